@@ -1,0 +1,82 @@
+#pragma once
+// The file system as the programs use it: binary reading at a position, creating and
+// replacing files, deleting, testing for and creating directories. Paths are native
+// byte strings, relative ones taken from the process's current directory. Every
+// failure throws IoError naming the path and the reason.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The separator of disk paths: '\' on Windows, '/' elsewhere.
+constexpr char kPathSeparator =
+#ifdef _WIN32
+    '\\';
+#else
+    '/';
+#endif
+
+// A path written with '\' (as the programs show it on Windows) in the platform's form:
+// every '\' becomes '/' off Windows; unchanged on Windows.
+std::string nativePath(std::string_view windowsStylePath);
+
+bool fileExists(const std::string& path);       // a plain file (or a link to one)
+bool directoryExists(const std::string& path);  // a directory (or a link to one)
+// Creates one directory level; its parent must exist. Throws IoError on failure.
+void createDirectory(const std::string& path);
+// Deletes a file if there is one; throws IoError when it exists and cannot be deleted.
+void deleteFileIfExists(const std::string& path);
+// Renames from over to, replacing to atomically where the platform allows.
+void replaceFile(const std::string& from, const std::string& to);
+// Size of a plain file; throws IoError when it cannot be read.
+std::int64_t fileSize(const std::string& path);
+
+// A file open for binary reading, closed by the destructor.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);  // throws IoError
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::int64_t size() const { return size_; }
+    // Reads exactly n bytes at pos; throws IoError when the file cannot give them.
+    void readAt(std::int64_t pos, void* dst, std::size_t n);
+    // Reads up to n bytes at pos and returns how many it got (0 at the end).
+    std::size_t readSomeAt(std::int64_t pos, void* dst, std::size_t n);
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::int64_t size_ = 0;
+    std::int64_t position_ = -1;  // where the stream stands, -1 when unknown
+};
+
+// A file created (or emptied) for writing bytes through a large buffer. close()
+// reports a failed final write; the destructor closes silently.
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path);  // throws IoError
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    void write(const void* data, std::size_t n);  // throws IoError
+    void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+    // The bytes of line, then CR LF.
+    void writeLine(std::string_view line);
+    void close();  // throws IoError
+    bool isOpen() const { return file_ != nullptr; }
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+};
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// Texts of the archives are single bytes of the Windows ANSI code page 1252. They stay
+// std::string bytes everywhere; these convert them only where a widget or the terminal
+// needs Unicode.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Decodes code page 1252 bytes to UTF-8. Bytes the code page leaves undefined
+// (81, 8D, 8F, 90, 9D) map to the control characters of the same code, as Windows does.
+std::string ansiToUtf8(std::string_view ansi);
+
+// Encodes UTF-8 to code page 1252; characters the code page lacks, and malformed UTF-8,
+// become '?'.
+std::string utf8ToAnsi(std::string_view utf8);
+
+// Upper-cases the ASCII letters of an ANSI text and the letters of code page 1252 that
+// have an upper-case form in it (a-z, and e.g. 0xE0-0xFE except 0xF7).
+std::string ansiUpper(std::string_view ansi);
+
+// A native disk path as a code page 1252 text: unchanged on Windows, where paths are
+// already in the ANSI code page; encoded from UTF-8 elsewhere.
+std::string pathToAnsi(const std::string& nativePath);
+
+}  // namespace platform

@@ -1,0 +1,10 @@
+#include "recording_ports.h"
+
+std::vector<std::string> RecordingPorts::treeLines() const {
+    std::vector<std::string> out;
+    for (int i = 1; i <= Tree.count(); ++i) {
+        const auto& n = Tree.node(i);
+        out.push_back(n.Key + "|" + (n.Parent ? Tree.node(n.Parent).Key : std::string()) + "|" + n.Text);
+    }
+    return out;
+}

@@ -1,0 +1,128 @@
+#include "sga_writer.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <zlib.h>
+
+namespace {
+
+void put16(std::string& out, std::int16_t v) {
+    auto u = static_cast<std::uint16_t>(v);
+    out.push_back(static_cast<char>(u & 0xFF));
+    out.push_back(static_cast<char>(u >> 8));
+}
+
+void put32(std::string& out, std::int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+}
+
+void putField(std::string& out, const std::string& text, std::size_t size) {
+    std::string f = text.substr(0, size);
+    f.resize(size, '\0');
+    out += f;
+}
+
+}  // namespace
+
+std::string zlibCompress(const std::string& data, int level) {
+    uLongf n = compressBound(data.size());
+    std::string out(n, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.data()), data.size(),
+                  level) != Z_OK)
+        throw std::runtime_error("compress2 failed");
+    out.resize(n);
+    return out;
+}
+
+SgaWriter::File& SgaWriter::addStored(std::string name, std::string data) {
+    File f;
+    f.Name = std::move(name);
+    f.UncompressedSize = static_cast<std::int32_t>(data.size());
+    f.Stored = std::move(data);
+    Files.push_back(std::move(f));
+    return Files.back();
+}
+
+SgaWriter::File& SgaWriter::addCompressed(std::string name, const std::string& data, int level) {
+    File f;
+    f.Name = std::move(name);
+    f.UncompressedSize = static_cast<std::int32_t>(data.size());
+    f.Stored = zlibCompress(data, level);
+    f.Flags = 0x10;
+    Files.push_back(std::move(f));
+    return Files.back();
+}
+
+std::size_t SgaWriter::nameAreaOffset() const {
+    return 204 + 138 * Tocs.size() + 12 * Directories.size() + 17 * Files.size();
+}
+
+std::string SgaWriter::build() const {
+    std::string names(1, '\0');
+    for (std::size_t i = 1; i < Directories.size(); ++i) names += Directories[i].Name + '\0';
+    for (const File& f : Files) names += f.Name + '\0';
+    const std::size_t dataStart = nameAreaOffset() + names.size();
+    const std::int32_t dataOffset = DataOffset.value_or(static_cast<std::int32_t>(dataStart));
+
+    std::string out;
+    putField(out, Identifier, 8);
+    put32(out, Version);
+    out.append(reinterpret_cast<const char*>(OpaqueA.data()), 16);
+    putField(out, ArchiveType, 128);
+    out.append(reinterpret_cast<const char*>(OpaqueB.data()), 16);
+    put32(out, DataHeaderSize.value_or(static_cast<std::int32_t>(dataStart - 180)));
+    put32(out, dataOffset);
+
+    put32(out, TocOffset);
+    put16(out, NumTocs.value_or(static_cast<std::int16_t>(Tocs.size())));
+    put32(out, DirectoryOffset);
+    put16(out, NumDirectories.value_or(static_cast<std::int16_t>(Directories.size())));
+    put32(out, FileOffset);
+    put16(out, NumFiles.value_or(static_cast<std::int16_t>(Files.size())));
+    put32(out, ItemsOffset);
+    put16(out, NumItems);
+
+    for (const Toc& t : Tocs) {
+        putField(out, t.Alias, 64);
+        putField(out, t.StartName, 64);
+        put16(out, t.StartDir);
+        put16(out, t.EndDir);
+        put16(out, t.StartFile);
+        put16(out, t.EndFile);
+        put16(out, t.FolderOffset);
+    }
+    for (const Directory& d : Directories) {
+        put32(out, d.NameOffset);
+        put16(out, d.FirstSubDir);
+        put16(out, d.NextSubDir);
+        put16(out, d.FirstFile);
+        put16(out, d.NextFile);
+    }
+    std::int32_t next = 0;
+    std::vector<std::int32_t> offsets;
+    for (const File& f : Files) {
+        std::int32_t at = f.EntryOffset.value_or(next);
+        offsets.push_back(at);
+        next = std::max(next, at + static_cast<std::int32_t>(f.Stored.size()));
+        put32(out, f.NameOffset);
+        out.push_back(static_cast<char>(f.Flags));
+        put32(out, at);
+        put32(out, f.CompressedSize.value_or(static_cast<std::int32_t>(f.Stored.size())));
+        put32(out, f.UncompressedSize);
+    }
+    out += names;
+    for (std::size_t i = 0; i < Files.size(); ++i) {
+        std::size_t at = static_cast<std::size_t>(dataOffset) + static_cast<std::size_t>(offsets[i]);
+        if (out.size() < at + Files[i].Stored.size()) out.resize(at + Files[i].Stored.size(), '\0');
+        out.replace(at, Files[i].Stored.size(), Files[i].Stored);
+    }
+    return out;
+}
+
+void SgaWriter::writeTo(const std::string& path) const {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    std::string bytes = build();
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!f) throw std::runtime_error("cannot write " + path);
+}

@@ -1,0 +1,36 @@
+#include "temp_dir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+TempDir::TempDir() {
+    namespace fs = std::filesystem;
+    std::random_device rd;
+    for (;;) {
+        fs::path p = fs::temp_directory_path() / ("tarrock-test-" + std::to_string(rd()));
+        std::error_code ec;
+        if (fs::create_directory(p, ec)) {
+            path_ = p.string();
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string readFileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void writeFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The viewer's two report channels for one run: sText, one line to the log box, and
+// dText, one line to the run's debug file while "Debug to File" is on.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fs.h"
+#include "viewer_ports.h"
+
+// Suffixes of the debug files next to the archive.
+inline constexpr std::string_view kLoadDebugSuffix = ".debug.txt";
+inline constexpr std::string_view kExtractDebugSuffix = ".debug.extract.txt";
+
+class DiagnosticLog {
+public:
+    explicit DiagnosticLog(ViewerPorts& ports) : ports_(ports) {}
+    // Closes the debug file this run opened, if any, ignoring a failed final write.
+    ~DiagnosticLog();
+    DiagnosticLog(const DiagnosticLog&) = delete;
+    DiagnosticLog& operator=(const DiagnosticLog&) = delete;
+
+    // One line to the log box.
+    void sText(std::string_view sText);
+    // One line to the debug file when the switch is on and this run opened one.
+    void dText(std::string_view sText);
+    // True when dText would write: worth building a costly line for.
+    bool debugActive() const { return file_ && ports_.debugToFile(); }
+
+    // Debug file start: deletes archivePath + suffix if it exists, then creates it
+    // empty. Throws IoError when either cannot be done.
+    void startDebugFile(const std::string& archivePath, std::string_view suffix);
+    // Debug file end: closes the file this run opened. Throws IoError when its last
+    // bytes cannot be written.
+    void endDebugFile();
+
+    ViewerPorts& ports() { return ports_; }
+
+private:
+    ViewerPorts& ports_;
+    std::unique_ptr<platform::OutputFile> file_;
+};
