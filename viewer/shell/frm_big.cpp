@@ -31,8 +31,9 @@ constexpr int kToolbarHeightPx = 44;  // 660 twips
 constexpr int kTreeLeftPx = 8;        // 120 twips
 constexpr int kPanesTopPx = 56;       // 840 twips
 constexpr int kPrgBarHeightPx = 17;   // 255 twips
-// Where the platform draws no frame (offscreen, no window manager), the layout assumes
-// the frame of a usual desktop: 4-pixel borders and a 23-pixel caption.
+// The outer size is at least that of a usual desktop frame (4-pixel borders, a 23-pixel
+// caption), so that the layout is the same where the platform draws no caption
+// (offscreen, no window manager).
 constexpr int kNominalFrameWidthPx = 8;
 constexpr int kNominalFrameHeightPx = 31;
 
@@ -178,8 +179,8 @@ void frmBIG::showEvent(QShowEvent* event) {
 }
 
 void frmBIG::Form_Resize() {
-    QSize outer = frameGeometry().size();
-    if (outer == geometry().size()) outer += QSize(kNominalFrameWidthPx, kNominalFrameHeightPx);
+    const QSize inner = geometry().size();
+    const QSize outer = frameGeometry().size().expandedTo(inner + QSize(kNominalFrameWidthPx, kNominalFrameHeightPx));
     geometry_ = ::Form_Resize(outer.width() * kTwipsPerPixel, outer.height() * kTwipsPerPixel, geometry_);
 
     QWidget* client = centralWidget();
