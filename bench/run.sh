@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Tarrock's benchmarks on a corpus they generate themselves, built in Release in
+# build-bench/ (Mirelund's scan in build/, as its own script builds it). Prints one
+# table and writes it with the machine's core count and the date to bench/RESULTS.md.
+#   bench/run.sh [RUNS]     median of RUNS runs per row (default 5)
+# Rows: SGA load of a 32,767-directory / 32,767-file archive (debug file off and on);
+# Extract all of a 1 GiB, 20,000-file archive against unzip -o -q and bsdtar -xf on a
+# ZIP of the same files at the same level; Mirelund's scan of a 50,000-file tree
+# against find with the same patterns. Wall time and peak resident memory (from
+# /usr/bin/time -v) of whole processes; page cache warm, a sync before each run.
+# Rows whose programs are not in the tree yet are marked so.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-5}
+out="$root/bench/out"
+build="$root/build-bench"
+mkdir -p "$out"
+
+TARROCK_ROOT=$root
+source "$root/cmake/setup.sh"
+tarrock_install_packages
+missing=()
+for pkg in unzip zip libarchive-tools time; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARROCK_GUI=OFF -DTARROCK_TESTS=OFF >/dev/null
+have_target() { cmake --build "$build" --target help | grep -q "^$1:"; }
+targets=(bench_sga_load)
+have_target extract_driver && have_target extract_corpus && targets+=(extract_driver extract_corpus)
+cmake --build "$build" --parallel 4 --target "${targets[@]}" >/dev/null
+
+# timed LABEL DIR COMMAND...: runs COMMAND in DIR; appends "seconds kib" to $out/LABEL.runs.
+timed() {
+  local label=$1 dir=$2; shift 2
+  sync
+  local t0 t1
+  t0=$(date +%s%N)
+  (cd "$dir" && /usr/bin/time -v -o "$out/$label.time" "$@" >"$out/$label.out" 2>&1)
+  t1=$(date +%s%N)
+  local kib
+  kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$out/$label.time")
+  echo "$(( t1 - t0 ))e-9 $kib" | awk '{ printf "%.4f %d\n", $1, $2 }' >>"$out/$label.runs"
+}
+# median LABEL FIELD: the median of column FIELD (1 seconds, 2 KiB) of LABEL's runs.
+median() {
+  sort -g -k"$2","$2" "$out/$1.runs" | awk -v f="$2" '{ v[NR] = $f } END {
+    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+fresh() { rm -f "$out/$1.runs"; }
+
+rows=()
+# row NAME LABEL [BASELINE_LABEL]: one table row from LABEL's runs (ms below 10 s).
+row() {
+  local name=$1 label=$2 base=${3:-} s kib ratio="" shown
+  s=$(median "$label" 1); kib=$(median "$label" 2)
+  shown=$(awk -v s="$s" 'BEGIN { if (s < 10) printf "%.0f ms", s * 1000; else printf "%.2f s", s }')
+  if [ -n "$base" ]; then ratio=$(awk -v a="$s" -v b="$(median "$base" 1)" 'BEGIN { printf "%.2f", a / b }'); fi
+  rows+=("| $name | $shown | $(awk -v k="$kib" 'BEGIN { printf "%.1f MiB", k / 1024 }') | ${ratio:--} |")
+}
+
+# SGA load.
+sga="$out/sga_32767.sga"
+[ -f "$sga" ] || "$build/bin/bench_sga_load" generate "$sga" >/dev/null
+for debug in off on; do
+  fresh "sga_load_$debug"
+  flag=(); [ $debug = on ] && flag=(--debug)
+  for ((i = 0; i < runs; i++)); do timed "sga_load_$debug" "$out" "$build/bin/bench_sga_load" load "$sga" 1 "${flag[@]}"; done
+done
+# The reader's own time, without starting the process.
+"$build/bin/bench_sga_load" load "$sga" "$runs" >"$out/sga_load_inprocess.out"
+inprocess=$(awk '/^median/ { print $2 " " $3 }' "$out/sga_load_inprocess.out")
+row "SGA load, 32,767 dirs / 32,767 files, debug off (process; in-process median $inprocess)" sga_load_off
+row "SGA load, same archive, Debug to File on (process)" sga_load_on
+
+# Extract all against unzip and bsdtar.
+ework="$out/extract"
+if [ -x "$build/bin/extract_driver" ] && [ -x "$root/bench/extract_bench.sh" ]; then
+  echo "== bench/extract_bench.sh (makes the corpus once, one run of its own)"
+  "$root/bench/extract_bench.sh" "$ework" 20000 1024 6 1
+  fresh extract_tarrock; fresh extract_unzip; fresh extract_bsdtar
+  for ((i = 0; i < runs; i++)); do
+    for tool in tarrock unzip bsdtar; do
+      rm -rf "$ework/out-$tool"; mkdir -p "$ework/out-$tool"
+      case $tool in
+        tarrock) timed extract_tarrock "$ework/out-$tool" "$build/bin/extract_driver" "$ework/corpus.sga" . ;;
+        unzip) timed extract_unzip "$ework/out-$tool" unzip -o -q "$ework/corpus.zip" ;;
+        bsdtar) timed extract_bsdtar "$ework/out-$tool" bsdtar -xf "$ework/corpus.zip" ;;
+      esac
+    done
+  done
+  diff -rq "$ework/out-tarrock/data" "$ework/corpus" >/dev/null || { echo "Extract all output differs from the corpus" >&2; exit 1; }
+  diff -rq "$ework/out-unzip" "$ework/corpus" >/dev/null || { echo "unzip output differs from the corpus" >&2; exit 1; }
+  diff -rq "$ework/out-bsdtar" "$ework/corpus" >/dev/null || { echo "bsdtar output differs from the corpus" >&2; exit 1; }
+  files=$(find "$ework/corpus" -type f | wc -l); size=$(du -sh --apparent-size "$ework/corpus" | cut -f1)
+  row "Extract all, $files files, $size, deflate level 6 (ratio to unzip)" extract_tarrock extract_unzip
+  row "unzip -o -q, ZIP of the same files, level 6" extract_unzip
+  row "bsdtar -xf, the same ZIP" extract_bsdtar
+  rows+=("| Extract all / bsdtar | | | $(awk -v a="$(median extract_tarrock 1)" -v b="$(median extract_bsdtar 1)" 'BEGIN { printf "%.2f", a / b }') |")
+  rm -rf "$ework/out-tarrock" "$ework/out-unzip" "$ework/out-bsdtar"
+else
+  rows+=("| Extract all against unzip and bsdtar | not built: the extractors are not in this tree | | |")
+fi
+
+# Mirelund's scan against find.
+if [ -x "$root/bench/scan_bench.sh" ]; then
+  echo "== bench/scan_bench.sh (makes the tree once, best of 3)"
+  "$root/bench/scan_bench.sh" 3
+  tree="$root/bench/out/scan_tree"
+  kinds=(ship wepn nis events campaign lua miss anim pebble nebula flare level mad mc
+         resource navs wf subs ti mres madstate)
+  patterns=()
+  for k in "${kinds[@]}"; do
+    [ ${#patterns[@]} -eq 0 ] || patterns+=(-o)
+    patterns+=(-iname "*.$k")
+  done
+  fresh scan_mirelund; fresh scan_find
+  for ((i = 0; i < runs; i++)); do
+    timed scan_mirelund "$out" "$root/build/bin/scan_bench" scan "$tree"
+    timed scan_find "$out" find "$tree" -mindepth 1 \( -type d -o -type f \( "${patterns[@]}" \) \) -print
+  done
+  dirs=$(find "$tree" -mindepth 1 -type d | wc -l); nfiles=$(find "$tree" -type f | wc -l)
+  row "Mirelund scan, $nfiles files in $dirs directories, all 21 kinds (ratio to find)" scan_mirelund scan_find
+  row "find, the same patterns" scan_find
+else
+  rows+=("| Mirelund scan against find | not built: the scan is not in this tree | | |")
+fi
+
+cores=$(nproc)
+cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
+{
+  echo "# Benchmark results"
+  echo
+  echo "Made by \`bench/run.sh $runs\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $cores cores ($cpu),"
+  echo "$(free -g | awk '/Mem:/ { print $2 }') GiB of memory, $(. /etc/os-release && echo "$PRETTY_NAME"). Median of $runs runs per row;"
+  echo "whole processes (start-up included), wall time and peak resident memory, page cache warm."
+  echo
+  echo "| what | median time | peak memory | ratio |"
+  echo "|---|---|---|---|"
+  printf '%s\n' "${rows[@]}"
+} >"$root/bench/RESULTS.md.new"
+mv "$root/bench/RESULTS.md.new" "$root/bench/RESULTS.md"
+echo
+cat "$root/bench/RESULTS.md"
