@@ -56,11 +56,11 @@ median() {
 fresh() { rm -f "$out/$1.runs"; }
 
 rows=()
-# row NAME LABEL [BASELINE_LABEL]: one table row from LABEL's runs (ms below 10 s).
+# row NAME LABEL [BASELINE_LABEL]: one table row from LABEL's runs (ms below 1 s).
 row() {
   local name=$1 label=$2 base=${3:-} s kib ratio="" shown
   s=$(median "$label" 1); kib=$(median "$label" 2)
-  shown=$(awk -v s="$s" 'BEGIN { if (s < 10) printf "%.0f ms", s * 1000; else printf "%.2f s", s }')
+  shown=$(awk -v s="$s" 'BEGIN { if (s < 1) printf "%.0f ms", s * 1000; else printf "%.2f s", s }')
   if [ -n "$base" ]; then ratio=$(awk -v a="$s" -v b="$(median "$base" 1)" 'BEGIN { printf "%.2f", a / b }'); fi
   rows+=("| $name | $shown | $(awk -v k="$kib" 'BEGIN { printf "%.1f MiB", k / 1024 }') | ${ratio:--} |")
 }
@@ -98,7 +98,7 @@ if [ -x "$build/bin/extract_driver" ] && [ -x "$root/bench/extract_bench.sh" ]; 
   diff -rq "$ework/out-tarrock/data" "$ework/corpus" >/dev/null || { echo "Extract all output differs from the corpus" >&2; exit 1; }
   diff -rq "$ework/out-unzip" "$ework/corpus" >/dev/null || { echo "unzip output differs from the corpus" >&2; exit 1; }
   diff -rq "$ework/out-bsdtar" "$ework/corpus" >/dev/null || { echo "bsdtar output differs from the corpus" >&2; exit 1; }
-  files=$(find "$ework/corpus" -type f | wc -l); size=$(du -sh --apparent-size "$ework/corpus" | cut -f1)
+  files=$(find "$ework/corpus" -type f | wc -l); size="$(du -sm --apparent-size "$ework/corpus" | cut -f1) MiB"
   row "Extract all, $files files, $size, deflate level 6 (ratio to unzip)" extract_tarrock extract_unzip
   row "unzip -o -q, ZIP of the same files, level 6" extract_unzip
   row "bsdtar -xf, the same ZIP" extract_bsdtar
