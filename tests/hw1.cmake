@@ -1,0 +1,1 @@
+tarrock_add_test(test_hw1_reader SOURCES hw1_reader_test.cpp keyed_tree_growth_test.cpp LIBS viewer_engine)
