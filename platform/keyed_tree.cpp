@@ -18,8 +18,7 @@ int KeyedTree::add(std::string_view parentKey, std::string key, std::string text
         if (parent == 0) throw TreeError("no node has the parent key \"" + std::string(parentKey) + "\"");
     }
     if (byKey_.count(key)) throw TreeError("the key \"" + key + "\" is not unique");
-    // No reference into nodes_ is kept across the push_back below, which may move it.
-    int row = static_cast<int>((parent ? nodes_[parent - 1].Children : roots_).size());
+    const int row = static_cast<int>((parent ? nodes_[parent - 1].Children : roots_).size());
     if (observer_) observer_->nodeAboutToBeAdded(parent, row);
     int index = static_cast<int>(nodes_.size()) + 1;
     byKey_.emplace(key, index);

@@ -14,8 +14,6 @@
 inline constexpr std::size_t kHw1HeaderSize = 15;
 inline constexpr std::size_t kHw1RecordSize = 32;
 inline constexpr std::string_view kHw1Identifier = "RBF";
-// The first seven bytes that send a file to the HW1 reader.
-inline constexpr std::string_view kHw1Signature = "RBF1.23";
 // The chain byte every stored name starts from.
 inline constexpr unsigned char kHw1NameChainStart = 0xD5;
 
