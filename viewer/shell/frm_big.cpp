@@ -18,6 +18,8 @@
 #include <exception>
 
 #include "archive_kind.h"
+#include "frm_about.h"
+#include "hw1_reader.h"
 #include "icons.h"
 #include "keyed_tree_model.h"
 #include "message_box.h"
@@ -226,7 +228,10 @@ void frmBIG::mnuFileOpen_Click() {
 void frmBIG::OpenArchive() {
     const ArchiveKind kind = DetectArchiveKind(sArchivePath);
     TreeBatch batch(*model_);
-    if (kind == ArchiveKind::Hw1) return;
+    if (kind == ArchiveKind::Hw1) {
+        ReadHw1Archive(*this, Catalogues.Hw1, sArchivePath);
+        return;
+    }
     ReadSgaArchive(*this, Catalogues.Sga, sArchivePath);
 }
 
@@ -248,7 +253,7 @@ void frmBIG::mnuOptionsDebugToFile_Click() {
     mnuOptionsDebugToFile->setChecked(bDebugToFile);
 }
 
-void frmBIG::mnuHelpAbout_Click() {}
+void frmBIG::mnuHelpAbout_Click() { frmAbout::ShowAbout(); }
 
 int frmBIG::selectedNodeIndex() const {
     return platform::ui::KeyedTreeModel::nodeOfIndex(tvwBIG->currentIndex());
