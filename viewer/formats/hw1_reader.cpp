@@ -31,6 +31,14 @@ void skipOnFailure(Step&& step) {
     }
 }
 
+// Adds a node unless its key is taken or its parent is missing (the usual case for a
+// directory that earlier names share, so it is tested first rather than thrown).
+void addNode(platform::KeyedTree& tree, const std::string& parentKey, const std::string& key,
+             const std::string& text) {
+    if (tree.find(key) != 0 || tree.find(parentKey) == 0) return;
+    skipOnFailure([&] { tree.add(parentKey, key, text); });
+}
+
 // The stored bytes of record i's name, after checking that the file holds them.
 std::string readStoredName(platform::InputFile& file, const Hw1Record& r, std::int32_t i) {
     const std::int64_t size = file.size();
@@ -82,7 +90,7 @@ void addNameToTree(ViewerPorts& ports, DiagnosticLog& log, Hw1Catalogue& catalog
     skipOnFailure([&] { k = CountBackslashes(name); });
     if (k == 0) {
         leaf = name;
-        skipOnFailure([&] { tree.add(kHw1RootKey, leaf, leaf); });
+        addNode(tree, kHw1RootKey, leaf, leaf);
         return;
     }
 
@@ -107,10 +115,10 @@ void addNameToTree(ViewerPorts& ports, DiagnosticLog& log, Hw1Catalogue& catalog
                 log.dText("sJustDirectory(" + num(i) + ":" + num(j) + "): " + sJustDirectory + " | sDirectory: " +
                           sDirectory + " | sCurrentDirectory: " + sCurrentDirectory);
         });
-        skipOnFailure([&] { tree.add(parentKey, sDirectory, sCurrentDirectory); });
+        addNode(tree, parentKey, sDirectory, sCurrentDirectory);
         parentKey = std::move(sDirectory);
     }
-    skipOnFailure([&] { tree.add(sJustDirectory.substr(0, sJustDirectory.size() - 1), name, leaf); });
+    addNode(tree, sJustDirectory.substr(0, sJustDirectory.size() - 1), name, leaf);
 }
 
 }  // namespace
