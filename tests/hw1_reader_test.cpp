@@ -112,6 +112,7 @@ TEST(Hw1Format, CrcIsTheSignedLittleEndianValueOfItsBytes) {
 TEST(Hw1Reader, RootTextIsTheArchiveFileName) {
 #ifdef _WIN32
     EXPECT_EQ(Hw1RootText("C:\\g\\a.big"), "a.big");
+    EXPECT_EQ(Hw1RootText("C:/g/a.big"), "a.big");
 #else
     EXPECT_EQ(Hw1RootText("/g/a.big"), "a.big");
     EXPECT_EQ(Hw1RootText("/g/x\\y.big"), "x\\y.big");  // "\" is a file name character here
@@ -293,7 +294,6 @@ TEST_P(Hw1BadInput, EndsTheLoadBeforeTheTree) {
     EXPECT_TRUE(l.ports.Messages.empty());
     EXPECT_NE(l.ports.StatusText, platform::pathToAnsi(path));  // the final status text is not set
     EXPECT_TRUE(l.ports.SaveButtonsEnabled);
-    // The debug file was closed: a new load can replace it.
     EXPECT_TRUE(platform::fileExists(path + ".debug.txt"));
 }
 

@@ -124,7 +124,11 @@ void addNameToTree(ViewerPorts& ports, DiagnosticLog& log, Hw1Catalogue& catalog
 }  // namespace
 
 std::string Hw1RootText(const std::string& sArchivePath) {
-    const std::size_t last = sArchivePath.rfind(platform::kPathSeparator);
+#ifdef _WIN32
+    const std::size_t last = sArchivePath.find_last_of("\\/");  // Windows takes "/" for "\" too
+#else
+    const std::size_t last = sArchivePath.rfind('/');
+#endif
     return platform::pathToAnsi(last == std::string::npos ? sArchivePath : sArchivePath.substr(last + 1));
 }
 

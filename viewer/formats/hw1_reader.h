@@ -34,5 +34,5 @@ inline constexpr const char* kHw1RootKey = "Root";
 bool ReadHw1Archive(ViewerPorts& ports, Hw1Catalogue& catalogue, const std::string& sArchivePath);
 
 // The archive's file name as the root node shows it: the path's text after its last
-// separator ("\" on Windows, "/" elsewhere), as code page 1252.
+// separator ("\" or "/" on Windows, "/" elsewhere), as code page 1252.
 std::string Hw1RootText(const std::string& sArchivePath);
