@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "hw1_reader.h"
 #include "icons.h"
 #include "keyed_tree_model.h"
+#include "lined_tree_view.h"
 #include "message_box.h"
 #include "sga_reader.h"
 #include "text.h"
@@ -80,7 +82,7 @@ frmBIG::frmBIG(QWidget* parent) : QMainWindow(parent) {
     buildToolbar();
     Toolbar1->setParent(client);
 
-    tvwBIG = new QTreeView(client);
+    tvwBIG = new platform::ui::LinedTreeView(client);
     tvwBIG->setObjectName("tvwBIG");
     tvwBIG->setHeaderHidden(true);
     tvwBIG->setRootIsDecorated(true);
@@ -209,7 +211,7 @@ void frmBIG::mnuFileOpen_Click() {
         dlgCommonDialog.FilterIndex = 1;
         dlgCommonDialog.ShowOpen(this);
         if (!dlgCommonDialog.FileName.isEmpty()) {
-            sArchivePath = QFile::encodeName(dlgCommonDialog.FileName).toStdString();
+            sArchivePath = QFile::encodeName(QDir::toNativeSeparators(dlgCommonDialog.FileName)).toStdString();
             dlgCommonDialog.DialogTitle.clear();
             dlgCommonDialog.Filter.clear();
             OpenArchive();
