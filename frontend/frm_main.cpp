@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <algorithm>
 
 #include "com.h"
 #include "decompiler_binding.h"
@@ -28,6 +29,15 @@ int px(int twips) { return (twips + 7) / 15; }
 
 void place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+// Widens a label whose text is wider than its design box, as far as room allows: up
+// to two pixels before the control that follows it on its line. This face of the
+// design's font is a little wider than the one the design was drawn with.
+void fitText(QLabel* l, const QWidget* next) {
+    int needed = l->fontMetrics().horizontalAdvance(l->text().trimmed()) + 1;
+    int room = next->x() - 2 - l->x();
+    if (needed > l->width()) l->resize(std::min(needed, room), l->height());
 }
 
 QString fromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
@@ -87,8 +97,11 @@ frmMain::~frmMain() = default;
 
 void frmMain::buildControls() {
     setObjectName("frmMain");
+    // The design's 8-point sans serif at 96 dots per inch: 11 pixels of a face of
+    // Arial's widths where there is one.
     QFont f = font();
-    f.setPixelSize(11);  // the design's 8-point text at 96 dots per inch
+    f.setFamilies({"Nimbus Sans", "Liberation Sans", "Arial", "Helvetica", "DejaVu Sans Condensed"});
+    f.setPixelSize(11);
     setFont(f);
     setFixedSize(px(6735), px(8610));
 
@@ -123,6 +136,8 @@ void frmMain::buildControls() {
     place(lblFName, 120, 480, 735, 255);
     FileName = label(fraProgress, "n/a");
     place(FileName, 960, 480, 5415, 255);
+    fitText(lblPerc, Percent);
+    fitText(lblFName, FileName);
 
     lblDirCount = label(this, "0 directories.");
     place(lblDirCount, 120, 2400, 3015, 255);

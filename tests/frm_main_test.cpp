@@ -1,4 +1,6 @@
 // frmMain with real widgets on the offscreen platform; message boxes answered by a hook.
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -151,7 +153,20 @@ TEST_F(FrmMainTest, GeometryIsTheDesignInPixels) {
         {w.cmdDeselectAll, {360, 424, 81, 25}}, {w.lblConvert, {8, 432, 153, 17}},
         {w.lblThanks, {8, 536, 441, 33}},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.Widget->geometry(), c.Expected) << c.Widget->metaObject()->className();
+    // Two labels in the frame may grow to the next control to show their whole text.
+    auto mayGrow = [&](QWidget* x) { return x == w.lblPerc || x == w.lblFName; };
+    for (const Case& c : cases) {
+        QRect g = c.Widget->geometry();
+        EXPECT_EQ(g.topLeft(), c.Expected.topLeft()) << c.Widget->metaObject()->className();
+        EXPECT_EQ(g.height(), c.Expected.height()) << c.Widget->metaObject()->className();
+        if (mayGrow(c.Widget)) {
+            EXPECT_GE(g.width(), c.Expected.width());
+        } else {
+            EXPECT_EQ(g.width(), c.Expected.width()) << c.Widget->metaObject()->className();
+        }
+    }
+    EXPECT_LT(w.lblPerc->geometry().right(), w.Percent->x());
+    EXPECT_LT(w.lblFName->geometry().right(), w.FileName->x());
     for (QWidget* inFrame : {(QWidget*)w.lblPerc, (QWidget*)w.FileName}) EXPECT_EQ(inFrame->parentWidget(), w.fraProgress);
 }
 
@@ -352,6 +367,32 @@ TEST_F(FrmMainTest, RealBackendLibraryIsCreatedOnce) {
     EXPECT_EQ(World.Created, 1);
     ASSERT_TRUE(w.Decompiler);
     EXPECT_EQ(Boxes.back().Text, "Finished decompiling 2 script files.\n2 script files could not be decompiled.");
+}
+
+// Every label, box and button shows its whole text in the room it has.
+TEST_F(FrmMainTest, NoTextIsClipped) {
+    frmMain& w = open();
+    w.show();
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        QFontMetrics fm = c->fontMetrics();
+        if (auto* l = qobject_cast<QLabel*>(c)) {
+            if (l->wordWrap()) {
+                EXPECT_LE(l->heightForWidth(l->width()), l->height()) << l->text().toStdString();
+                continue;
+            }
+            EXPECT_LE(fm.horizontalAdvance(l->text().trimmed()), l->contentsRect().width()) << l->text().toStdString();
+            EXPECT_LE(fm.height(), l->height()) << l->text().toStdString();
+        } else if (auto* b = qobject_cast<QCheckBox*>(c)) {
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            opt.text = b->text();
+            QRect room = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, b);
+            EXPECT_LE(fm.horizontalAdvance(b->text()), room.width()) << b->text().toStdString();
+        } else if (auto* p = qobject_cast<QPushButton*>(c)) {
+            int margin = p->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, p);
+            EXPECT_LE(fm.horizontalAdvance(QString(p->text()).remove('&')) + margin, p->width()) << p->text().toStdString();
+        }
+    }
 }
 
 // With MIRELUND_SCREENSHOT set to a file name, saves the window after a scan of a
