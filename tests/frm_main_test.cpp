@@ -369,6 +369,23 @@ TEST_F(FrmMainTest, RealBackendLibraryIsCreatedOnce) {
     EXPECT_EQ(Boxes.back().Text, "Finished decompiling 2 script files.\n2 script files could not be decompiled.");
 }
 
+TEST_F(FrmMainTest, RealBackendWritesTheCommandsOutputBesideEachScript) {
+    makeTree(tmp.path(), {"a/"});
+    writeFileBytes(tmp.path() + "/root.ship", std::string("\x1bLua\x40", 5));
+    writeFileBytes(tmp.path() + "/a/b.ship", std::string("\x1bLua\x40", 5));
+    writeFileBytes(tmp.path() + "/a/plain.ship", "-- already source\n");
+    setenv("CORVANE_DECOMPILER", "sh -c 'echo \"-- decompiled $1\"' decompiler", 1);
+    frmMain& w = open([] { return mirelund::createCorvaneDecompiler(); });
+    scan(tmp.path(), {0});
+    w.cmdDecompile->click();
+    unsetenv("CORVANE_DECOMPILER");
+    EXPECT_EQ(readFileBytes(tmp.path() + "/root.ship.lua"), "-- decompiled " + tmp.path() + "/root.ship\n");
+    EXPECT_EQ(readFileBytes(tmp.path() + "/a/b.ship.lua"), "-- decompiled " + tmp.path() + "/a/b.ship\n");
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/a/plain.ship.lua"));
+    EXPECT_EQ(readFileBytes(tmp.path() + "/a/plain.ship"), "-- already source\n");
+    EXPECT_EQ(Boxes.back().Text, "Finished decompiling 3 script files.\n1 script files could not be decompiled.");
+}
+
 // Every label, box and button shows its whole text in the room it has.
 TEST_F(FrmMainTest, NoTextIsClipped) {
     frmMain& w = open();
