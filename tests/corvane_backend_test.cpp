@@ -163,6 +163,17 @@ TEST_F(Backend, NoShellSeesTheCommand) {
     EXPECT_TRUE(strays({"a.ship", "a.ship.lua"}).empty());
 }
 
+TEST_F(Backend, ARelativePathThatLooksLikeAnOptionStaysAPath) {
+    chunk("-n.ship");
+    std::string here = fs::current_path().string();
+    fs::current_path(t.path());
+    EnvVar cmd(CORVANE_COMMAND_VARIABLE, "echo");
+    EXPECT_EQ(run("-n.ship"), CORVANE_S_OK);
+    std::string out = readFileBytes(t.file("-n.ship.lua"));
+    fs::current_path(here);
+    EXPECT_EQ(out, "./-n.ship\n");
+}
+
 TEST_F(Backend, FailuresKeepTheEarlierOutputAndLeaveNoTemporaryFile) {
     std::string p = chunk("a.ship");
     writeFileBytes(p + ".lua", "-- earlier output\n");

@@ -430,6 +430,13 @@ TEST_F(FrmMainTest, ScreenshotAfterScan) {
     if (out) {
         EXPECT_TRUE(shot.save(out, "PNG"));
     }
+    // And after a batch, with the progress labels of the last script.
+    w.cmdDecompile->click();
+    EXPECT_LE(w.Percent->fontMetrics().horizontalAdvance(w.Percent->text()), w.Percent->width());
+    EXPECT_LE(w.FNum->fontMetrics().horizontalAdvance(w.FNum->text()), w.FNum->width());
+    if (out) {
+        EXPECT_TRUE(w.grab().save(QString(out) + ".batch.png", "PNG"));
+    }
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ extern "C" {
 
 /* The environment variables the library reads at each call: the decompiler command
    (a program and its arguments, split like a shell splits words, never run through a
-   shell; the script's path is appended as the last argument) and the time limit per
+   shell; the script's path is appended as the last argument, with "./" before a
+   relative path that begins with "-") and the time limit per
    script in whole seconds (default CORVANE_DEFAULT_TIME_LIMIT). */
 #define CORVANE_COMMAND_VARIABLE "CORVANE_DECOMPILER"
 #define CORVANE_TIME_LIMIT_VARIABLE "CORVANE_TIME_LIMIT"

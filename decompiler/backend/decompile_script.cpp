@@ -22,7 +22,8 @@ bool isBlankText(const char* s) {
 std::int32_t throughCommand(const char* commandText, const std::string& path, const std::string& target) {
     auto words = splitCommandWords(commandText);
     if (!words || words->empty()) return CORVANE_E_BAD_COMMAND;
-    words->push_back(path);
+    // A relative path that begins with "-" would read as an option: "./" keeps it a path.
+    words->push_back(path[0] == '-' ? "./" + path : path);
     ScriptOutput out(target);
     if (!out.ok()) return CORVANE_E_WRITE;
     RunResult run = runCommand(*words, out.fd(), std::chrono::seconds(timeLimitSeconds()));
