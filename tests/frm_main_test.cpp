@@ -412,10 +412,11 @@ TEST_F(FrmMainTest, NoTextIsClipped) {
     }
 }
 
-// With MIRELUND_SCREENSHOT set to a file name, saves the window after a scan of a
+// With TARROCK_SCREENSHOTS set to a folder, saves the window after a scan of a
 // generated tree, for a person to look at.
 TEST_F(FrmMainTest, ScreenshotAfterScan) {
-    const char* out = std::getenv("MIRELUND_SCREENSHOT");
+    const char* shots = std::getenv("TARROCK_SCREENSHOTS");
+    const QString out = shots ? QString::fromLocal8Bit(shots) + "/mirelund-scan.png" : QString();
     for (int d = 0; d < 30; ++d) {
         std::string dir = "data/scripts/races/hiigaran_" + std::to_string(d) + "/";
         makeTree(tmp.path(), {dir + "ship_" + std::to_string(d) + ".ship", dir + "weapon_" + std::to_string(d) + ".wepn",
@@ -427,15 +428,15 @@ TEST_F(FrmMainTest, ScreenshotAfterScan) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QPixmap shot = w.grab();
     EXPECT_EQ(shot.size(), QSize(449, 574) * shot.devicePixelRatio());
-    if (out) {
+    if (shots) {
         EXPECT_TRUE(shot.save(out, "PNG"));
     }
     // And after a batch, with the progress labels of the last script.
     w.cmdDecompile->click();
     EXPECT_LE(w.Percent->fontMetrics().horizontalAdvance(w.Percent->text()), w.Percent->width());
     EXPECT_LE(w.FNum->fontMetrics().horizontalAdvance(w.FNum->text()), w.FNum->width());
-    if (out) {
-        EXPECT_TRUE(w.grab().save(QString(out) + ".batch.png", "PNG"));
+    if (shots) {
+        EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shots) + "/mirelund-batch.png", "PNG"));
     }
 }
 
