@@ -1,6 +1,8 @@
 // A small in-process object library for the object-creation tests: one class with one
 // interface whose only method adds two numbers, and a count of objects made.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "com.h"
 
@@ -20,6 +22,8 @@ std::int32_t add(Adder* self, std::int32_t a, std::int32_t b, std::int32_t* sum)
 }
 const AdderMethods kMethods = {&add};
 int created = 0;
+// The objects made: they live until the program ends, and stay reachable here.
+std::vector<std::unique_ptr<Adder>> made;
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) std::int32_t InprocCreateObject(const char* classId,
@@ -30,6 +34,12 @@ extern "C" __attribute__((visibility("default"))) std::int32_t InprocCreateObjec
     *object = nullptr;
     if (!com::sameIdentifier(classId, "{0C0FFEE0-1234-4321-ABCD-00000000A11D}")) return com::kStatusClassNotAvailable;
     if (!com::sameIdentifier(interfaceId, "{0C0FFEE0-1234-4321-ABCD-00000000ADD0}")) return com::kStatusNoInterface;
-    *object = new Adder{&kMethods, 1000 * ++created};
+    try {
+        made.push_back(std::make_unique<Adder>(Adder{&kMethods, 1000 * (created + 1)}));
+    } catch (...) {
+        return com::kStatusOutOfMemory;
+    }
+    ++created;
+    *object = made.back().get();
     return com::kStatusOk;
 }
