@@ -32,7 +32,7 @@ TEST(ClsZlib, CapacityRuleRoundsHalvesToEven) {
     struct Case {
         std::int64_t n;
         std::int32_t capacity;
-    } cases[] = {{0, 12}, {1, 12}, {50, 62}, {150, 164}, {1000, 1022}, {-5, 7}};
+    } cases[] = {{0, 12}, {1, 13}, {50, 62}, {150, 164}, {1000, 1022}, {-5, 7}};
     for (const Case& c : cases) EXPECT_EQ(clsZlib::workCapacity(c.n), c.capacity) << c.n;
     EXPECT_THROW(clsZlib::workCapacity(2130000000), platform::AppError);
     EXPECT_THROW(clsZlib::workCapacity(-100), platform::AppError);

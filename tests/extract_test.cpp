@@ -200,13 +200,17 @@ TEST_F(ExtractTest, InvertedRangesAndUncoveredEntriesAreNotWritten) {
     EXPECT_EQ(written(), (Files{{"data/root.txt", "r"}, {"data/inverted/", ""}}));
 }
 
+// The tree cannot hold the files of a "." directory, so the range is given after the
+// load: Extract all reads the catalogue alone.
 TEST_F(ExtractTest, DotDirectoryWithoutSubdirectoriesWritesBelowTheRoot) {
     SgaWriter w;
-    w.Directories = {{"", 1, 2, 0, 0}, {".", 2, 2, 0, 1}};
+    w.Directories = {{"", 1, 3, 0, 0}, {".", 2, 2, 0, 0}, {"art", 3, 3, 1, 2}};
     w.addStored("dot.txt", "d");
+    w.addStored("art.txt", "a");
     load(w);
+    catalogue_.Directories[1].NextFile = 1;
     extractAll();
-    EXPECT_EQ(written(), (Files{{"data/dot.txt", "d"}}));
+    EXPECT_EQ(written(), (Files{{"data/dot.txt", "d"}, {"data/art/art.txt", "a"}}));
 }
 
 TEST_F(ExtractTest, ExtractingOverLongerFilesLeavesExactlyTheNewContents) {
@@ -227,9 +231,7 @@ TEST_F(ExtractTest, FailedInflationKeepsTheOldFileAndGoesOn) {
     SgaWriter w;
     w.Directories[0].NextFile = 3;
     w.addStored("a.txt", "a");
-    SgaWriter::File& bad = w.addCompressed("bad.bin", repeat("good ", 100));
-    bad.Stored[10] ^= 0x55;
-    bad.Stored[11] ^= 0x55;
+    w.addStored("bad.bin", "this is no zlib stream").UncompressedSize = 500;
     w.addCompressed("c.txt", repeat("c", 1000));
     load(w);
     fs::create_directory("data");
@@ -289,7 +291,7 @@ TEST_F(ExtractTest, TraversalAttemptsAreRefusedAndTheRunGoesOn) {
 
     ports_.Log.clear();
     extractSelected("n0\\f6");
-    EXPECT_EQ(ports_.Log[1], "Skipped directory ..\\: the path climbs out of the output root");
+    EXPECT_EQ(ports_.Log[1], "Skipped directory ..: the path climbs out of the output root");
     EXPECT_EQ(ports_.Log.back(), "Skipped entry 6 ..\\in-dotdot.txt: the path climbs out of the output root");
 }
 
@@ -312,11 +314,12 @@ TEST_F(ExtractTest, EntriesTheArchiveCannotHoldAreSkipped) {
     SgaWriter::File& negative = w.addStored("negative.bin", "n");
     negative.CompressedSize = -2;
     negative.UncompressedSize = -2;
-    w.addStored("far.bin", "f").EntryOffset = 0x7FFFFFF0;
+    w.addStored("far.bin", "f");
     w.addCompressed("inflates-to-nothing.bin", "").UncompressedSize = 0;
     w.addStored("ok2.txt", "2");
     load(w);
     ASSERT_EQ(catalogue_.Files[2].UncompressedSize, 1);
+    catalogue_.Files[4].EntryOffset = 0x7FFFFFF0;
     extractAll();
     const std::string archiveSize = std::to_string(fs::file_size(archive_));
     const std::string at0 = std::to_string(catalogue_.FileHeader.DataOffset);

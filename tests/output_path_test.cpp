@@ -10,6 +10,8 @@ struct PathCase {
     const char* diskBelowRoot;  // nullptr when refused; written with '\'
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.archivePath << '"'; }
+
 class ArchivePathToDiskTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(ArchivePathToDiskTest, JoinsOrRefuses) {
@@ -30,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PathCase{"a.txt", "a.txt"}, PathCase{"art\\fx\\glow.txt", "art\\fx\\glow.txt"},
                       PathCase{"art/fx/glow.txt", "art\\fx\\glow.txt"}, PathCase{".\\x", ".\\x"},
                       PathCase{"a..b\\..c", "a..b\\..c"}, PathCase{"a\\\\b", "a\\\\b"},
-                      PathCase{"x:y", "x:y"}, PathCase{"...", "..."},
+                      PathCase{"x:y", nullptr}, PathCase{"...", "..."},
                       // refused
                       PathCase{"", nullptr}, PathCase{"..", nullptr}, PathCase{"..\\evil", nullptr},
                       PathCase{"art\\..\\..\\evil", nullptr}, PathCase{"art/../../evil", nullptr},
