@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <exception>
 
 #include "archive_kind.h"
+#include "extract.h"
 #include "icons.h"
 #include "keyed_tree_model.h"
 #include "message_box.h"
@@ -165,6 +167,7 @@ QAction* frmBIG::toolbarButton(const QString& key) const {
 void frmBIG::Form_Load() {
     const platform::ProgramVersion v = platform::programVersion();
     setWindowTitle(QStringLiteral("Tarrock v%1.%2.%3").arg(v.Major).arg(v.Minor).arg(v.Revision));
+    oZlib = std::make_unique<clsZlib>();
     setProgressValue(0);
 }
 
@@ -226,8 +229,9 @@ void frmBIG::mnuFileOpen_Click() {
 void frmBIG::OpenArchive() {
     const ArchiveKind kind = DetectArchiveKind(sArchivePath);
     TreeBatch batch(*model_);
+    sgaArchivePath_.clear();
     if (kind == ArchiveKind::Hw1) return;
-    ReadSgaArchive(*this, Catalogues.Sga, sArchivePath);
+    if (ReadSgaArchive(*this, Catalogues.Sga, sArchivePath)) sgaArchivePath_ = sArchivePath;
 }
 
 void frmBIG::Toolbar1_ButtonClick(const QString& key) {
@@ -239,9 +243,63 @@ void frmBIG::Toolbar1_ButtonClick(const QString& key) {
             return;
         }
     }
+    if (key == QLatin1String("SaveSelected"))
+        runExtract([this] { ExtractSelected(*this, Catalogues.Sga, sgaArchivePath_, selectedNodeIndex(), *oZlib); });
+    else if (key == QLatin1String("SaveAll"))
+        runExtract([this] { ExtractAll(*this, Catalogues.Sga, sgaArchivePath_, *oZlib); });
 }
 
-void frmBIG::mnuFileExit_Click() { close(); }
+// Runs an extract command with the open and extract commands off. Input and output
+// errors reach the user as a message naming the path and the reason.
+template <typename Command>
+void frmBIG::runExtract(Command command) {
+    if (extracting_) return;
+    if (sgaArchivePath_.empty()) {
+        appendLog(kNoArchiveLine);
+        flushLog();
+        return;
+    }
+    extracting_ = true;
+    setCommandsEnabled(false);
+    try {
+        command();
+    } catch (const platform::CancelError&) {
+    } catch (const platform::IoError& e) {
+        showMessage(platform::pathToAnsi(e.path()) + ": " + e.reason());
+    } catch (const std::exception& e) {
+        showMessage(e.what());
+    }
+    extracting_ = false;
+    setCommandsEnabled(true);
+    flushLog();
+    if (closeRequested_) mnuFileExit_Click();
+}
+
+void frmBIG::setCommandsEnabled(bool enabled) {
+    mnuFileOpen->setEnabled(enabled);
+    for (const char* key : {"OpenHW1", "OpenBIG", "OpenSGA", "SaveSelected", "SaveAll"})
+        toolbarButton(QString::fromLatin1(key))->setEnabled(enabled);
+}
+
+// While an extract command runs, closing the window stops it at its next yield; the
+// window closes when it has ended.
+void frmBIG::closeEvent(QCloseEvent* event) {
+    if (extracting_) {
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void frmBIG::mnuFileExit_Click() {
+    if (extracting_) {
+        closeRequested_ = true;
+        return;
+    }
+    oZlib.reset();
+    close();
+}
 
 void frmBIG::mnuOptionsDebugToFile_Click() {
     bDebugToFile = !bDebugToFile;
@@ -321,4 +379,5 @@ void frmBIG::showMessage(std::string_view text) {
 void frmBIG::yield() {
     flushLog();
     QCoreApplication::processEvents();
+    if (closeRequested_) throw platform::CancelError();
 }
