@@ -9,16 +9,32 @@
 #include "fs.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
-#define TARROCK_GETPID _getpid
+#include <sys/stat.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
-#define TARROCK_GETPID getpid
 #endif
 
 namespace platform {
 
 namespace {
+
+#ifdef _WIN32
+int openExclusive(const char* path) { return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE); }
+long long writeSome(int fd, const char* p, std::size_t n) {
+    return _write(fd, p, static_cast<unsigned>(n > (1u << 30) ? (1u << 30) : n));
+}
+int closeFile(int fd) { return _close(fd); }
+int processId() { return _getpid(); }
+#else
+int openExclusive(const char* path) { return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
+long long writeSome(int fd, const char* p, std::size_t n) { return ::write(fd, p, n > (1u << 30) ? (1u << 30) : n); }
+int closeFile(int fd) { return ::close(fd); }
+int processId() { return static_cast<int>(::getpid()); }
+#endif
 
 std::atomic<unsigned> temporaryCounter{0};
 
@@ -28,13 +44,14 @@ std::string directoryOf(const std::string& path) {
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-// Creates a temporary file beside path that did not exist before.
-std::FILE* createTemporary(const std::string& path, std::string& temporary) {
+// Creates a temporary file beside path that did not exist before; returns its handle.
+int createTemporary(const std::string& path, std::string& temporary) {
     const std::string dir = directoryOf(path);
     for (int attempt = 0;; ++attempt) {
-        temporary = dir + ".tarrock-" + std::to_string(TARROCK_GETPID()) + "-" +
+        temporary = dir + ".tarrock-" + std::to_string(processId()) + "-" +
                     std::to_string(temporaryCounter.fetch_add(1)) + ".tmp";
-        if (std::FILE* f = std::fopen(temporary.c_str(), "wbx")) return f;
+        const int fd = openExclusive(temporary.c_str());
+        if (fd >= 0) return fd;
         const int err = errno;
         if (err != EEXIST || attempt > 1000) throw IoError(path, std::strerror(err));
     }
@@ -44,15 +61,21 @@ std::FILE* createTemporary(const std::string& path, std::string& temporary) {
 
 void writeFileReplacing(const std::string& path, const void* data, std::size_t n) {
     std::string temporary;
-    std::FILE* f = createTemporary(path, temporary);
-    std::setvbuf(f, nullptr, _IONBF, 0);  // one large write goes straight to the file
-    bool ok = n == 0 || std::fwrite(data, 1, n, f) == n;
-    int err = ok ? 0 : (errno ? errno : EIO);
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno ? errno : EIO;
+    const int fd = createTemporary(path, temporary);
+    const char* p = static_cast<const char*>(data);
+    int err = 0;
+    while (n > 0) {
+        const long long wrote = writeSome(fd, p, n);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            err = wrote < 0 ? errno : ENOSPC;
+            break;
+        }
+        p += wrote;
+        n -= static_cast<std::size_t>(wrote);
     }
-    if (!ok) {
+    if (closeFile(fd) != 0 && err == 0) err = errno ? errno : EIO;
+    if (err != 0) {
         std::remove(temporary.c_str());
         throw IoError(path, std::strerror(err));
     }

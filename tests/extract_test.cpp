@@ -390,6 +390,14 @@ TEST_F(ExtractTest, InputAndOutputErrorsNameThePath) {
         EXPECT_FALSE(e.reason().empty());
     }
     fs::remove("data");
+
+    // An output that cannot replace what is there: the old directory stays, and no
+    // temporary file is left beside it.
+    fs::create_directories("data/root.txt/inside");
+    EXPECT_THROW(extractSelected("n-1\\f0"), platform::IoError);
+    EXPECT_EQ(written(), (Files{{"data/root.txt/inside/", ""}}));
+    fs::remove_all("data");
+
     fs::remove(archive_);
     EXPECT_THROW(extractAll(), platform::IoError);
     EXPECT_THROW(extractSelected("n-1\\f0"), platform::IoError);
