@@ -27,7 +27,7 @@ cmake --build "$BUILD" -j4 --target extract_corpus extract_driver >/dev/null
 
 mkdir -p "$WORK"
 cd "$WORK"
-stamp="$FILES-$MIB-$LEVEL"
+stamp="$FILES-$MIB-$LEVEL-$(md5sum <"$BUILD/bin/extract_corpus" | cut -c1-12)"
 if [[ ! -f stamp || $(cat stamp) != "$stamp" ]]; then
   rm -f stamp corpus.zip
   "$BUILD/bin/extract_corpus" corpus corpus.sga "$FILES" "$MIB" "$LEVEL"

@@ -103,13 +103,24 @@ int main(int argc, char** argv) {
     const int numDirs = static_cast<int>(dirPaths.size());
     while (static_cast<int>(subRange.size()) < numDirs) subRange.push_back({numDirs, numDirs});
 
-    // File sizes: log-uniform between 256 bytes and 4 MiB, scaled to the total.
+    // File sizes: one file in 1250 large (4, 8, 16 or 32 MiB, like big textures or
+    // sounds), the others log-uniform between 256 bytes and 4 MiB, scaled so that all
+    // add up to the total.
     Rng rng{0x9E3779B97F4A7C15ull};
     std::vector<double> raw(numFiles);
-    double sum = 0;
-    for (double& r : raw) sum += (r = 256.0 * std::pow(16384.0, rng.unit()));
     std::vector<std::size_t> sizes(numFiles);
-    for (int i = 0; i < numFiles; ++i) sizes[i] = std::max<std::size_t>(1, static_cast<std::size_t>(raw[i] * totalBytes / sum));
+    double sum = 0, large = 0;
+    for (int i = 0; i < numFiles; ++i) {
+        if (i % 1250 == 625) {
+            sizes[i] = (std::size_t{4} << 20) << ((i / 1250) % 4);
+            large += static_cast<double>(sizes[i]);
+        } else {
+            sum += (raw[i] = 256.0 * std::pow(16384.0, rng.unit()));
+        }
+    }
+    const double scale = std::max(0.0, totalBytes - large) / sum;
+    for (int i = 0; i < numFiles; ++i)
+        if (raw[i] > 0) sizes[i] = std::max<std::size_t>(1, static_cast<std::size_t>(raw[i] * scale));
 
     std::vector<std::string> words;
     for (int i = 0; i < 3000; ++i) {

@@ -146,6 +146,21 @@ TEST_F(ExtractTest, ExtractSelectedCreatesEachMissingLevelOutermostFirst) {
     EXPECT_EQ(written(), (Files{{"data/art/fx/glow.txt", repeat("glow ", 300)}}));
 }
 
+// Code page 1252 names: the log shows them as the archive has them, the disk holds
+// them in the platform's encoding.
+TEST_F(ExtractTest, CodePage1252NamesAreLoggedAsReadAndWrittenReadably) {
+    SgaWriter w;
+    w.Directories = {{"", 1, 2, 0, 0}, {"caf\xE9", 2, 2, 0, 1}};
+    w.addStored("\x80.txt", "euro");
+    load(w);
+    extractSelected("n0\\f0");
+    EXPECT_EQ(ports_.Log[2], "Creating directory: " + disk(".\\data\\caf\xE9"));
+    EXPECT_EQ(ports_.Log[3].substr(ports_.Log[3].find(':')), ": caf\xE9\\\x80.txt");
+#ifndef _WIN32
+    EXPECT_EQ(written(), (Files{{"data/caf\xC3\xA9/\xE2\x82\xAC.txt", "euro"}}));
+#endif
+}
+
 TEST_F(ExtractTest, DirectoryAndRootNodesWriteNothing) {
     SgaWriter w = threeLevelArchive();
     w.Directories.push_back({"empty", 4, 4, 0, 0});

@@ -40,6 +40,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"\\\\server\\share\\evil", nullptr}, PathCase{"C:\\evil", nullptr},
                       PathCase{"c:evil", nullptr}, PathCase{"art\\", nullptr}));
 
+TEST(ArchivePathToDisk, KeepsCodePage1252NamesReadableOnDisk) {
+#ifdef _WIN32
+    const std::string expected = ".\\data\\caf\xE9\\\x80.lua";
+#else
+    const std::string expected = "./data/caf\xC3\xA9/\xE2\x82\xAC.lua";  // café/€.lua in UTF-8
+#endif
+    EXPECT_EQ(ArchivePathToDisk(platform::nativePath(".\\data\\"), "caf\xE9\\\x80.lua").Path, expected);
+}
+
 TEST(ArchivePathToDisk, RefusesANulCharacter) {
     EXPECT_FALSE(ArchivePathToDisk("./data/", std::string_view("a\0b", 3)).ok());
 }

@@ -69,7 +69,8 @@ std::int32_t clsZlib::workCapacity(std::int64_t n) {
 std::int32_t clsZlib::CompressByteArray(ByteArray& TheData, std::int32_t CompressionLevel) {
     originalSize_ = lengthOf(TheData.size(), "an input");
     const std::int32_t capacity = workCapacity(originalSize_);
-    work_.resize(static_cast<std::size_t>(capacity) + 1);
+    // Cleared: a compress2 that fails before writing reports the whole capacity.
+    work_.assign(static_cast<std::size_t>(capacity) + 1, 0);
     uLongf produced = static_cast<uLongf>(capacity);
     const int result = compress2(work_.data(), &produced, source(TheData.data(), TheData.size()),
                                  static_cast<uLong>(TheData.size()), CompressionLevel);

@@ -40,8 +40,8 @@ bool createDirectoryLevels(DiagnosticLog& log, const std::string& root, std::str
     for (std::size_t end = 0; end <= rel.size(); ++end) {
         if (end < rel.size() && !isSeparator(rel[end])) continue;
         const std::string_view level = rel.substr(0, end);
-        if (isSeparator(level.back())) continue;  // a doubled separator: the same level again
-        const std::string disk = whole.Path.substr(0, root.size() + end);
+        if (level.empty() || isSeparator(level.back())) continue;  // a doubled separator: the same level
+        const std::string disk = end == rel.size() ? whole.Path : ArchivePathToDisk(root, level).Path;
         if (platform::directoryExists(disk)) continue;
         log.sText("Creating directory: " + (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
         platform::createDirectory(disk);

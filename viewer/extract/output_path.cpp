@@ -1,6 +1,7 @@
 #include "output_path.h"
 
 #include "fs.h"
+#include "text.h"
 
 namespace {
 
@@ -32,8 +33,14 @@ OutputPath ArchivePathToDisk(std::string_view root, std::string_view archivePath
     OutputPath out;
     out.Refusal = refusal(archivePath);
     if (!out.ok()) return out;
-    out.Path.reserve(root.size() + archivePath.size());
+    std::string native;
+    native.reserve(archivePath.size());
+    for (char c : archivePath) native.push_back(isSeparator(c) ? platform::kPathSeparator : c);
+#ifndef _WIN32
+    native = platform::ansiToUtf8(native);  // disk paths are UTF-8 here
+#endif
+    out.Path.reserve(root.size() + native.size());
     out.Path.append(root);
-    for (char c : archivePath) out.Path.push_back(isSeparator(c) ? platform::kPathSeparator : c);
+    out.Path.append(native);
     return out;
 }
