@@ -60,7 +60,7 @@ void phases(const SgaCatalogue& cat, const std::string& archivePath) {
         for (int f = dir.FirstFile; f < dir.NextFile; ++f) {
             const SgaFile& e = cat.Files[f];
             auto t0 = Clock::now();
-            buffer.resize(static_cast<std::size_t>(e.CompressedSize));
+            clsZlib::resizeForFill(buffer, static_cast<std::size_t>(e.CompressedSize));
             in.readAt(static_cast<std::int64_t>(cat.FileHeader.DataOffset) + e.EntryOffset, buffer.data(), buffer.size());
             auto t1 = Clock::now();
             if (e.CompressedSize != e.UncompressedSize) {

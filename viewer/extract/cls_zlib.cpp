@@ -99,7 +99,7 @@ std::int32_t clsZlib::DecompressByteArray(ByteArray& TheData, std::int32_t OrigS
     originalSize_ = OrigSize;
     compressedSize_ = lengthOf(TheData.size(), "a compressed input");
     const std::int32_t capacity = workCapacity(OrigSize);
-    work_.resize(static_cast<std::size_t>(capacity) + 1);
+    resizeForFill(work_, static_cast<std::size_t>(capacity) + 1);
     uLongf produced = static_cast<uLongf>(capacity);
     const int result = uncompress(work_.data(), &produced, source(TheData.data(), TheData.size()),
                                   static_cast<uLong>(TheData.size()));

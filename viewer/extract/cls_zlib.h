@@ -73,6 +73,13 @@ public:
     // is 1032 to 1); a caller that trusts no stored length sizes buffers by it.
     static std::int64_t maxInflatedLength(std::int64_t n) { return n * 1032; }
 
+    // Sets data's length to n for filling. A buffer that must grow is released first, so
+    // that the old and the new block are never held together and nothing is copied.
+    static void resizeForFill(ByteArray& data, std::size_t n) {
+        if (data.capacity() < n) ByteArray().swap(data);
+        data.resize(n);
+    }
+
 private:
     std::int32_t compressedSize_ = 0;
     std::int32_t originalSize_ = 0;

@@ -127,7 +127,7 @@ int EntryCopy(DiagnosticLog& log, const SgaCatalogue& catalogue, platform::Input
         }
     }
 
-    buffer.resize(static_cast<std::size_t>(stored));
+    clsZlib::resizeForFill(buffer, static_cast<std::size_t>(stored));
     archive.readAt(position, buffer.data(), buffer.size());
     int result = 0;
     if (compressed) {
