@@ -73,10 +73,12 @@ public:
     // is 1032 to 1); a caller that trusts no stored length sizes buffers by it.
     static std::int64_t maxInflatedLength(std::int64_t n) { return n * 1032; }
 
-    // Sets data's length to n for filling. A buffer that must grow is released first, so
-    // that the old and the new block are never held together and nothing is copied.
+    // Sets data's length to n for filling. A buffer that must grow, or that is more than
+    // 8 MiB larger than needed, is released first: the old and the new block are never
+    // held together, nothing is copied, and one large entry does not leave two large
+    // buffers behind.
     static void resizeForFill(ByteArray& data, std::size_t n) {
-        if (data.capacity() < n) ByteArray().swap(data);
+        if (data.capacity() < n || data.capacity() - n > (std::size_t{8} << 20)) ByteArray().swap(data);
         data.resize(n);
     }
 
