@@ -268,7 +268,6 @@ TEST_F(ExtractTest, DebugFileHoldsOnePositionLinePerEntryAndIsReplaced) {
     extractAll();
     EXPECT_EQ(readFileBytes(archive_ + ".debug.extract.txt"), "old run");
     ports_.DebugToFile = true;
-    ports_.OnYield = [&] { ports_.DebugToFile = true; };
     extractAll();
     const auto position = [&](int j) {
         return std::to_string(catalogue_.FileHeader.DataOffset + catalogue_.Files[j].EntryOffset);
@@ -276,6 +275,12 @@ TEST_F(ExtractTest, DebugFileHoldsOnePositionLinePerEntryAndIsReplaced) {
     EXPECT_EQ(readFileBytes(archive_ + ".debug.extract.txt"),
               position(0) + ": .\\root.txt\r\n" + position(1) + ": .\\art\\ship.bin\r\n" + position(2) +
                   ": .\\art\\fx\\glow.txt\r\n");
+
+    // Switched off after the first directory: later lines are dropped, the file that
+    // the run opened is still closed complete.
+    ports_.OnYield = [&] { ports_.DebugToFile = false; };
+    extractAll();
+    EXPECT_EQ(readFileBytes(archive_ + ".debug.extract.txt"), position(0) + ": .\\root.txt\r\n");
 }
 
 // Paths that would leave the output root are named and skipped; the run goes on.
@@ -332,6 +337,8 @@ TEST_F(ExtractTest, EntriesTheArchiveCannotHoldAreSkipped) {
     w.addStored("far.bin", "f");
     w.addCompressed("inflates-to-nothing.bin", "").UncompressedSize = 0;
     w.addStored("ok2.txt", "2");
+    w.addStored("empty.txt", "");
+    w.Directories[0].NextFile = 8;
     load(w);
     ASSERT_EQ(catalogue_.Files[2].UncompressedSize, 1);
     catalogue_.Files[4].EntryOffset = 0x7FFFFFF0;
@@ -347,7 +354,7 @@ TEST_F(ExtractTest, EntriesTheArchiveCannotHoldAreSkipped) {
                      "Skipped entry 3 negative.bin: its stored size -2 is beyond the 32-bit range",
                      "Skipped entry 4 far.bin: its position " + far + " is beyond the 32-bit range",
                      "Skipped entry 5 inflates-to-nothing.bin: it inflates to no bytes", "...Extract finished"}));
-    EXPECT_EQ(written(), (Files{{"data/ok1.txt", "1"}, {"data/ok2.txt", "2"}}));
+    EXPECT_EQ(written(), (Files{{"data/ok1.txt", "1"}, {"data/ok2.txt", "2"}, {"data/empty.txt", ""}}));
 }
 
 // A stored real length far beyond what the stream can give still extracts the real
