@@ -91,29 +91,26 @@ std::optional<std::string> PrepareOutputRoot(DiagnosticLog& log, const SgaCatalo
     return aliasPath.Path + platform::kPathSeparator;
 }
 
-int EntryCopy(DiagnosticLog& log, const SgaCatalogue& catalogue, platform::InputFile& archive, int i,
-              const std::string& p, const std::string& outputRoot, clsZlib& oZlib, clsZlib::ByteArray& buffer) {
-    auto skip = [&](const std::string& why) {
-        log.sText("Skipped entry " + num(i) + " " + p + ": " + why);
+int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, clsZlib& oZlib,
+              clsZlib::ByteArray& buffer, std::string& refusal) {
+    auto refuse = [&](const std::string& why) {
+        refusal = why;
         return kEntryRefused;
     };
-    const OutputPath out = ArchivePathToDisk(outputRoot, p);
-    if (!out.ok()) return skip(out.Refusal);
-
     const SgaFile& entry = catalogue.Files.at(static_cast<std::size_t>(i));
     const bool compressed = entry.CompressedSize != entry.UncompressedSize;
     const std::int64_t position = entryPosition(catalogue, entry);
     const std::int64_t stored = entry.CompressedSize;
-    if (stored < 0) return skip("its stored size " + num(stored) + " is beyond the 32-bit range");
+    if (stored < 0) return refuse("its stored size " + num(stored) + " is beyond the 32-bit range");
     if (compressed && entry.UncompressedSize < 0)
-        return skip("its size " + num(entry.UncompressedSize) + " is beyond the 32-bit range");
-    if (position < 0) return skip("its position " + num(position) + " lies before the start of the archive");
+        return refuse("its size " + num(entry.UncompressedSize) + " is beyond the 32-bit range");
+    if (position < 0) return refuse("its position " + num(position) + " lies before the start of the archive");
     if (position > std::numeric_limits<std::int32_t>::max())
-        return skip("its position " + num(position) + " is beyond the 32-bit range");
+        return refuse("its position " + num(position) + " is beyond the 32-bit range");
     if (position + stored > archive.size())
-        return skip("its " + num(stored) + " bytes at " + num(position) + " reach past the end of the archive (" +
-                    num(archive.size()) + " bytes)");
-    if (compressed && stored == 0) return skip("it is compressed but holds no bytes");
+        return refuse("its " + num(stored) + " bytes at " + num(position) + " reach past the end of the archive (" +
+                      num(archive.size()) + " bytes)");
+    if (compressed && stored == 0) return refuse("it is compressed but holds no bytes");
 
     // The stored length only sizes the work buffer: no stream of these bytes can
     // inflate past maxInflatedLength, so a larger claim changes nothing but memory.
@@ -123,23 +120,36 @@ int EntryCopy(DiagnosticLog& log, const SgaCatalogue& catalogue, platform::Input
         try {
             clsZlib::workCapacity(origSize);
         } catch (const platform::AppError&) {
-            return skip("its size " + num(entry.UncompressedSize) + " is beyond the 32-bit range");
+            return refuse("its size " + num(entry.UncompressedSize) + " is beyond the 32-bit range");
         }
     }
 
     clsZlib::resizeForFill(buffer, static_cast<std::size_t>(stored));
     archive.readAt(position, buffer.data(), buffer.size());
-    int result = 0;
-    if (compressed) {
-        result = oZlib.DecompressByteArray(buffer, origSize);
-        oZlib.OriginalSize(entry.UncompressedSize);
-        if (result != 0) {
-            const std::string line = "Error: " + num(result) + ", Extract of " + num(i) + " " + p + " Failed";
-            log.dText(line);
-            log.sText(line);
-            return result;
-        }
-        if (buffer.empty()) return skip("it inflates to no bytes");
+    if (!compressed) return 0;
+    const int result = oZlib.DecompressByteArray(buffer, origSize);
+    oZlib.OriginalSize(entry.UncompressedSize);
+    if (result == 0 && buffer.empty()) return refuse("it inflates to no bytes");
+    return result;
+}
+
+int EntryCopy(DiagnosticLog& log, const SgaCatalogue& catalogue, platform::InputFile& archive, int i,
+              const std::string& p, const std::string& outputRoot, clsZlib& oZlib, clsZlib::ByteArray& buffer) {
+    auto skip = [&](const std::string& why) {
+        log.sText("Skipped entry " + num(i) + " " + p + ": " + why);
+        return kEntryRefused;
+    };
+    const OutputPath out = ArchivePathToDisk(outputRoot, p);
+    if (!out.ok()) return skip(out.Refusal);
+
+    std::string refusal;
+    const int result = ReadEntry(catalogue, archive, i, oZlib, buffer, refusal);
+    if (result == kEntryRefused) return skip(refusal);
+    if (result != 0) {
+        const std::string line = "Error: " + num(result) + ", Extract of " + num(i) + " " + p + " Failed";
+        log.dText(line);
+        log.sText(line);
+        return result;
     }
     platform::writeFileReplacing(out.Path, buffer.data(), buffer.size());
     return result;

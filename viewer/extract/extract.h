@@ -33,6 +33,14 @@ bool SgaCatalogueLoaded(const SgaCatalogue& catalogue);
 // separator; nullopt after logging why the alias cannot be a directory name.
 std::optional<std::string> PrepareOutputRoot(DiagnosticLog& log, const SgaCatalogue& catalogue);
 
+// Reads entry i's stored bytes into buffer and inflates them through oZlib when its
+// two sizes differ. Returns 0 when buffer holds the entry, zlib's result when inflating
+// failed, or kEntryRefused (with refusal saying why) for an entry whose bytes lie
+// outside the archive or whose sizes cannot be honoured; nothing is allocated for such
+// an entry. Throws IoError when reading fails.
+int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, clsZlib& oZlib,
+              clsZlib::ByteArray& buffer, std::string& refusal);
+
 // Entry copy of entry i: reads its stored bytes, inflates them through oZlib when its
 // two sizes differ, and writes them to outputRoot + p (p also names the entry in the
 // lines). The file is replaced only when the entry is complete and sound. buffer is
