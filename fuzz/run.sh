@@ -45,6 +45,8 @@ run_one() {
   local extra=()
   [ -d "$build/seeds/$t" ] && extra+=("$build/seeds/$t")
   [ -d "$root/fuzz/seeds/$t" ] && extra+=("$root/fuzz/seeds/$t")
+  # The decompiler's target starts from the compiled chunks of its tests.
+  [ "$t" = lua40_fuzz ] && [ -d "$root/tests/data/lua40" ] && extra+=("$root/tests/data/lua40")
   local dict=()
   [ -f "$root/fuzz/$t.dict" ] && dict=("-dict=$root/fuzz/$t.dict")
   (cd "$build" && "$build/bin/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
