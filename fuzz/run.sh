@@ -4,7 +4,9 @@
 #   fuzz/run.sh SECONDS [TARGET...]
 # Corpora grow in fuzz/corpus/<target>/ (seeded by fuzz_seeds and fuzz/seeds/<target>/
 # when present); findings go to fuzz/artifacts/<target>/; logs to build-fuzz/logs/.
-# Prints executions, coverage (cov) and features (ft) per target; exits 1 on a finding.
+# Inputs are at most 64 KiB; one allocation above 256 MiB or 2 GiB resident counts as a
+# finding (no such input justifies it). Prints executions, coverage (cov) and features
+# (ft) per target; exits 1 on a finding.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
@@ -49,7 +51,7 @@ run_one() {
   [ "$t" = lua40_fuzz ] && [ -d "$root/tests/data/lua40" ] && extra+=("$root/tests/data/lua40")
   local dict=()
   [ -f "$root/fuzz/$t.dict" ] && dict=("-dict=$root/fuzz/$t.dict")
-  (cd "$build" && "$build/bin/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  (cd "$build" && "$build/bin/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=256 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" \
       "$corpus" "${extra[@]}") >"$build/logs/$t.log" 2>&1
 }
