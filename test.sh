@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds (installing what is missing) and runs every test; exits non-zero on any failure.
 #   ./test.sh             the whole suite, GUI tests on the offscreen platform
-#   ./test.sh --sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer,
-#                         built in build-sanitize/; the first finding stops the test
+#   ./test.sh --sanitize  the same with AddressSanitizer, UndefinedBehaviorSanitizer and
+#                         the standard library's bounds checks, built in build-sanitize/;
+#                         the first finding stops the test
 set -euo pipefail
 TARROCK_ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$TARROCK_ROOT/cmake/setup.sh"
@@ -10,7 +11,7 @@ tarrock_install_packages
 export QT_QPA_PLATFORM=offscreen
 if [ "${1:-}" = "--sanitize" ]; then
   build="$TARROCK_ROOT/build-sanitize"
-  flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
+  flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all -D_GLIBCXX_ASSERTIONS"
   cmake -S "$TARROCK_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
