@@ -7,7 +7,8 @@
 # Extract all of a 1 GiB, 20,000-file archive against unzip -o -q and bsdtar -xf on a
 # ZIP of the same files at the same level; Mirelund's scan of a 50,000-file tree
 # against find with the same patterns. Wall time and peak resident memory (from
-# /usr/bin/time -v) of whole processes; page cache warm, a sync before each run.
+# /usr/bin/time -v) of whole processes; page cache warm (an untimed run first), a sync
+# before each run.
 # Rows whose programs are not in the tree yet are marked so.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -71,6 +72,7 @@ sga="$out/sga_32767.sga"
 for debug in off on; do
   fresh "sga_load_$debug"
   flag=(); [ $debug = on ] && flag=(--debug)
+  "$build/bin/bench_sga_load" load "$sga" 1 "${flag[@]}" >/dev/null  # warm-up, not timed
   for ((i = 0; i < runs; i++)); do timed "sga_load_$debug" "$out" "$build/bin/bench_sga_load" load "$sga" 1 "${flag[@]}"; done
 done
 # The reader's own time, without starting the process.
@@ -121,6 +123,7 @@ if [ -x "$root/bench/scan_bench.sh" ]; then
     patterns+=(-iname "*.$k")
   done
   fresh scan_mirelund; fresh scan_find
+  "$root/build/bin/scan_bench" scan "$tree" >/dev/null  # warm-up, not timed
   for ((i = 0; i < runs; i++)); do
     timed scan_mirelund "$out" "$root/build/bin/scan_bench" scan "$tree"
     timed scan_find "$out" find "$tree" -mindepth 1 \( -type d -o -type f \( "${patterns[@]}" \) \) -print
