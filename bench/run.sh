@@ -85,7 +85,7 @@ row "SGA load, same archive, Debug to File on (process)" sga_load_on
 ework="$out/extract"
 if [ -x "$build/bin/extract_driver" ] && [ -x "$root/bench/extract_bench.sh" ]; then
   echo "== bench/extract_bench.sh (makes the corpus once, one run of its own)"
-  "$root/bench/extract_bench.sh" "$ework" 20000 1024 6 1
+  "$root/bench/extract_bench.sh" "$ework" 20000 1024 6 1 | tee "$out/extract_bench.log"
   fresh extract_tarrock; fresh extract_unzip; fresh extract_bsdtar
   for ((i = 0; i < runs; i++)); do
     for tool in tarrock unzip bsdtar; do
@@ -113,7 +113,7 @@ fi
 # Mirelund's scan against find.
 if [ -x "$root/bench/scan_bench.sh" ]; then
   echo "== bench/scan_bench.sh (makes the tree once, best of 3)"
-  "$root/bench/scan_bench.sh" 3
+  "$root/bench/scan_bench.sh" 3 | tee "$out/scan_bench.log"
   tree="$root/bench/out/scan_tree"
   kinds=(ship wepn nis events campaign lua miss anim pebble nebula flare level mad mc
          resource navs wf subs ti mres madstate)
@@ -142,11 +142,19 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
   echo
   echo "Made by \`bench/run.sh $runs\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $cores cores ($cpu),"
   echo "$(free -g | awk '/Mem:/ { print $2 }') GiB of memory, $(. /etc/os-release && echo "$PRETTY_NAME"). Median of $runs runs per row;"
-  echo "whole processes (start-up included), wall time and peak resident memory, page cache warm."
+  echo "whole processes (start-up included), wall time and peak resident memory, page cache warm"
+  echo "(an untimed run first), a sync before each run."
   echo
   echo "| what | median time | peak memory | ratio |"
   echo "|---|---|---|---|"
   printf '%s\n' "${rows[@]}"
+  echo
+  echo "The in-process median is the reader alone, loaded $runs times in one process."
+  if [ -f "$out/extract_bench.log" ] && [ -x "$build/bin/extract_driver" ]; then
+    echo "Where Extract all's time goes (bench/extract_bench.sh, one run):"
+    echo
+    grep -E '^(corpus|phases|load)' "$out/extract_bench.log" | sed 's/^/    /'
+  fi
 } >"$root/bench/RESULTS.md.new"
 mv "$root/bench/RESULTS.md.new" "$root/bench/RESULTS.md"
 echo
