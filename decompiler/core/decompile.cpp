@@ -1,0 +1,4 @@
+#include "decompile.h"
+namespace corvane {
+std::string decompileChunk(const Chunk&) { return ""; }
+}
