@@ -194,6 +194,15 @@ std::shared_ptr<Cond> negate(const std::shared_ptr<Cond>& c) {
     return n;
 }
 
+// How many "not"s negating c adds (or removes, when negative).
+int flipCost(const Cond& c) {
+    switch (c.kind) {
+    case Cond::Compare: return 0;
+    case Cond::Not: return -1;
+    default: return 1;
+    }
+}
+
 // One condition group: the code from start to its last jump, with its two exits.
 struct Group {
     std::shared_ptr<Cond> cond;
@@ -377,6 +386,7 @@ std::string FunctionDecompiler::render(const Expr& e) const {
     if (e.kind == Expr::Table) {
         const TableParts& t = *e.table;
         std::string s = "{";
+        s += indentIn;
         bool firstPart = true;
         for (const TableParts::Part& p : t.parts) {
             if (!firstPart) s += ";";
@@ -386,6 +396,7 @@ std::string FunctionDecompiler::render(const Expr& e) const {
                 s += p.items[k];
             }
         }
+        s += indentOut;
         if (t.closeLine != noLine && !t.parts.empty()) s += softMark(t.closeLine);
         s += "}";
         return s;
@@ -896,7 +907,16 @@ bool FunctionDecompiler::reduceGroups(std::vector<Group>& groups, int trueLbl, i
                 continue;
             if (j == s2) continue;
             Group g2o = g2;
+            bool fixed = g2o.onFalse == trueLbl || g2o.onTrue == falseLbl ||
+                         g2o.onTrue == trueLbl || g2o.onFalse == falseLbl;
             if (g2o.onFalse == trueLbl || g2o.onTrue == falseLbl) g2o.flip();
+            // when the second group may turn, take the reading with fewer "not"s
+            if (!fixed) {
+                int keepCost = (g1.onTrue == j) == (g2o.onFalse == j) ? flipCost(*g1.cond) : 0;
+                int turnCost = flipCost(*g2o.cond) +
+                               ((g1.onTrue == j) == (g2o.onTrue == j) ? flipCost(*g1.cond) : 0);
+                if (turnCost < keepCost) g2o.flip();
+            }
             Group g1o = g1;
             auto node = std::make_shared<Cond>();
             if (j == g2o.onFalse) {
@@ -1120,7 +1140,7 @@ int FunctionDecompiler::handleBranch(std::string& out, int pc, int s, int e, Loo
                              loop->start)) {
                 int line = branches[0].line;
                 out += indentOut;
-                out += softMark(line);
+                out += endMark(line);
                 out += "until " + condText(*cond);
                 out += indentIn;
                 untilFound_ = true;
@@ -1219,7 +1239,7 @@ int FunctionDecompiler::whileLoop(std::string& out, int p, int q, int e, LoopCon
     int ft;
     int bodyStart = p;
     std::string head = "while 1 do";
-    int line = lineAt(p);
+    int line = lineAt(p) == noLine ? noLine : lineAt(p) - 1;
     for (size_t k = branches.size(); k >= 1; --k) {
         if (branches[k - 1].op == OP_JMPONT || branches[k - 1].op == OP_JMPONF) continue;
         if (conditionFor(branches, k, p, q, cond, ft, q + 1)) {
@@ -1232,7 +1252,7 @@ int FunctionDecompiler::whileLoop(std::string& out, int p, int q, int e, LoopCon
 
     BlockText body;
     block(body, bodyStart, q, &loop);
-    emit(out, line, head + indentIn + body.text + indentOut + endMark(lineAt(q)) + "end");
+    emit(out, line, head + indentIn + body.text + indentOut + markRoom + "end");
     return q + 1;
 }
 
@@ -1244,7 +1264,8 @@ int FunctionDecompiler::repeatLoop(std::string& out, int p, int q, LoopContext* 
     block(body, p, q + 1, &loop);
     if (!untilFound_) unsupported(f_, q, "loop test not found");
     untilFound_ = false;
-    emit(out, lineAt(p), "repeat" + std::string(1, indentIn) + body.text + indentOut);
+    emit(out, lineAt(p) == noLine ? noLine : lineAt(p) - 1,
+         "repeat" + std::string(1, indentIn) + body.text + indentOut);
     return q + 1;
 }
 
@@ -1287,7 +1308,7 @@ int FunctionDecompiler::forLoop(std::string& out, int pc, int e, bool generic) {
     block(body, pc + 1, loopPc, &loop);
     localNames_.resize(size_t(base));
     stack_.resize(size_t(base));
-    emit(out, line, head + indentIn + body.text + indentOut + endMark(lineAt(loopPc)) + "end");
+    emit(out, line, head + indentIn + body.text + indentOut + markRoom + "end");
     return t;
 }
 
@@ -1303,6 +1324,7 @@ int FunctionDecompiler::assignment(std::string& out, int pc) {
     };
     std::vector<Store> stores;
     std::vector<bool> consumed(stack_.size(), false);
+    int closedByStore = 0;
     int line = noLine;
     int start = pc;
     while (pc < int(f_.code.size())) {
@@ -1323,7 +1345,7 @@ int FunctionDecompiler::assignment(std::string& out, int pc) {
         if (o == OP_SETTABLE) {
             int a = argA(i), b = argB(i);
             int tpos = depth() - a;
-            if (a < 3 || tpos < nactive() || b > depth() - nactive())
+            if (a < 3 || tpos < nactive() || b < 1 || b > depth())
                 unsupported(f_, pc, "SETTABLE outside the stack");
             const Expr& t = stack_[tpos];
             const Expr& k = stack_[tpos + 1];
@@ -1338,7 +1360,12 @@ int FunctionDecompiler::assignment(std::string& out, int pc) {
             stack_.pop_back();
             if (tpos + 1 < int(consumed.size())) consumed[tpos] = consumed[tpos + 1] = true;
             int left = b - 1;
-            if (left > depth() - nactive()) unsupported(f_, pc, "SETTABLE pops too much");
+            if (left > depth() - nactive()) {
+                // the store also closes locals of the block that ends here
+                int closed = left - (depth() - nactive());
+                left -= closed;
+                closedByStore = closed;
+            }
             stack_.resize(size_t(depth() - left));
         } else {
             if (o == OP_SETLOCAL && argU(i) < depth() - 1) promote(argU(i), pc);
@@ -1372,6 +1399,16 @@ int FunctionDecompiler::assignment(std::string& out, int pc) {
         stack_.pop_back();
     declarePending(out, depth(), pc);
     std::reverse(stores.begin(), stores.end());
+    struct CloseAfter {
+        FunctionDecompiler& d;
+        int n;
+        ~CloseAfter() {
+            if (n > 0 && n <= d.nactive()) {
+                d.localNames_.resize(size_t(d.nactive() - n));
+                d.stack_.resize(d.localNames_.size());
+            }
+        }
+    } closeAfter{*this, closedByStore};
     if (stores.size() == 1 && stores[0].value.kind == Expr::Func) {
         const Store& st = stores[0];
         const FuncParts& fp = *st.value.func;
@@ -1472,14 +1509,17 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
         case OP_TAILCALL: {
             int a = argA(i);
             if (a < nactive() || a >= depth()) unsupported(f_, pc, "TAILCALL of a slot not pushed");
-            declarePending(out, a, pc);
+            int b = argB(i);
+            if (b < nactive() || b > a) unsupported(f_, pc, "TAILCALL base outside the stack");
+            declarePending(out, b, pc);
             const Expr& fn = stack_[a];
             std::string call = fn.kind == Expr::Method ? fn.text : prefixText(fn);
             call += "(" + listText(size_t(a + 1), stack_.size(), false) + ")";
+            std::string before = listText(size_t(b), size_t(a), false);
             int line = lineAt(pc);
-            for (int k = a; k < depth(); ++k) line = std::min(line, stack_[k].line);
-            stack_.resize(size_t(a));
-            emit(out, line, "return " + call);
+            for (int k = b; k < depth(); ++k) line = std::min(line, stack_[k].line);
+            stack_.resize(size_t(b));
+            emit(out, line, "return " + (before.empty() ? call : before + ", " + call));
             ++pc;
             break;
         }
@@ -1532,7 +1572,8 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
                     }
                 if (at < out.size()) {
                     int line = std::atoi(out.c_str() + at + 1);
-                    out.insert(at, hardMark(line < 0 ? noLine : line) + "do" + indentIn);
+                    // "do" has no code: one line above the first declaration when free
+                    out.insert(at, hardMark(line <= 0 ? noLine : line - 1) + "do" + indentIn);
                     out += indentOut;
                     out += markRoom;
                     out += "end";
@@ -1635,12 +1676,30 @@ std::shared_ptr<FuncParts> FunctionDecompiler::run() {
 // Turns the marked text into lines: a statement goes to its line when that is still ahead,
 // else it follows on the current line.
 std::string layout(const std::string& marked) {
-    std::vector<int> hardLines;  // lines of the statement markers, in order
-    for (size_t k = 0; k < marked.size(); ++k)
-        if (marked[k] == markHard) hardLines.push_back(std::atoi(marked.c_str() + k + 1));
+    // for each room marker: the line of the next statement marker (-1: unknown or none)
+    // and how many room markers, itself included, come before it
+    std::vector<int> roomNext, roomCount;
+    {
+        int next = -1, count = 0;
+        std::vector<std::pair<int, int>> rev;
+        for (size_t k = marked.size(); k-- > 0;) {
+            if (marked[k] == markHard) {
+                next = std::atoi(marked.c_str() + k + 1);
+                if (next < 0) next = -2;
+                count = 0;
+            } else if (marked[k] == markRoom) {
+                ++count;
+                rev.push_back({next, count});
+            }
+        }
+        for (size_t k = rev.size(); k-- > 0;) {
+            roomNext.push_back(rev[k].first);
+            roomCount.push_back(rev[k].second);
+        }
+    }
+    size_t roomSeen = 0;
     std::string out;
     out.reserve(marked.size() + marked.size() / 4);
-    size_t hardSeen = 0;
     int curLine = 1;
     int indent = 0;
     bool lineStart = true;
@@ -1657,7 +1716,6 @@ std::string layout(const std::string& marked) {
         if (c == markHard || c == markSoft) {
             int line = std::atoi(marked.c_str() + k + 1);
             while (k < marked.size() && marked[k] != markEnd) ++k;
-            if (c == markHard) ++hardSeen;
             if (line < 0) {
                 if (c == markHard && !out.empty())
                     newline(1);
@@ -1671,8 +1729,11 @@ std::string layout(const std::string& marked) {
             continue;
         }
         if (c == markRoom) {
-            int next = hardSeen < hardLines.size() ? hardLines[hardSeen] : -1;
-            if (next < 0 || next > curLine + 1)
+            // keywords without code go on their own lines as late as the lines allow
+            int next = roomNext[roomSeen];
+            int count = roomCount[roomSeen];
+            ++roomSeen;
+            if (next == -1 || next == -2 || next - curLine - 1 >= count)
                 newline(1);
             else
                 space();

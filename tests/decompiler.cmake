@@ -1,0 +1,8 @@
+# Tests of the Lua 4.0 decompiler (loader, listing, decompiler, command).
+if(TARGET corvane_core)
+  tarrock_add_test(decompiler_corpus_test
+    SOURCES decompiler_corpus_test.cpp decompiler_normaliser.cpp
+    LIBS corvane_core)
+  target_compile_definitions(decompiler_corpus_test PRIVATE
+    CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
+endif()
