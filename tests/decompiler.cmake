@@ -6,3 +6,10 @@ if(TARGET corvane_core)
   target_compile_definitions(decompiler_corpus_test PRIVATE
     CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
 endif()
+if(TARGET corvane_core)
+  tarrock_add_test(decompiler_loader_test
+    SOURCES decompiler_loader_test.cpp
+    LIBS corvane_core)
+  target_compile_definitions(decompiler_loader_test PRIVATE
+    CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
+endif()

@@ -81,8 +81,9 @@ public:
         int32_t n = i32(what);
         if (n < 0) damaged(std::string("negative ") + what + " (" + std::to_string(n) + ")", at);
         if (minSize && size_t(n) > left() / minSize)
-            damaged(std::string(what) + " " + std::to_string(n) + " larger than the " +
-                        std::to_string(left()) + " bytes left can hold",
+            damaged(std::string("truncated chunk or bad ") + what + ": " + std::to_string(n) +
+                        " needs at least " + std::to_string(size_t(n) * minSize) + " bytes, " +
+                        std::to_string(left()) + " left",
                     at);
         return size_t(n);
     }
@@ -93,8 +94,8 @@ public:
         uint32_t n = u32(what);
         if (n == 0) return {};
         if (n > left())
-            damaged(std::string(what) + " length " + std::to_string(n) + " beyond the " +
-                        std::to_string(left()) + " bytes left",
+            damaged(std::string("truncated chunk or bad ") + what + " length: " +
+                        std::to_string(n) + " bytes, " + std::to_string(left()) + " left",
                     at);
         if (data_[pos_ + n - 1] != 0)
             damaged(std::string(what) + " does not end in NUL", at);

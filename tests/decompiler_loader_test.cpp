@@ -1,0 +1,387 @@
+// The chunk loader on damaged, foreign and hand-made chunks: every failure is a
+// ChunkError of the right kind that names what is wrong and where, never a crash.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chunk.h"
+#include "corvane.h"
+#include "decompile.h"
+#include "listing.h"
+#include "opcodes.h"
+#include "temp_dir.h"
+
+namespace {
+
+using corvane::ChunkError;
+using corvane::FailureKind;
+using corvane::Function;
+
+const std::string corpusDir = CORVANE_CORPUS_DIR;
+
+// Writes chunks byte for byte as the loader reads them, in either byte order.
+class ChunkWriter {
+public:
+    explicit ChunkWriter(bool bigEndian = false) : big_(bigEndian) {}
+
+    std::string& bytes() { return out_; }
+
+    void header() {
+        out_ += "\x1bLua";
+        out_ += char(0x40);
+        out_ += char(big_ ? 0 : 1);
+        out_ += std::string("\x04\x04\x04\x20\x06\x09\x08", 7);
+        number(3.14159265358979323846E8);
+    }
+    void byte(uint8_t b) { out_ += char(b); }
+    void u32(uint32_t v) {
+        uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        if (big_) std::swap(b[0], b[3]), std::swap(b[1], b[2]);
+        out_.append(reinterpret_cast<char*>(b), 4);
+    }
+    void i32(int32_t v) { u32(uint32_t(v)); }
+    void number(double d) {
+        uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        for (int k = 0; k < 8; ++k) {
+            int shift = big_ ? (7 - k) * 8 : k * 8;
+            out_ += char(uint8_t(bits >> shift));
+        }
+    }
+    void string(const std::string& s, bool present = true) {
+        if (!present) {
+            u32(0);
+            return;
+        }
+        u32(uint32_t(s.size() + 1));
+        out_ += s;
+        out_ += '\0';
+    }
+    void function(const Function& f) {
+        string(f.source, !f.source.empty());
+        i32(f.lineDefined);
+        i32(f.numParams);
+        byte(f.isVararg ? 1 : 0);
+        i32(f.maxStackSize);
+        i32(int32_t(f.locals.size()));
+        for (const corvane::LocalVar& l : f.locals) {
+            string(l.name);
+            i32(l.startPc);
+            i32(l.endPc);
+        }
+        i32(int32_t(f.lineInfo.size()));
+        for (int v : f.lineInfo) i32(v);
+        i32(int32_t(f.strings.size()));
+        for (const std::string& s : f.strings) string(s);
+        i32(int32_t(f.numbers.size()));
+        for (double d : f.numbers) number(d);
+        i32(int32_t(f.functions.size()));
+        for (const Function& g : f.functions) function(g);
+        i32(int32_t(f.code.size()));
+        for (uint32_t i : f.code) u32(i);
+    }
+
+private:
+    bool big_;
+    std::string out_;
+};
+
+uint32_t insU(int op, int u) { return uint32_t(op) | uint32_t(u) << 6; }
+uint32_t insS(int op, int s) { return insU(op, s + corvane::maxArgS); }
+uint32_t insAB(int op, int a, int b) { return uint32_t(op) | uint32_t(b) << 6 | uint32_t(a) << 15; }
+
+Function simpleFunction(std::vector<uint32_t> code) {
+    Function f;
+    f.source = "@t.lua";
+    f.maxStackSize = 4;
+    f.code = std::move(code);
+    return f;
+}
+
+std::string chunkOf(const Function& f, bool big = false) {
+    ChunkWriter w(big);
+    w.header();
+    w.function(f);
+    return w.bytes();
+}
+
+// Loads bytes and returns the error it gives, failing the test when it loads.
+ChunkError loadError(const std::string& bytes) {
+    try {
+        corvane::loadChunk(bytes);
+    } catch (const ChunkError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "chunk loaded";
+    return ChunkError(FailureKind::None, "");
+}
+
+const char* const someChunks[] = {"08_functions", "07_tables", "10_upvalues.stripped",
+                                  "20_mixed_program", "18_strings"};
+
+TEST(ChunkLoader, WriterReproducesCorpusChunksInBothByteOrders) {
+    for (const char* name : someChunks) {
+        std::string bytes = readFileBytes(corpusDir + "/" + name + ".luac");
+        corvane::Chunk c = corvane::loadChunk(bytes);
+        EXPECT_EQ(chunkOf(c.main), bytes) << name;
+        corvane::Chunk big = corvane::loadChunk(chunkOf(c.main, true));
+        EXPECT_TRUE(big.bigEndian);
+        EXPECT_EQ(corvane::listChunk(big), corvane::listChunk(c)) << name;
+    }
+}
+
+TEST(ChunkLoader, EveryTruncationIsDamageWithItsOffset) {
+    for (const char* name : someChunks) {
+        std::string bytes = readFileBytes(corpusDir + "/" + name + ".luac");
+        for (size_t n = 0; n < bytes.size(); ++n) {
+            ChunkError e = loadError(bytes.substr(0, n));
+            std::string what = e.what();
+            if (n == 0) {
+                EXPECT_EQ(e.kind(), FailureKind::NotAChunk);
+                continue;
+            }
+            ASSERT_EQ(e.kind(), FailureKind::DamagedChunk) << name << " cut at " << n << ": " << what;
+            EXPECT_NE(what.find("truncated"), std::string::npos) << what;
+            size_t at = what.find("at offset ");
+            ASSERT_NE(at, std::string::npos) << what;
+            EXPECT_LE(std::stoul(what.substr(at + 10)), n) << what;
+        }
+    }
+}
+
+TEST(ChunkLoader, OtherVersionsAreRefusedByName) {
+    struct Case {
+        uint8_t version;
+        const char* message;
+    };
+    const Case cases[] = {{0x50, "Lua 5.0 chunk: not supported"},
+                          {0x51, "Lua 5.1 chunk: not supported"},
+                          {0x54, "Lua 5.4 chunk: not supported"},
+                          {0x32, "Lua 3.2 chunk: not supported"},
+                          {0x31, "Lua 3.1 chunk: not supported"}};
+    std::string bytes = chunkOf(simpleFunction({insU(corvane::OP_END, 0)}));
+    for (const Case& c : cases) {
+        std::string b = bytes;
+        b[4] = char(c.version);
+        ChunkError e = loadError(b);
+        EXPECT_EQ(e.kind(), FailureKind::UnsupportedVersion);
+        EXPECT_STREQ(e.what(), c.message);
+    }
+}
+
+TEST(ChunkLoader, HeaderFieldsAreChecked) {
+    struct Case {
+        size_t offset;
+        uint8_t value;
+        FailureKind kind;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {5, 2, FailureKind::DamagedChunk, "endianness byte 2"},
+        {6, 8, FailureKind::UnsupportedVersion, "size of int 8"},
+        {7, 8, FailureKind::UnsupportedVersion, "size of size_t 8"},
+        {8, 8, FailureKind::UnsupportedVersion, "size of Instruction 8"},
+        {9, 64, FailureKind::UnsupportedVersion, "bits of an instruction 64"},
+        {10, 7, FailureKind::UnsupportedVersion, "bits of the opcode 7"},
+        {11, 8, FailureKind::UnsupportedVersion, "bits of argument B 8"},
+        {12, 4, FailureKind::UnsupportedVersion, "size of a number 4"},
+        {14, 0, FailureKind::UnsupportedVersion, "test number"},
+        {0, 'X', FailureKind::NotAChunk, "not a Lua chunk"},
+        {3, 'A', FailureKind::NotAChunk, "not a Lua chunk"},
+    };
+    std::string bytes = chunkOf(simpleFunction({insU(corvane::OP_END, 0)}));
+    ASSERT_NO_THROW(corvane::loadChunk(bytes));
+    for (const Case& c : cases) {
+        std::string b = bytes;
+        b[c.offset] = char(c.value);
+        ChunkError e = loadError(b);
+        EXPECT_EQ(e.kind(), c.kind) << c.fragment;
+        EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(loadError("print(\"hello\")\n").kind(), FailureKind::NotAChunk);
+}
+
+// Function layouts that are wrong in one field each.
+TEST(ChunkLoader, InconsistentFunctionsAreDamage) {
+    using namespace corvane;
+    struct Case {
+        const char* fragment;
+        Function f;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"unknown opcode 63", simpleFunction({63, insU(OP_END, 0)})});
+    cases.push_back({"does not end with END", simpleFunction({insU(OP_PUSHNIL, 1)})});
+    cases.push_back({"does not end with END", simpleFunction({})});
+    cases.push_back({"JMP jumps to 12", simpleFunction({insS(OP_JMP, 10), insU(OP_END, 0)})});
+    cases.push_back({"JMPF jumps to 0", simpleFunction({insS(OP_JMPF, -2), insU(OP_END, 0)})});
+    cases.push_back({"FORLOOP jumps to", simpleFunction({insS(OP_FORLOOP, -5), insU(OP_END, 0)})});
+    cases.push_back({"PUSHSTRING string 0 of 0", simpleFunction({insU(OP_PUSHSTRING, 0), insU(OP_END, 0)})});
+    cases.push_back({"PUSHNUM number 2 of 0", simpleFunction({insU(OP_PUSHNUM, 2), insU(OP_END, 0)})});
+    cases.push_back({"CLOSURE function 0 of 0", simpleFunction({insAB(OP_CLOSURE, 0, 0), insU(OP_END, 0)})});
+    cases.push_back({"GETLOCAL slot 9", simpleFunction({insU(OP_GETLOCAL, 9), insU(OP_END, 0)})});
+    Function locals = simpleFunction({insU(OP_END, 0)});
+    locals.locals.push_back({"x", 0, 5});
+    cases.push_back({"has range 0..5 outside its code", locals});
+    Function lines = simpleFunction({insU(OP_END, 0)});
+    lines.lineInfo = {0, 3, INT_MAX - 2};
+    cases.push_back({"line information", lines});
+    Function noSentinel = simpleFunction({insU(OP_END, 0)});
+    noSentinel.lineInfo = {-1, 0};
+    cases.push_back({"line information", noSentinel});
+    Function params = simpleFunction({insU(OP_END, 0)});
+    params.numParams = 5;
+    cases.push_back({"below the parameter count", params});
+    Function stack = simpleFunction({insU(OP_END, 0)});
+    stack.maxStackSize = -1;
+    cases.push_back({"stack size -1", stack});
+    for (const Case& c : cases) {
+        ChunkError e = loadError(chunkOf(c.f));
+        EXPECT_EQ(e.kind(), FailureKind::DamagedChunk) << c.fragment;
+        EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("at offset"), std::string::npos) << e.what();
+    }
+}
+
+// Counts and lengths larger than the bytes left fail before anything is allocated.
+TEST(ChunkLoader, CountsBeyondTheFileAreRefused) {
+    struct Case {
+        int field;  // which count: 0 locals, 1 lines, 2 strings, 3 numbers, 4 functions, 5 code
+        const char* fragment;
+    };
+    const Case cases[] = {{0, "local count"}, {1, "line info count"}, {2, "string constant count"},
+                          {3, "number constant count"}, {4, "function count"},
+                          {5, "instruction count"}};
+    for (int value : {0x7fffffff, -1, 1000}) {
+        for (const Case& c : cases) {
+            ChunkWriter w;
+            w.header();
+            w.string("@t.lua");
+            w.i32(0);
+            w.i32(0);
+            w.byte(0);
+            w.i32(2);
+            for (int k = 0; k < c.field; ++k) w.i32(0);
+            w.i32(value);
+            ChunkError e = loadError(w.bytes());
+            EXPECT_EQ(e.kind(), FailureKind::DamagedChunk);
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+    }
+    // a string length beyond the end, and a string without its NUL
+    ChunkWriter w;
+    w.header();
+    w.u32(0xFFFFFFF0u);
+    EXPECT_NE(std::string(loadError(w.bytes()).what()).find("bad source name length"), std::string::npos);
+    ChunkWriter v;
+    v.header();
+    v.u32(3);
+    v.bytes() += "abc";
+    EXPECT_NE(std::string(loadError(v.bytes()).what()).find("does not end in NUL"), std::string::npos);
+}
+
+TEST(ChunkLoader, TrailingBytesAndDeepNestingAreRefused) {
+    std::string bytes = chunkOf(simpleFunction({corvane::OP_END}));
+    EXPECT_NE(std::string(loadError(bytes + "x").what()).find("1 bytes after the end"), std::string::npos);
+    Function f = simpleFunction({corvane::OP_END});
+    for (int k = 0; k < corvane::maxFunctionDepth + 5; ++k) {
+        Function outer = simpleFunction({corvane::OP_END});
+        outer.functions.push_back(std::move(f));
+        f = std::move(outer);
+    }
+    ChunkError e = loadError(chunkOf(f));
+    EXPECT_EQ(e.kind(), FailureKind::DamagedChunk);
+    EXPECT_NE(std::string(e.what()).find("nested deeper"), std::string::npos) << e.what();
+}
+
+// Code that loads but that no compiler writes: a clear error, never a crash.
+TEST(Decompiler, ShapesOfNoSourceAreUnsupported) {
+    using namespace corvane;
+    const std::vector<std::vector<uint32_t>> codes = {
+        {insU(OP_ADD, 0), insU(OP_END, 0)},
+        {insU(OP_POP, 3), insU(OP_END, 0)},
+        {insS(OP_FORLOOP, -1), insU(OP_END, 0)},
+        {insU(OP_PUSHINT, 0), insS(OP_FORPREP, 0), insU(OP_END, 0)},
+        {insS(OP_JMP, 0), insU(OP_END, 0)},
+        {insU(OP_PUSHNILJMP, 0), insU(OP_END, 0)},
+        {insAB(OP_CALL, 3, 0), insU(OP_END, 0)},
+        {insU(OP_RETURN, 3), insU(OP_END, 0)},
+        {insU(OP_PUSHNIL, 1), insAB(OP_SETTABLE, 3, 3), insU(OP_END, 0)},
+        {insU(OP_PUSHNIL, 2), insAB(OP_SETLIST, 0, 1), insU(OP_END, 0)},
+    };
+    for (const auto& code : codes) {
+        Chunk c = loadChunk(chunkOf(simpleFunction(code)));
+        try {
+            decompileChunk(c);
+            ADD_FAILURE() << "decompiled: " << decompileChunk(c);
+        } catch (const ChunkError& e) {
+            EXPECT_EQ(e.kind(), FailureKind::Unsupported) << e.what();
+            EXPECT_NE(std::string(e.what()).find("instruction"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Decompiler, EndlessLoopAndEmptyFunction) {
+    using namespace corvane;
+    Chunk loop = loadChunk(chunkOf(simpleFunction({insS(OP_JMP, -1), insU(OP_END, 0)})));
+    EXPECT_EQ(decompileChunk(loop), "while 1 do\nend\n");
+    Chunk empty = loadChunk(chunkOf(simpleFunction({insU(OP_END, 0)})));
+    EXPECT_EQ(decompileChunk(empty), "\n");
+}
+
+TEST(Decompiler, StringsAndNumbersReadBackExactly) {
+    using namespace corvane;
+    Function f = simpleFunction({insU(OP_PUSHSTRING, 1), insU(OP_SETGLOBAL, 0),
+                                 insU(OP_PUSHNUM, 0), insU(OP_SETGLOBAL, 0),
+                                 insU(OP_PUSHNEGNUM, 1), insU(OP_SETGLOBAL, 0),
+                                 insU(OP_PUSHNUM, 2), insU(OP_SETGLOBAL, 0), insU(OP_END, 0)});
+    f.strings = {"s", std::string("a\0b\"\\\n\x01\x7f" "9\xe9", 10)};
+    f.numbers = {0.1, 1.0 / 3.0, 1e300 * 1e10};
+    std::string text = decompileChunk(loadChunk(chunkOf(f)));
+    EXPECT_EQ(text, "s = \"a\\000b\\\"\\\\\\n\\001\\1279\xe9\"\ns = 0.1\n"
+                    "s = -0.3333333333333333\ns = 1e9999\n");
+}
+
+TEST(Library, ResultCodesPerFailureKind) {
+    TempDir dir;
+    std::string good = readFileBytes(corpusDir + "/08_functions.luac");
+    struct Case {
+        std::string bytes;
+        corvane::Result code;
+    };
+    std::string v50 = good;
+    v50[4] = char(0x50);
+    const Case cases[] = {{good, corvane::resultOk},
+                          {"-- source text\n", corvane::resultNotAChunk},
+                          {v50, corvane::resultUnsupportedVersion},
+                          {good.substr(0, good.size() - 3), corvane::resultDamagedChunk},
+                          {chunkOf(simpleFunction({insU(corvane::OP_ADD, 0), corvane::OP_END})),
+                           corvane::resultUnsupportedCode}};
+    int k = 0;
+    for (const Case& c : cases) {
+        std::string path = dir.file("s" + std::to_string(k++) + ".luac");
+        writeFileBytes(path, c.bytes);
+        std::string source, error;
+        EXPECT_EQ(corvane::decompilePath(path, source, error), c.code) << error;
+        EXPECT_EQ(corvane::decompileFile(path, source, error), c.code == corvane::resultOk);
+        if (c.code != corvane::resultOk) {
+            EXPECT_EQ(error.find(path), 0u) << error;
+        }
+        EXPECT_EQ(readFileBytes(path), c.bytes);  // the input is never touched
+    }
+    std::string source, error;
+    EXPECT_EQ(corvane::decompilePath(dir.file("missing.luac"), source, error),
+              corvane::resultIoError);
+    // output through a temporary file: the old output stays when decompiling fails
+    std::string out = dir.file("out.lua");
+    writeFileBytes(out, "old");
+    EXPECT_EQ(corvane::decompileToFile(dir.file("s1.luac"), out, error), corvane::resultNotAChunk);
+    EXPECT_EQ(readFileBytes(out), "old");
+    EXPECT_EQ(corvane::decompileToFile(dir.file("s0.luac"), out, error), corvane::resultOk);
+    EXPECT_NE(readFileBytes(out).find("function add(a, b)"), std::string::npos);
+    EXPECT_EQ(corvane::decompileToFile(dir.file("s0.luac"), dir.file("nodir/x.lua"), error),
+              corvane::resultIoError);
+}
+
+}  // namespace
