@@ -13,3 +13,10 @@ if(TARGET corvane_core)
   target_compile_definitions(decompiler_loader_test PRIVATE
     CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
 endif()
+if(TARGET corvane)
+  tarrock_add_test(decompiler_cli_test SOURCES decompiler_cli_test.cpp)
+  add_dependencies(decompiler_cli_test corvane)
+  target_compile_definitions(decompiler_cli_test PRIVATE
+    CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40"
+    CORVANE_PROGRAM="$<TARGET_FILE:corvane>")
+endif()

@@ -278,6 +278,9 @@ private:
         bool lastIf = false;
     };
     bool untilFound_ = false;
+    long work_ = 0;        // instructions run, tentative runs included
+    long workLimit_ = 0;
+    std::vector<std::shared_ptr<FuncParts>> closures_;  // nested functions, decompiled once
     BlockText* ifCapture_ = nullptr;  // receives the parts of the if statement written next
     void promote(int slot, int pc);
     void restoreStack(const std::vector<Expr>& saved);
@@ -351,6 +354,8 @@ FunctionDecompiler::FunctionDecompiler(ChunkDecompiler& chunk, const Function& f
                                        std::vector<std::string> upvalues, int depth)
     : chunk_(chunk), f_(f), index_(index), upvalues_(std::move(upvalues)), depth_(depth) {
     debug_ = chunk.debug;
+    workLimit_ = 100000 + long(f.code.size()) * 64;
+    closures_.resize(f.functions.size());
     backSources_.resize(f.code.size());
     for (int pc = 0; pc < int(f.code.size()); ++pc) {
         int o = op(pc);
@@ -582,10 +587,13 @@ Expr FunctionDecompiler::closure(int pc) {
     stack_.resize(size_t(depth() - b));
     int childIndex = index_ + 1;
     for (int k = 0; k < a; ++k) childIndex += ChunkDecompiler::subtreeSize(f_.functions[k]);
-    FunctionDecompiler child(chunk_, f_.functions[a], childIndex, names, depth_ + 1);
+    if (!closures_[a]) {
+        FunctionDecompiler child(chunk_, f_.functions[a], childIndex, names, depth_ + 1);
+        closures_[a] = child.run();
+    }
     Expr e;
     e.kind = Expr::Func;
-    e.func = child.run();
+    e.func = closures_[a];
     e.line = std::min(line, f_.functions[a].lines.empty() ? noLine : f_.functions[a].lineDefined);
     return e;
 }
@@ -593,6 +601,7 @@ Expr FunctionDecompiler::closure(int pc) {
 // Runs one expression instruction at pc on the stack (conditional jumps above the base
 // start a value region) and moves pc past what it used.
 void FunctionDecompiler::execExpression(int& pc) {
+    if (++work_ > workLimit_) unsupported(f_, pc, "code too tangled to follow");
     uint32_t i = f_.code[pc];
     int o = opOf(i);
     int line = lineAt(pc);
@@ -953,6 +962,7 @@ bool FunctionDecompiler::reduceGroups(std::vector<Group>& groups, int trueLbl, i
 bool FunctionDecompiler::conditionFor(const std::vector<Branch>& branches, size_t k, int s,
                                       int e, std::shared_ptr<Cond>& cond, int& falseTarget,
                                       int wantFalse) {
+    (void)s;
     int t = branches[k - 1].pc + 1;
     std::vector<int> starts;
     for (size_t i = 1; i < k; ++i) starts.push_back(branches[i].start);
@@ -1182,6 +1192,7 @@ int FunctionDecompiler::handleBranch(std::string& out, int pc, int s, int e, Loo
 int FunctionDecompiler::ifStatement(std::string& out, int stmtLine, std::shared_ptr<Cond> cond,
                                     int t, int fl, int s, int e, LoopContext* loop,
                                     BlockText* single) {
+    (void)s;
     int thenEnd = fl;
     int elseEnd = -1;
     if (fl - 1 >= t && op(fl - 1) == OP_JMP) {
