@@ -301,7 +301,12 @@ private:
     std::string renderFunction(const FuncParts& fp, const std::string& name, bool method) const;
     std::string prefixText(const Expr& e) const;
     Expr pop(int pc);
-    void push(Expr e) { stack_.push_back(std::move(e)); }
+    void push(Expr e) {
+        if (depth() >= f_.maxStackSize) throw ChunkError(FailureKind::Unsupported,
+            "cannot decompile the function defined at line " + std::to_string(f_.lineDefined) +
+            ": code pushes beyond its stack size " + std::to_string(f_.maxStackSize));
+        stack_.push_back(std::move(e));
+    }
     Expr binary(const Expr& l, const char* opText, int p, const Expr& r, bool rightAssoc, int line);
     std::string listText(size_t from, size_t to, bool dropImplicitNil) const;
     std::string indexText(const Expr& t, const Expr& k) const;
@@ -610,7 +615,7 @@ void FunctionDecompiler::execExpression(int& pc) {
     switch (o) {
     case OP_PUSHNIL: {
         int n = argU(i);
-        if (n > 1024) unsupported(f_, pc, "PUSHNIL count");
+        if (n > f_.maxStackSize) unsupported(f_, pc, "PUSHNIL count beyond the stack size");
         e.kind = Expr::Nil;
         e.text = "nil";
         e.implicitNil = true;
@@ -809,7 +814,7 @@ void FunctionDecompiler::execExpression(int& pc) {
             e.open = true;
             push(e);
         } else {
-            if (b > 1024) unsupported(f_, pc, "CALL result count");
+            if (b > f_.maxStackSize) unsupported(f_, pc, "CALL result count beyond the stack size");
             e.width = b;
             push(e);
             Expr cont;
@@ -1714,8 +1719,15 @@ std::string layout(const std::string& marked) {
     int curLine = 1;
     int indent = 0;
     bool lineStart = true;
+    // blank lines that keep statements on their lines, within what the text justifies
+    long padding = 100000 + long(marked.size()) * 4;
     auto newline = [&](int count) {
-        out.append(size_t(count), '\n');
+        if (count > 1 && count - 1 > padding) {
+            out += '\n';  // a gap this large is not written out: lines are given up
+        } else {
+            out.append(size_t(count), '\n');
+            padding -= count - 1;
+        }
         curLine += count;
         lineStart = true;
     };
