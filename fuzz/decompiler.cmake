@@ -5,3 +5,8 @@ if(TARGET corvane_core AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_compile_options(lua40_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(lua40_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endif()
+# coverage and sanitizers in the library the target drives
+if(TARGET lua40_fuzz)
+  target_compile_options(corvane_core PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+  target_compile_options(platform PRIVATE -fsanitize=address,undefined)
+endif()
