@@ -330,6 +330,25 @@ TEST(Decompiler, EndlessLoopAndEmptyFunction) {
     EXPECT_EQ(decompileChunk(empty), "\n");
 }
 
+// The compiler sends a jump to a jump straight to the final target; loops nested at the
+// end of loops read back all the same.
+TEST(Decompiler, ThreadedJumpsOfNestedLoops) {
+    using namespace corvane;
+    Function inner = simpleFunction({insU(OP_GETGLOBAL, 0), insS(OP_JMPF, 6),
+                                     insU(OP_GETGLOBAL, 1), insS(OP_JMPF, -4),
+                                     insU(OP_GETGLOBAL, 2), insAB(OP_CALL, 0, 0),
+                                     insS(OP_JMP, -5), insS(OP_JMP, -8), insU(OP_END, 0)});
+    inner.strings = {"a", "b", "x"};
+    EXPECT_EQ(decompileChunk(loadChunk(chunkOf(inner))),
+              "while a do\n  while b do\n    x()\n  end\nend\n");
+    Function brk = simpleFunction({insU(OP_GETGLOBAL, 0), insS(OP_JMPF, 5),
+                                   insU(OP_GETGLOBAL, 1), insS(OP_JMPF, -4), insS(OP_JMP, -5),
+                                   insS(OP_JMP, -4), insS(OP_JMP, -7), insU(OP_END, 0)});
+    brk.strings = {"a", "b"};
+    EXPECT_EQ(decompileChunk(loadChunk(chunkOf(brk))),
+              "while a do\n  while b do\n    break\n  end\nend\n");
+}
+
 TEST(Decompiler, StringsAndNumbersReadBackExactly) {
     using namespace corvane;
     Function f = simpleFunction({insU(OP_PUSHSTRING, 1), insU(OP_SETGLOBAL, 0),

@@ -324,6 +324,7 @@ private:
     bool conditionFor(const std::vector<Branch>& branches, size_t k, int s, int e,
                       std::shared_ptr<Cond>& cond, int& falseTarget, int wantFalse);
     int canonical(int target, int s, int e) const;
+    bool leadsTo(int from, int target) const;
     void block(BlockText& out, int s, int e, LoopContext* loop);
     int assignment(std::string& out, int pc);
     int ifStatement(std::string& out, int stmtLine, std::shared_ptr<Cond> cond, int t, int fl,
@@ -830,6 +831,17 @@ void FunctionDecompiler::execExpression(int& pc) {
     ++pc;
 }
 
+// True when control at from reaches target through plain jumps (or is there).
+bool FunctionDecompiler::leadsTo(int from, int target) const {
+    int x = from;
+    for (int k = 0; k < 16; ++k) {
+        if (x == target) return true;
+        if (x < 0 || x >= int(f_.code.size()) || op(x) != OP_JMP) return false;
+        x = jumpTarget(x);
+    }
+    return x == target;
+}
+
 // Follows a target outside [s, e] to e when the code at e leads there by plain jumps.
 int FunctionDecompiler::canonical(int target, int s, int e) const {
     if (target >= s && target <= e) return target;
@@ -979,6 +991,7 @@ bool FunctionDecompiler::conditionFor(const std::vector<Branch>& branches, size_
         int target = b.target;
         bool internal = target == t || std::find(starts.begin(), starts.end(), target) != starts.end();
         if (!internal) {
+            if (wantFalse >= 0 && leadsTo(wantFalse, target)) target = wantFalse;
             target = wantFalse >= 0 && target == wantFalse ? target : canonical(target, t, e);
             if (f == INT_MIN)
                 f = target;
@@ -1481,7 +1494,7 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
     BlockText ifParts;
     auto breakFollows = [&](int at) {
         return loop && at + 1 < int(f_.code.size()) && op(at + 1) == OP_JMP &&
-               jumpTarget(at + 1) == loop->exit;
+               leadsTo(loop->exit, jumpTarget(at + 1));
     };
     while (pc < e) {
         declareLocals(out, pc);
@@ -1609,7 +1622,7 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
         case OP_JMP: {
             int t = jumpTarget(pc);
             declarePending(out, depth(), pc);
-            if (loop && (t == loop->exit || canonical(t, e, e) == loop->exit)) {
+            if (loop && (leadsTo(loop->exit, t) || canonical(t, e, e) == loop->exit)) {
                 emit(out, lineAt(pc), "break");
                 pc = e;  // the rest of the block cannot run
                 break;
