@@ -349,6 +349,43 @@ TEST(Decompiler, ThreadedJumpsOfNestedLoops) {
               "while a do\n  while b do\n    break\n  end\nend\n");
 }
 
+TEST(Decompiler, EmptyBodiesAndLongElseifChains) {
+    using namespace corvane;
+    Function empty = simpleFunction({insU(OP_GETGLOBAL, 0), insS(OP_JMPF, 0),
+                                     insU(OP_GETGLOBAL, 0), insS(OP_JMPF, 1), insS(OP_JMP, -3),
+                                     insU(OP_END, 0)});
+    empty.strings = {"a"};
+    EXPECT_EQ(decompileChunk(loadChunk(chunkOf(empty))),
+              "if a then\nend\nwhile a do\nend\n");
+    // if x == 1 then f(1) elseif x == 2 then f(2) ... else f(0) end
+    const int n = 300;
+    Function chain = simpleFunction({});
+    chain.strings = {"x", "f"};
+    std::vector<size_t> skips;
+    for (int k = 1; k <= n; ++k) {
+        chain.code.push_back(insU(OP_GETGLOBAL, 0));
+        chain.code.push_back(insS(OP_PUSHINT, k));
+        chain.code.push_back(insS(OP_JMPNE, 4));
+        chain.code.push_back(insU(OP_GETGLOBAL, 1));
+        chain.code.push_back(insS(OP_PUSHINT, k));
+        chain.code.push_back(insAB(OP_CALL, 0, 0));
+        skips.push_back(chain.code.size());
+        chain.code.push_back(0);
+    }
+    chain.code.push_back(insU(OP_GETGLOBAL, 1));
+    chain.code.push_back(insS(OP_PUSHINT, 0));
+    chain.code.push_back(insAB(OP_CALL, 0, 0));
+    for (size_t at : skips) chain.code[at] = insS(OP_JMP, int(chain.code.size() - at - 1));
+    chain.code.push_back(insU(OP_END, 0));
+    std::string text = decompileChunk(loadChunk(chunkOf(chain)));
+    size_t count = 0;
+    for (size_t p = text.find("elseif"); p != std::string::npos; p = text.find("elseif", p + 1))
+        ++count;
+    EXPECT_EQ(count, size_t(n - 1));
+    EXPECT_EQ(text.substr(0, 24), "if x == 1 then\n  f(1)\nel");
+    EXPECT_NE(text.find("elseif x == 300 then\n  f(300)\nelse\n  f(0)\nend\n"), std::string::npos);
+}
+
 TEST(Decompiler, StringsAndNumbersReadBackExactly) {
     using namespace corvane;
     Function f = simpleFunction({insU(OP_PUSHSTRING, 1), insU(OP_SETGLOBAL, 0),

@@ -34,7 +34,7 @@ constexpr char markRoom = '\x06';   // own line when the next statement leaves r
 constexpr int lblTrue = -10;   // value context: the condition holds (value 1 or the operand)
 constexpr int lblFalse = -11;  // value context: the condition fails (value nil)
 constexpr int noLine = INT_MAX;
-constexpr int maxNesting = 400;
+constexpr int maxNesting = 1000;
 
 std::string hardMark(int line) {
     return std::string(1, markHard) + std::to_string(line == noLine ? -1 : line) + markEnd;
@@ -969,7 +969,7 @@ bool FunctionDecompiler::reduceGroups(std::vector<Group>& groups, int trueLbl, i
         if (!merged) return false;
     }
     Group& g = groups[0];
-    if (g.onFalse == trueLbl || g.onTrue == falseLbl) g.flip();
+    if (g.onTrue != g.onFalse && (g.onFalse == trueLbl || g.onTrue == falseLbl)) g.flip();
     return g.onTrue == trueLbl && g.onFalse == falseLbl;
 }
 
@@ -1011,7 +1011,11 @@ bool FunctionDecompiler::conditionFor(const std::vector<Branch>& branches, size_
         }
         groups.push_back(g);
     }
-    if (f == INT_MIN) return false;
+    if (f == INT_MIN) {
+        // every jump goes to where the test goes on: an empty then part
+        if (branches[k - 1].target != t || wantFalse >= 0) return false;
+        f = t;
+    }
     if (wantFalse >= 0 && f != wantFalse) return false;
     if (wantFalse < 0 && (f < t || f > e)) return false;
     if (!reduceGroups(groups, t, f)) return false;
