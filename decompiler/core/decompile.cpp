@@ -1716,9 +1716,11 @@ std::string layout(const std::string& marked) {
         int next = -1, count = 0;
         std::vector<std::pair<int, int>> rev;
         for (size_t k = marked.size(); k-- > 0;) {
-            if (marked[k] == markHard) {
-                next = std::atoi(marked.c_str() + k + 1);
-                if (next < 0) next = -2;
+            int line = marked[k] == markHard || marked[k] == markSoft
+                           ? std::atoi(marked.c_str() + k + 1)
+                           : 0;
+            if (marked[k] == markHard || (marked[k] == markSoft && line >= 0)) {
+                next = line < 0 ? -2 : line;
                 count = 0;
             } else if (marked[k] == markRoom) {
                 ++count;
@@ -1731,6 +1733,9 @@ std::string layout(const std::string& marked) {
         }
     }
     size_t roomSeen = 0;
+    bool knownLines = false;  // at the end of the text: keep closing keywords together
+    for (size_t k = 0; k < marked.size() && !knownLines; ++k)
+        if (marked[k] == markHard && k + 1 < marked.size() && marked[k + 1] != '-') knownLines = true;
     std::string out;
     out.reserve(marked.size() + marked.size() / 4);
     int curLine = 1;
@@ -1773,7 +1778,7 @@ std::string layout(const std::string& marked) {
             int next = roomNext[roomSeen];
             int count = roomCount[roomSeen];
             ++roomSeen;
-            if (next == -1 || next == -2 || next - curLine - 1 >= count)
+            if ((next == -1 && !knownLines) || next == -2 || (next >= 0 && next - curLine - 1 >= count))
                 newline(1);
             else
                 space();
