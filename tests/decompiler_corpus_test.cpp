@@ -9,6 +9,7 @@
 
 #include "chunk.h"
 #include "decompile.h"
+#include "decompiler_chunk_writer.h"
 #include "decompiler_normaliser.h"
 #include "listing.h"
 #include "temp_dir.h"
@@ -51,19 +52,21 @@ const SourceEdit sourceEdits[] = {
     {"17_and_or_statements", "x > 0 and \"pos\" or x < 0 and \"neg\" or \"zero\"",
      "(x > 0 and \"pos\" or x < 0) and \"neg\" or \"zero\"",
      "the compiler joins the jump lists so that the code tests what we write"},
-    {"22_break_nested", "local found = nil", "local found",
-     "an explicit nil initialiser is the same PUSHNIL"},
     {"22_break_nested", "repeat\n  n = n + 1\n  if n > 4 then break end\nuntil nil",
      "while 1 do\n  n = n + 1\n  if n > 4 then break end\nend",
      "until nil is the same backward jump as while 1"},
     {"23_conditions_complex", "not (a and b)", "not a or not b", "De Morgan: the same jumps"},
     {"23_conditions_complex", "(b == nil or c ~= 3)", "(not b or c ~= 3)",
      "a comparison with nil compiles to the plain test"},
+    {"04_if", "if n > 1 then\n  if n > 2 then\n    print(\"nested\")\n  end\nend",
+     "if n > 1 and n > 2 then print(\"nested\") end",
+     "(stripped only) without lines an if holding only an if reads as one test with and"},
+    {"22_break_nested",
+     "  if i > 3 then\n    if i == 7 then\n      found = i\n      break\n    end\n  end",
+     "  if i > 3 and i == 7 then found = i break end",
+     "(stripped only) without lines an if holding only an if reads as one test with and"},
     {"27_string_ops", "(name .. count) .. (count .. name)", "(name .. count) .. count .. name",
      "a right operand concatenation merges into one CONCAT"},
-    {"20_mixed_program", "local names = f:damaged(80)\nlocal i = 1",
-     "local names, i = f:damaged(80), 1",
-     "(stripped only) locals declared one after another look like one declaration"},
 };
 
 std::string readFile(const std::string& name) { return readFileBytes(corpusDir + "/" + name); }
@@ -168,6 +171,24 @@ TEST_P(CorpusTest, StatementsKeepTheirLines) {
     EXPECT_GT(checked, 0);
 }
 
+// Every chunk once more without its debug information: generated names, same code.
+TEST_P(CorpusTest, StrippedCopyDecompilesToTheSameCode) {
+    std::string name = GetParam();
+    corvane::Chunk chunk = corvane::loadChunk(readFile(name + ".luac"));
+    lua40test::ChunkWriter w;
+    w.header();
+    w.function(lua40test::stripped(chunk.main));
+    corvane::Chunk bare = corvane::loadChunk(w.bytes());
+    std::string text = corvane::decompileChunk(bare);
+    std::string source = editedSource(sourceName(name) + ".stripped");
+    std::vector<lua40test::Token> want = lua40test::normalise(source);
+    std::vector<lua40test::Token> got = lua40test::normalise(text);
+    long at = lua40test::firstDifference(want, got, true);
+    EXPECT_EQ(at, -1) << name << ": source has  " << lua40test::tokenText(want, at, 12)
+                      << "\ndecompiled has " << lua40test::tokenText(got, at, 12) << "\n"
+                      << text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Lua40, CorpusTest, testing::ValuesIn(chunkNames),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string s = info.param;
@@ -184,6 +205,9 @@ TEST(Normaliser, IgnoresLayoutCommentsAndSpelling) {
     auto c = lua40test::normalise("s = [[\nlong]] t[\"k\"] = 1 function a:b(x) end");
     auto d = lua40test::normalise("s = \"long\" t.k = 1 function a.b(self, x) end");
     EXPECT_EQ(lua40test::firstDifference(c, d, false), -1);
+    auto g = lua40test::normalise("local a, b = f(), {1, 2} local c, d = g() local e = nil");
+    auto h = lua40test::normalise("local a = f() local b = {1, 2} local c, d = g() local e");
+    EXPECT_EQ(lua40test::firstDifference(g, h, false), -1);
     auto e = lua40test::normalise("x = 1");
     auto f = lua40test::normalise("x = 2");
     EXPECT_EQ(lua40test::firstDifference(e, f, false), 2);

@@ -156,6 +156,134 @@ bool isSymbol(const std::vector<Token>& t, size_t k, const char* s) {
     return k < t.size() && t[k].kind == Token::Symbol && t[k].text == s;
 }
 
+bool isName(const std::vector<Token>& t, size_t k, const char* s) {
+    return k < t.size() && t[k].kind == Token::Name && t[k].text == s;
+}
+
+// Index after the bracket that closes the one at k.
+size_t skipBalanced(const std::vector<Token>& t, size_t k) {
+    int depth = 0;
+    for (; k < t.size(); ++k) {
+        if (isSymbol(t, k, "(") || isSymbol(t, k, "[") || isSymbol(t, k, "{")) ++depth;
+        if (isSymbol(t, k, ")") || isSymbol(t, k, "]") || isSymbol(t, k, "}"))
+            if (--depth == 0) return k + 1;
+    }
+    return k;
+}
+
+// Index after the "end" of the function whose keyword is at k.
+size_t skipFunction(const std::vector<Token>& t, size_t k) {
+    int depth = 0;
+    for (; k < t.size(); ++k) {
+        if (t[k].kind != Token::Name) continue;
+        const std::string& w = t[k].text;
+        if (w == "function" || w == "if" || w == "do" || w == "repeat") ++depth;
+        if (w == "end" || w == "until")
+            if (--depth == 0) return k + 1;
+    }
+    return k;
+}
+
+// Index after the expression at k (k itself when none starts there); call tells whether
+// it ends in a call.
+size_t skipExpression(const std::vector<Token>& t, size_t k, bool& call) {
+    static const char* const binary[] = {"+", "-", "*", "/", "^", "..", "==", "~=", "<",
+                                         "<=", ">", ">="};
+    size_t start = k;
+    while (true) {
+        call = false;
+        while (isName(t, k, "not") || isSymbol(t, k, "-")) ++k;
+        if (k >= t.size()) return start;
+        const Token& p = t[k];
+        if (p.kind == Token::Number || p.kind == Token::String || isName(t, k, "nil") ||
+            isSymbol(t, k, "..."))
+            ++k;
+        else if (isName(t, k, "function"))
+            k = skipFunction(t, k);
+        else if (isSymbol(t, k, "{") || isSymbol(t, k, "("))
+            k = skipBalanced(t, k);
+        else if (isSymbol(t, k, "%") && k + 1 < t.size())
+            k += 2;
+        else if (p.kind == Token::Name)
+            ++k;
+        else
+            return start;
+        while (k < t.size()) {
+            if (isSymbol(t, k, ".") || isSymbol(t, k, ":")) {
+                k += 2;
+                call = false;
+            } else if (isSymbol(t, k, "[")) {
+                k = skipBalanced(t, k);
+                call = false;
+            } else if (isSymbol(t, k, "(") || isSymbol(t, k, "{")) {
+                k = skipBalanced(t, k);
+                call = true;
+            } else if (t[k].kind == Token::String) {
+                ++k;
+                call = true;
+            } else {
+                break;
+            }
+        }
+        bool op = isName(t, k, "and") || isName(t, k, "or");
+        for (const char* b : binary) op = op || isSymbol(t, k, b);
+        if (!op) return k;
+        ++k;
+    }
+}
+
+// "local a, b = x, y" as "local a = x local b = y" (and "local a = nil" as "local a"):
+// the same code, however the declarations were grouped.
+std::vector<Token> splitLocals(const std::vector<Token>& in) {
+    std::vector<Token> out;
+    size_t k = 0;
+    while (k < in.size()) {
+        if (!isName(in, k, "local")) {
+            out.push_back(in[k++]);
+            continue;
+        }
+        size_t p = k + 1;
+        std::vector<Token> names;
+        while (p < in.size() && in[p].kind == Token::Name) {
+            names.push_back(in[p++]);
+            if (!isSymbol(in, p, ",")) break;
+            ++p;
+        }
+        std::vector<std::pair<size_t, size_t>> values;
+        bool lastCall = false;
+        if (isSymbol(in, p, "=")) {
+            ++p;
+            while (true) {
+                bool call;
+                size_t e = skipExpression(in, p, call);
+                if (e == p) break;
+                values.push_back({p, e});
+                lastCall = call;
+                p = e;
+                if (!isSymbol(in, p, ",")) break;
+                ++p;
+            }
+        }
+        bool spread = !values.empty() && values.size() < names.size() &&
+                      (lastCall || isSymbol(in, values.back().second - 1, "..."));
+        if (names.empty() || values.size() > names.size() || spread) {
+            out.push_back(in[k++]);
+            continue;
+        }
+        for (size_t n = 0; n < names.size(); ++n) {
+            out.push_back(in[k]);
+            out.push_back(names[n]);
+            if (n < values.size() && !(values[n].second == values[n].first + 1 &&
+                                       isName(in, values[n].first, "nil"))) {
+                out.push_back({Token::Symbol, "="});
+                for (size_t v = values[n].first; v < values[n].second; ++v) out.push_back(in[v]);
+            }
+        }
+        k = p;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<Token> normalise(const std::string& source) {
@@ -187,7 +315,7 @@ std::vector<Token> normalise(const std::string& source) {
         }
         out.push_back(t);
     }
-    return out;
+    return splitLocals(out);
 }
 
 std::string tokenText(const std::vector<Token>& tokens, size_t from, size_t count) {

@@ -18,7 +18,9 @@ struct Token {
 // Tokens of source. Strings compare by their value (quotes, escapes and long brackets
 // fall away) and numbers by their value. Two spellings that the compiler turns into the
 // same code are brought to one form: a "," or ";" just before "}" is dropped,
-// t["name"] becomes t.name, and "function a:b(" becomes "function a.b(self, ".
+// t["name"] becomes t.name, "function a:b(" becomes "function a.b(self, ", and local
+// declarations are split one name at a time ("local a, b = 1, 2" reads as "local a = 1
+// local b = 2", "local c = nil" as "local c") unless a call spreads over several names.
 // Throws std::runtime_error on text that is no Lua 4.0 token.
 std::vector<Token> normalise(const std::string& source);
 

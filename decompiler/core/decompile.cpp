@@ -276,8 +276,15 @@ private:
         std::vector<std::pair<int, size_t>> declared;  // slot, offset of its declaration
         int statements = 0;
         bool lastIf = false;
+        int end = 0;  // first pc after the block
     };
+    std::vector<int> depthBefore_;  // stack depth before each instruction (-1: unreachable)
+    void computeDepths();
+    int lowestDepthAhead(int pc, int e) const;
+    int operandSlots(int pc) const;
     bool untilFound_ = false;
+    int tentative_ = 0;  // inside a run that may be undone: no declarations then
+    struct TentativeStop {};
     long work_ = 0;        // instructions run, tentative runs included
     long workLimit_ = 0;
     std::vector<std::shared_ptr<FuncParts>> closures_;  // nested functions, decompiled once
@@ -314,11 +321,13 @@ private:
     // statements
     void emit(std::string& out, int line, const std::string& text);
     void declarePending(std::string& out, int upto, int pc);
+    void declareSlots(std::string& out, int upto);
     void declareLocals(std::string& out, int pc);
     bool isExpressionOp(int pc) const;
     void execExpression(int& pc);
     int handleBranch(std::string& out, int pc, int s, int e, LoopContext* loop, bool valueOnly);
     bool collectBranches(int& pc, int base, int limit, std::vector<Branch>& branches);
+    void collectFrom(int& pc, int base, int limit, std::vector<Branch>& branches);
     bool valueRegion(int pc, int base, std::vector<Branch>& branches, int& endPc);
     bool reduceGroups(std::vector<Group>& groups, int trueLbl, int falseLbl);
     bool conditionFor(const std::vector<Branch>& branches, size_t k, int s, int e,
@@ -361,6 +370,7 @@ FunctionDecompiler::FunctionDecompiler(ChunkDecompiler& chunk, const Function& f
     : chunk_(chunk), f_(f), index_(index), upvalues_(std::move(upvalues)), depth_(depth) {
     debug_ = chunk.debug;
     workLimit_ = 100000 + long(f.code.size()) * 64;
+    if (!debug_) computeDepths();
     closures_.resize(f.functions.size());
     backSources_.resize(f.code.size());
     for (int pc = 0; pc < int(f.code.size()); ++pc) {
@@ -481,11 +491,104 @@ void FunctionDecompiler::emit(std::string& out, int line, const std::string& tex
 // values up to it belong to locals declared before the current statement.
 void FunctionDecompiler::promote(int slot, int pc) {
     if (slot < nactive()) return;
+    if (tentative_ > 0) throw TentativeStop{};
     if (slot >= depth() || scopes_.empty()) unsupported(f_, pc, "local slot not declared");
     std::string& out = *scopes_.back()->buffer;
-    int statements = scopes_.back()->statements;
-    declarePending(out, slot + 1, pc);
-    (void)statements;
+    // values that stay on the stack for the rest of the block are locals as well
+    int upto = std::max(slot + 1, std::min(depth(), lowestDepthAhead(pc, scopes_.back()->end)));
+    declarePending(out, upto, pc);
+}
+
+// The stack depth before every instruction, following the code's paths from the start.
+void FunctionDecompiler::computeDepths() {
+    int n = int(f_.code.size());
+    depthBefore_.assign(size_t(n), -1);
+    std::vector<std::pair<int, int>> work{{0, debug_ ? 0 : f_.numParams + (f_.isVararg ? 1 : 0)}};
+    if (debug_) work[0].second = f_.numParams + (f_.isVararg ? 1 : 0);
+    auto add = [&](int pc, int d) {
+        if (pc >= 0 && pc < n && d >= 0 && d <= 100000 && depthBefore_[pc] < 0)
+            work.push_back({pc, d});
+    };
+    while (!work.empty()) {
+        auto [pc, d] = work.back();
+        work.pop_back();
+        if (depthBefore_[pc] >= 0) continue;
+        depthBefore_[pc] = d;
+        uint32_t i = f_.code[pc];
+        int o = opOf(i);
+        int next = pc + 1;
+        switch (o) {
+        case OP_END: case OP_RETURN: case OP_TAILCALL: break;
+        case OP_CALL: add(next, argA(i) + (argB(i) == 255 ? 1 : argB(i))); break;
+        case OP_PUSHNIL: add(next, d + argU(i)); break;
+        case OP_POP: add(next, d - argU(i)); break;
+        case OP_PUSHINT: case OP_PUSHSTRING: case OP_PUSHNUM: case OP_PUSHNEGNUM:
+        case OP_PUSHUPVALUE: case OP_GETLOCAL: case OP_GETGLOBAL: case OP_PUSHSELF:
+        case OP_CREATETABLE:
+            add(next, d + 1);
+            break;
+        case OP_GETTABLE: case OP_SETLOCAL: case OP_SETGLOBAL: case OP_ADD: case OP_SUB:
+        case OP_MULT: case OP_DIV: case OP_POW:
+            add(next, d - 1);
+            break;
+        case OP_SETTABLE: case OP_SETLIST: add(next, d - argB(i)); break;
+        case OP_SETMAP: add(next, d - 2 * argU(i)); break;
+        case OP_CONCAT: add(next, d - argU(i) + 1); break;
+        case OP_CLOSURE: add(next, d - argB(i) + 1); break;
+        case OP_JMPNE: case OP_JMPEQ: case OP_JMPLT: case OP_JMPLE: case OP_JMPGT: case OP_JMPGE:
+            add(next, d - 2);
+            add(jumpTarget(pc), d - 2);
+            break;
+        case OP_JMPT: case OP_JMPF:
+            add(next, d - 1);
+            add(jumpTarget(pc), d - 1);
+            break;
+        case OP_JMPONT: case OP_JMPONF:
+            add(next, d - 1);
+            add(jumpTarget(pc), d);
+            break;
+        case OP_JMP: add(jumpTarget(pc), d); break;
+        case OP_PUSHNILJMP: add(pc + 2, d + 1); break;
+        case OP_FORPREP: add(next, d); add(jumpTarget(pc), d - 3); break;
+        case OP_FORLOOP: case OP_LFORLOOP: add(next, d - 3); add(jumpTarget(pc), d); break;
+        case OP_LFORPREP: add(next, d + 2); add(jumpTarget(pc), d - 1); break;
+        default: add(next, d); break;
+        }
+    }
+}
+
+// How many slots at the top instruction pc takes as operands (or ends, for a table that
+// it stores into), before it pushes anything.
+int FunctionDecompiler::operandSlots(int pc) const {
+    uint32_t i = f_.code[pc];
+    switch (opOf(i)) {
+    case OP_GETTABLE: case OP_ADD: case OP_SUB: case OP_MULT: case OP_DIV: case OP_POW:
+    case OP_JMPNE: case OP_JMPEQ: case OP_JMPLT: case OP_JMPLE: case OP_JMPGT: case OP_JMPGE:
+        return 2;
+    case OP_GETDOTTED: case OP_GETINDEXED: case OP_PUSHSELF: case OP_SETLOCAL:
+    case OP_SETGLOBAL: case OP_ADDI: case OP_MINUS: case OP_NOT: case OP_JMPT: case OP_JMPF:
+    case OP_JMPONT: case OP_JMPONF: case OP_LFORPREP:
+        return 1;
+    case OP_SETTABLE: return std::max(argA(i), argB(i));
+    case OP_SETLIST: return argB(i) + 1;
+    case OP_SETMAP: return 2 * argU(i) + 1;
+    case OP_CONCAT: case OP_POP: return argU(i);
+    case OP_CLOSURE: return argB(i);
+    case OP_FORPREP: case OP_FORLOOP: case OP_LFORLOOP: return 3;
+    case OP_CALL: return std::max(0, depthBefore_[pc] - argA(i));
+    default: return 0;
+    }
+}
+
+// The lowest stack depth that the code from pc to the end e of its block reaches while
+// it takes operands (a POP closing the block left out): the slots below stay put.
+int FunctionDecompiler::lowestDepthAhead(int pc, int e) const {
+    int lowest = INT_MAX;
+    int last = std::min(e, int(f_.code.size()) - 1);
+    if (last > pc && e - 1 >= 0 && op(e - 1) == OP_POP) --last;
+    for (int k = pc; k <= last && k < pc + 4096; ++k)
+        if (depthBefore_[k] >= 0) lowest = std::min(lowest, depthBefore_[k] - operandSlots(k));
+    return lowest == INT_MAX ? 0 : std::max(lowest, 0);
 }
 
 // Puts back a stack saved before a tentative run, keeping the slots that became locals.
@@ -501,7 +604,17 @@ void FunctionDecompiler::restoreStack(const std::vector<Expr>& saved) {
 // without names in the chunk: declare them with generated names.
 void FunctionDecompiler::declarePending(std::string& out, int upto, int pc) {
     if (upto > depth()) unsupported(f_, pc, "stack underflow");
-    if (upto <= nactive()) return;
+    // one declaration per value (a call giving several values declares them together),
+    // so that a do ... end block can open at any of them
+    while (nactive() < upto) {
+        int first = nactive();
+        int last = first + 1;
+        while (last < upto && stack_[last].kind == Expr::Cont) ++last;
+        declareSlots(out, last);
+    }
+}
+
+void FunctionDecompiler::declareSlots(std::string& out, int upto) {
     int first = nactive();
     std::string names;
     int line = noLine;
@@ -860,6 +973,20 @@ int FunctionDecompiler::canonical(int target, int s, int e) const {
 // between them. Stops before the first instruction that is not part of such a chain.
 bool FunctionDecompiler::collectBranches(int& pc, int base, int limit,
                                          std::vector<Branch>& branches) {
+    struct Tentative {
+        int& n;
+        explicit Tentative(int& c) : n(c) { ++n; }
+        ~Tentative() { --n; }
+    } tentative(tentative_);
+    try {
+        collectFrom(pc, base, limit, branches);
+    } catch (const TentativeStop&) {
+        // the code ahead declares locals: the test ends before it
+    }
+    return !branches.empty();
+}
+
+void FunctionDecompiler::collectFrom(int& pc, int base, int limit, std::vector<Branch>& branches) {
     int segStart = pc;
     std::vector<int> targets;
     while (pc < limit) {
@@ -913,7 +1040,6 @@ bool FunctionDecompiler::collectBranches(int& pc, int base, int limit,
         if (!isExpressionOp(pc)) break;
         execExpression(pc);
     }
-    return !branches.empty();
 }
 
 // Reduces adjacent groups into and/or until one is left; false when they do not fit.
@@ -1488,6 +1614,7 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
     } guard{nesting_};
     std::string& out = result.text;
     Scope scope{&out, {}};
+    scope.end = e;
     scopes_.push_back(&scope);
     struct ScopeGuard {
         std::vector<Scope*>& v;
@@ -1603,6 +1730,8 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
                         covering = d.first;
                         at = d.second;
                     }
+                if (covering >= 0 && covering < keep)
+                    unsupported(f_, pc, "block closes part of the values of one call");
                 if (at < out.size()) {
                     int line = std::atoi(out.c_str() + at + 1);
                     // "do" has no code: one line above the first declaration when free
