@@ -112,18 +112,23 @@ std::string editedSource(const std::string& name) {
     return source;
 }
 
+// Fails the test where text and source differ after normalisation, showing both.
+void expectSameTokens(const std::string& name, const std::string& source,
+                      const std::string& text, bool generatedNames) {
+    std::vector<lua40test::Token> want = lua40test::normalise(source);
+    std::vector<lua40test::Token> got = lua40test::normalise(text);
+    long at = lua40test::firstDifference(want, got, generatedNames);
+    EXPECT_EQ(at, -1) << name << ": source has  " << lua40test::tokenText(want, at, 12)
+                      << "\ndecompiled has " << lua40test::tokenText(got, at, 12) << "\n"
+                      << text;
+}
+
 TEST_P(CorpusTest, DecompiledTextEqualsSource) {
     std::string name = GetParam();
     bool stripped = name.find(".stripped") != std::string::npos;
     std::string source = editedSource(name);
     corvane::Chunk chunk = corvane::loadChunk(readFile(name + ".luac"));
-    std::string text = corvane::decompileChunk(chunk);
-    std::vector<lua40test::Token> want = lua40test::normalise(source);
-    std::vector<lua40test::Token> got = lua40test::normalise(text);
-    long at = lua40test::firstDifference(want, got, stripped);
-    EXPECT_EQ(at, -1) << name << ": source has  " << lua40test::tokenText(want, at, 12)
-                      << "\ndecompiled has " << lua40test::tokenText(got, at, 12) << "\n"
-                      << text;
+    expectSameTokens(name, source, corvane::decompileChunk(chunk), stripped);
 }
 
 // With debug information, statements land on the lines of the source.
@@ -179,14 +184,8 @@ TEST_P(CorpusTest, StrippedCopyDecompilesToTheSameCode) {
     w.header();
     w.function(lua40test::stripped(chunk.main));
     corvane::Chunk bare = corvane::loadChunk(w.bytes());
-    std::string text = corvane::decompileChunk(bare);
     std::string source = editedSource(sourceName(name) + ".stripped");
-    std::vector<lua40test::Token> want = lua40test::normalise(source);
-    std::vector<lua40test::Token> got = lua40test::normalise(text);
-    long at = lua40test::firstDifference(want, got, true);
-    EXPECT_EQ(at, -1) << name << ": source has  " << lua40test::tokenText(want, at, 12)
-                      << "\ndecompiled has " << lua40test::tokenText(got, at, 12) << "\n"
-                      << text;
+    expectSameTokens(name, source, corvane::decompileChunk(bare), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lua40, CorpusTest, testing::ValuesIn(chunkNames),
