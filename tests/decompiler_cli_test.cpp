@@ -87,7 +87,7 @@ TEST(CorvaneCommand, SeveralFilesGoBesideTheirInputsOrIntoTheOutputDirectory) {
     RunResult r = run(dir, "decompile " + a + " " + bad + " " + b);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(bad), std::string::npos);
-    EXPECT_NE(readFileBytes(a + ".lua").find("local x = 42"), std::string::npos);
+    EXPECT_NE(readFileBytes(a + ".lua").find("local x = 42\r\n"), std::string::npos);
     EXPECT_NE(readFileBytes(b + ".lua").find("while i < 10 do"), std::string::npos);
     EXPECT_TRUE(readFileBytes(bad + ".lua").empty());
     std::string outDir = dir.file("out");

@@ -321,6 +321,16 @@ TEST(Decompiler, EmptyBodiesAndLongElseifChains) {
     EXPECT_NE(text.find("elseif x == 300 then\n  f(300)\nelse\n  f(0)\nend\n"), std::string::npos);
 }
 
+// Values beyond the names are evaluated and popped before the stores: they stay.
+TEST(Decompiler, ExtraValuesOfAnAssignmentStay) {
+    using namespace corvane;
+    Function f = simpleFunction({insS(OP_PUSHINT, 1), insS(OP_PUSHINT, 2), insS(OP_PUSHINT, 3),
+                                 insU(OP_POP, 1), insU(OP_SETGLOBAL, 1), insU(OP_SETGLOBAL, 0),
+                                 insU(OP_END, 0)});
+    f.strings = {"a", "b"};
+    EXPECT_EQ(decompileChunk(loadChunk(chunkOf(f))), "a, b = 1, 2, 3\n");
+}
+
 TEST(Decompiler, StringsAndNumbersReadBackExactly) {
     using namespace corvane;
     Function f = simpleFunction({insU(OP_PUSHSTRING, 1), insU(OP_SETGLOBAL, 0),
@@ -370,7 +380,7 @@ TEST(Library, ResultCodesPerFailureKind) {
     EXPECT_EQ(corvane::decompileToFile(dir.file("s1.luac"), out, error), corvane::resultNotAChunk);
     EXPECT_EQ(readFileBytes(out), "old");
     EXPECT_EQ(corvane::decompileToFile(dir.file("s0.luac"), out, error), corvane::resultOk);
-    EXPECT_NE(readFileBytes(out).find("function add(a, b)"), std::string::npos);
+    EXPECT_NE(readFileBytes(out).find("function add(a, b)\r\n  return a + b\r\nend\r\n"), std::string::npos);
     EXPECT_EQ(corvane::decompileToFile(dir.file("s0.luac"), dir.file("nodir/x.lua"), error),
               corvane::resultIoError);
 }

@@ -2,6 +2,7 @@
 #include "corvane.h"
 
 #include <new>
+#include <string_view>
 
 #include "chunk.h"
 #include "decompile.h"
@@ -78,8 +79,18 @@ Result decompileToFile(const std::string& path, const std::string& outPath, std:
     std::string temp = outPath + ".tmp";
     try {
         {
+            // files get CR LF line ends, as every text file the programs write
             platform::OutputFile out(temp);
-            out.write(source);
+            size_t from = 0;
+            while (from < source.size()) {
+                size_t nl = source.find('\n', from);
+                if (nl == std::string::npos) {
+                    out.write(std::string_view(source).substr(from));
+                    break;
+                }
+                out.writeLine(std::string_view(source).substr(from, nl - from));
+                from = nl + 1;
+            }
             out.close();
         }
         platform::replaceFile(temp, outPath);

@@ -34,8 +34,9 @@ Result decompilePath(const std::string& path, std::string& source, std::string& 
 // Same as decompilePath, reporting success as true.
 bool decompileFile(const std::string& path, std::string& source, std::string& error);
 
-// Decompiles path and writes the source to outPath through a temporary file beside it
-// that is renamed over outPath, so outPath is either the old file or the whole new one.
+// Decompiles path and writes the source to outPath (lines ending in CR LF) through a
+// temporary file beside it that is renamed over outPath, so outPath is either the old
+// file or the whole new one.
 // Returns the result code; error holds the reason on failure.
 Result decompileToFile(const std::string& path, const std::string& outPath, std::string& error);
 

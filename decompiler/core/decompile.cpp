@@ -283,6 +283,7 @@ private:
     int lowestDepthAhead(int pc, int e) const;
     int operandSlots(int pc) const;
     bool untilFound_ = false;
+    std::vector<std::string> extraValues_;  // values past the targets, popped before the stores
     int tentative_ = 0;  // inside a run that may be undone: no declarations then
     struct TentativeStop {};
     long work_ = 0;        // instructions run, tentative runs included
@@ -661,7 +662,9 @@ void FunctionDecompiler::declareLocals(std::string& out, int pc) {
     }
     for (int s = first; s < depth(); ++s) line = std::min(line, stack_[s].line);
     if (line == noLine) line = lineAt(pc > 0 ? pc - 1 : pc);
-    std::string values = listText(size_t(first), stack_.size(), true);
+    std::string values = listText(size_t(first), stack_.size(), extraValues_.empty());
+    for (const std::string& x : extraValues_) values += (values.empty() ? "" : ", ") + x;
+    extraValues_.clear();
     if (!scopes_.empty()) scopes_.back()->declared.push_back({first, out.size()});
     // a single function value declared as a local keeps the assignment form
     emit(out, line, "local " + names + (values.empty() ? "" : " = " + values));
@@ -1568,7 +1571,9 @@ int FunctionDecompiler::assignment(std::string& out, int pc) {
             }
         }
     } closeAfter{*this, closedByStore};
-    if (stores.size() == 1 && stores[0].value.kind == Expr::Func) {
+    std::vector<std::string> extras;
+    extras.swap(extraValues_);
+    if (stores.size() == 1 && stores[0].value.kind == Expr::Func && extras.empty()) {
         const Store& st = stores[0];
         const FuncParts& fp = *st.value.func;
         int fline = std::min(line, fp.lineDefined > 0 && !f_.lines.empty() ? fp.lineDefined : noLine);
@@ -1585,7 +1590,7 @@ int FunctionDecompiler::assignment(std::string& out, int pc) {
     }
     std::string targets, values;
     size_t lastValue = stores.size();
-    while (lastValue > 0 && stores[lastValue - 1].value.kind == Expr::Nil &&
+    while (extras.empty() && lastValue > 0 && stores[lastValue - 1].value.kind == Expr::Nil &&
            stores[lastValue - 1].value.implicitNil)
         --lastValue;
     for (size_t k = 0; k < stores.size(); ++k) {
@@ -1600,6 +1605,7 @@ int FunctionDecompiler::assignment(std::string& out, int pc) {
         values += render(v);
         first = false;
     }
+    for (const std::string& x : extras) values += (values.empty() ? "" : ", ") + x;
     if (values.empty()) values = "nil";
     emit(out, line, targets + " = " + values);
     return pc;
@@ -1705,7 +1711,10 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
                                              op(pc + 1) == OP_SETGLOBAL ||
                                              op(pc + 1) == OP_SETTABLE);
             if (keep >= nactive() && (debug_ || setFollows)) {
-                // extra values of a list: dropped
+                // values beyond the names of an assignment: still evaluated, so kept
+                for (int k = keep; k < depth(); ++k)
+                    if (stack_[k].kind != Expr::Cont && stack_[k].kind != Expr::SelfSlot)
+                        extraValues_.push_back(render(stack_[k]));
                 stack_.resize(size_t(keep));
                 ++pc;
                 break;
