@@ -11,7 +11,8 @@ if(TARGET corvane_core)
     SOURCES decompiler_loader_test.cpp
     LIBS corvane_core)
   target_compile_definitions(decompiler_loader_test PRIVATE
-    CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
+    CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40"
+    CORVANE_FUZZ_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40_fuzz")
 endif()
 if(TARGET corvane)
   tarrock_add_test(decompiler_cli_test SOURCES decompiler_cli_test.cpp)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,19 @@ TEST(Decompiler, StringsAndNumbersReadBackExactly) {
     std::string text = decompileChunk(loadChunk(chunkOf(f)));
     EXPECT_EQ(text, "s = \"a\\000b\\\"\\\\\\n\\001\\1279\xe9\"\ns = 0.1\n"
                     "s = -0.3333333333333333\ns = 1e9999\n");
+}
+
+// Inputs the fuzz target once stumbled on: each ends in a result code, nothing worse.
+TEST(Library, FuzzFindingsEndInAResult) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CORVANE_FUZZ_DIR)) {
+        std::string source, error;
+        corvane::Result r = corvane::decompileBytes(readFileBytes(entry.path().string()), source, error);
+        EXPECT_TRUE(r == corvane::resultOk || !error.empty()) << entry.path();
+        EXPECT_LT(source.size(), size_t(1) << 24) << entry.path();
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST(Library, ResultCodesPerFailureKind) {

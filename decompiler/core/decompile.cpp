@@ -371,7 +371,7 @@ FunctionDecompiler::FunctionDecompiler(ChunkDecompiler& chunk, const Function& f
     : chunk_(chunk), f_(f), index_(index), upvalues_(std::move(upvalues)), depth_(depth) {
     debug_ = chunk.debug;
     workLimit_ = 100000 + long(f.code.size()) * 64;
-    if (!debug_) computeDepths();
+    computeDepths();
     closures_.resize(f.functions.size());
     backSources_.resize(f.code.size());
     for (int pc = 0; pc < int(f.code.size()); ++pc) {
