@@ -326,21 +326,21 @@ private:
     void declareLocals(std::string& out, int pc);
     bool isExpressionOp(int pc) const;
     void execExpression(int& pc);
-    int handleBranch(std::string& out, int pc, int s, int e, LoopContext* loop, bool valueOnly);
+    int handleBranch(std::string& out, int pc, int e, LoopContext* loop, bool valueOnly);
     bool collectBranches(int& pc, int base, int limit, std::vector<Branch>& branches);
     void collectFrom(int& pc, int base, int limit, std::vector<Branch>& branches);
-    bool valueRegion(int pc, int base, std::vector<Branch>& branches, int& endPc);
+    bool valueRegion(int base, std::vector<Branch>& branches, int& endPc);
     bool reduceGroups(std::vector<Group>& groups, int trueLbl, int falseLbl);
-    bool conditionFor(const std::vector<Branch>& branches, size_t k, int s, int e,
+    bool conditionFor(const std::vector<Branch>& branches, size_t k, int e,
                       std::shared_ptr<Cond>& cond, int& falseTarget, int wantFalse);
     int canonical(int target, int s, int e) const;
     bool leadsTo(int from, int target) const;
     void block(BlockText& out, int s, int e, LoopContext* loop);
     int assignment(std::string& out, int pc);
     int ifStatement(std::string& out, int stmtLine, std::shared_ptr<Cond> cond, int t, int fl,
-                    int s, int e, LoopContext* loop, BlockText* single);
-    int whileLoop(std::string& out, int p, int q, int e, LoopContext* loop);
-    int repeatLoop(std::string& out, int p, int q, LoopContext* loop);
+                    int e, LoopContext* loop, BlockText* single);
+    int whileLoop(std::string& out, int p, int q);
+    int repeatLoop(std::string& out, int p, int q);
     int forLoop(std::string& out, int pc, int e, bool generic);
     Expr closure(int pc);
 };
@@ -1029,7 +1029,7 @@ void FunctionDecompiler::collectFrom(int& pc, int base, int limit, std::vector<B
             if (depth() - nops < base) break;
             // a value region nested in an operand
             std::string dummy;
-            int next = handleBranch(dummy, pc, pc, limit, nullptr, true);
+            int next = handleBranch(dummy, pc, limit, nullptr, true);
             if (next < 0) break;
             pc = next;
             continue;
@@ -1105,10 +1105,9 @@ bool FunctionDecompiler::reduceGroups(std::vector<Group>& groups, int trueLbl, i
 // The condition of branches [0, k) read as the test of a statement: it goes on at the
 // end of branch k-1 when true. falseTarget receives the other exit (canonical in [s, e]),
 // or must equal wantFalse when that is not negative.
-bool FunctionDecompiler::conditionFor(const std::vector<Branch>& branches, size_t k, int s,
-                                      int e, std::shared_ptr<Cond>& cond, int& falseTarget,
+bool FunctionDecompiler::conditionFor(const std::vector<Branch>& branches, size_t k, int e,
+                                       std::shared_ptr<Cond>& cond, int& falseTarget,
                                       int wantFalse) {
-    (void)s;
     int t = branches[k - 1].pc + 1;
     std::vector<int> starts;
     for (size_t i = 1; i < k; ++i) starts.push_back(branches[i].start);
@@ -1155,8 +1154,7 @@ bool FunctionDecompiler::conditionFor(const std::vector<Branch>& branches, size_
 
 // Reads a value region whose branches were collected: the value of an and/or chain or of
 // a comparison, left at depth base + 1 where the code goes on. endPc receives that pc.
-bool FunctionDecompiler::valueRegion(int pc, int base, std::vector<Branch>& branches, int& endPc) {
-    (void)pc;
+bool FunctionDecompiler::valueRegion(int base, std::vector<Branch>& branches, int& endPc) {
     int pN = -1;
     int valueEnd = -1;
     bool keeps = false;
@@ -1204,7 +1202,7 @@ bool FunctionDecompiler::valueRegion(int pc, int base, std::vector<Branch>& bran
                 int nops = o <= OP_JMPGE ? 2 : 1;
                 if (depth() - nops <= base) return false;
                 std::string dummy;
-                int next = handleBranch(dummy, p, p, stop, nullptr, true);
+                int next = handleBranch(dummy, p, stop, nullptr, true);
                 if (next < 0) return false;
                 p = next;
                 continue;
@@ -1261,7 +1259,7 @@ bool FunctionDecompiler::valueRegion(int pc, int base, std::vector<Branch>& bran
 // At a conditional jump: a value region (valueOnly, or when the jumps keep values) or
 // the test of an if or of a repeat loop ending here. Returns the pc to go on at, or -1
 // when valueOnly and no value region fits.
-int FunctionDecompiler::handleBranch(std::string& out, int pc, int s, int e, LoopContext* loop,
+int FunctionDecompiler::handleBranch(std::string& out, int pc, int e, LoopContext* loop,
                                      bool valueOnly) {
     if (++nesting_ > maxNesting) unsupported(f_, pc, "nested too deeply");
     struct Guard {
@@ -1280,7 +1278,7 @@ int FunctionDecompiler::handleBranch(std::string& out, int pc, int s, int e, Loo
     int endPc;
     {
         std::vector<Expr> afterCollect = stack_;
-        if (valueRegion(pc, base, branches, endPc)) return endPc;
+        if (valueRegion(base, branches, endPc)) return endPc;
         restoreStack(afterCollect);
     }
     if (valueOnly) {
@@ -1297,7 +1295,7 @@ int FunctionDecompiler::handleBranch(std::string& out, int pc, int s, int e, Loo
             if (branches[k].pc != loop->backPc) continue;
             std::shared_ptr<Cond> cond;
             int ft;
-            if (conditionFor(branches, k + 1, loop->start, loop->backPc + 1, cond, ft,
+            if (conditionFor(branches, k + 1, loop->backPc + 1, cond, ft,
                              loop->start)) {
                 int line = branches[0].line;
                 out += indentOut;
@@ -1318,14 +1316,14 @@ int FunctionDecompiler::handleBranch(std::string& out, int pc, int s, int e, Loo
     int ft = 0;
     size_t chosen = 0;
     for (size_t k = sameLine; k >= 1; --k) {
-        if (conditionFor(branches, k, s, e, cond, ft, -1)) {
+        if (conditionFor(branches, k, e, cond, ft, -1)) {
             chosen = k;
             break;
         }
     }
     if (!chosen)
         for (size_t k = sameLine + 1; k <= branches.size(); ++k)
-            if (conditionFor(branches, k, s, e, cond, ft, -1)) {
+            if (conditionFor(branches, k, e, cond, ft, -1)) {
                 chosen = k;
                 break;
             }
@@ -1333,7 +1331,7 @@ int FunctionDecompiler::handleBranch(std::string& out, int pc, int s, int e, Loo
     int t = branches[chosen - 1].pc + 1;
     BlockText* capture = ifCapture_;
     ifCapture_ = nullptr;
-    int next = ifStatement(out, branches[0].line, cond, t, ft, s, e, loop, capture);
+    int next = ifStatement(out, branches[0].line, cond, t, ft, e, loop, capture);
     if (!scopes_.empty() && scopes_.back()->buffer == &out) scopes_.back()->lastIf = capture != nullptr;
     return next;
 }
@@ -1341,9 +1339,8 @@ int FunctionDecompiler::handleBranch(std::string& out, int pc, int s, int e, Loo
 // Writes "if cond then ... [elseif/else ...] end" for a test that goes on at t when true
 // and at fl when false; returns the pc after the statement.
 int FunctionDecompiler::ifStatement(std::string& out, int stmtLine, std::shared_ptr<Cond> cond,
-                                    int t, int fl, int s, int e, LoopContext* loop,
+                                    int t, int fl, int e, LoopContext* loop,
                                     BlockText* single) {
-    (void)s;
     int thenEnd = fl;
     int elseEnd = -1;
     if (fl - 1 >= t && op(fl - 1) == OP_JMP) {
@@ -1382,9 +1379,7 @@ int FunctionDecompiler::ifStatement(std::string& out, int stmtLine, std::shared_
     return elseEnd > fl ? elseEnd : fl;
 }
 
-int FunctionDecompiler::whileLoop(std::string& out, int p, int q, int e, LoopContext* outer) {
-    (void)outer;
-    (void)e;
+int FunctionDecompiler::whileLoop(std::string& out, int p, int q) {
     LoopContext loop{p, q + 1, q, false};
     // a test at the start that leaves the loop when false
     std::vector<Expr> saved = stack_;
@@ -1404,7 +1399,7 @@ int FunctionDecompiler::whileLoop(std::string& out, int p, int q, int e, LoopCon
     int line = lineAt(p) == noLine ? noLine : lineAt(p) - 1;
     for (size_t k = branches.size(); k >= 1; --k) {
         if (branches[k - 1].op == OP_JMPONT || branches[k - 1].op == OP_JMPONF) continue;
-        if (conditionFor(branches, k, p, q, cond, ft, q + 1)) {
+        if (conditionFor(branches, k, q, cond, ft, q + 1)) {
             bodyStart = branches[k - 1].pc + 1;
             head = "while " + condText(*cond) + " do";
             line = branches[0].line;
@@ -1418,8 +1413,7 @@ int FunctionDecompiler::whileLoop(std::string& out, int p, int q, int e, LoopCon
     return q + 1;
 }
 
-int FunctionDecompiler::repeatLoop(std::string& out, int p, int q, LoopContext* outer) {
-    (void)outer;
+int FunctionDecompiler::repeatLoop(std::string& out, int p, int q) {
     LoopContext loop{p, q + 1, q, true};
     BlockText body;
     untilFound_ = false;
@@ -1493,12 +1487,7 @@ int FunctionDecompiler::assignment(std::string& out, int pc) {
         uint32_t i = f_.code[pc];
         int o = opOf(i);
         if (o != OP_SETLOCAL && o != OP_SETGLOBAL && o != OP_SETTABLE) break;
-        if (pc != start) {
-            // stop where nothing of this statement is left on the stack
-            bool any = false;
-            for (int k = nactive(); k < depth(); ++k) any = true;
-            if (!any) break;
-        }
+        if (pc != start && depth() == nactive()) break;  // nothing of this statement left
         if (debug_ && pc != start && nextLocal_ < f_.locals.size() &&
             f_.locals[nextLocal_].startPc == pc)
             break;
@@ -1551,10 +1540,7 @@ int FunctionDecompiler::assignment(std::string& out, int pc) {
         bool pendingValues = false;
         for (int k = nactive(); k < depth(); ++k)
             if (k >= int(consumed.size()) || !consumed[k]) pendingValues = true;
-        if (!pendingValues) {
-            stack_.resize(size_t(nactive() > depth() ? depth() : depth()));
-            break;
-        }
+        if (!pendingValues) break;
     }
     // leftover table/key slots of earlier targets were popped by the last store
     while (depth() > nactive() && size_t(depth() - 1) < consumed.size() && consumed[depth() - 1])
@@ -1645,9 +1631,9 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
             if (q >= pc) {
                 declarePending(out, depth(), pc);
                 if (op(q) == OP_JMP)
-                    pc = whileLoop(out, pc, q, e, loop);
+                    pc = whileLoop(out, pc, q);
                 else
-                    pc = repeatLoop(out, pc, q, loop);
+                    pc = repeatLoop(out, pc, q);
                 continue;
             }
         }
@@ -1780,7 +1766,7 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
             if (depth() - nops > nactive()) {
                 // a value region inside an expression of a statement
                 std::string dummy;
-                int next = handleBranch(dummy, pc, s, e, loop, true);
+                int next = handleBranch(dummy, pc, e, loop, true);
                 if (next >= 0) {
                     pc = next;
                     break;
@@ -1788,7 +1774,7 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
             }
             ifParts = BlockText{};
             ifCapture_ = &ifParts;
-            int next = handleBranch(out, pc, s, e, loop, false);
+            int next = handleBranch(out, pc, e, loop, false);
             ifCapture_ = nullptr;
             pc = next;
             break;
