@@ -330,6 +330,11 @@ TEST(Decompiler, ExtraValuesOfAnAssignmentStay) {
                                  insU(OP_END, 0)});
     f.strings = {"a", "b"};
     EXPECT_EQ(decompileChunk(loadChunk(chunkOf(f))), "a, b = 1, 2, 3\n");
+    Function g = simpleFunction({insS(OP_PUSHINT, 1), insS(OP_PUSHINT, 2), insU(OP_GETGLOBAL, 2),
+                                 insAB(OP_CALL, 2, 0), insU(OP_SETGLOBAL, 1),
+                                 insU(OP_SETGLOBAL, 0), insU(OP_END, 0)});
+    g.strings = {"a", "b", "f"};
+    EXPECT_EQ(decompileChunk(loadChunk(chunkOf(g))), "a, b = 1, 2, f()\n");
 }
 
 TEST(Decompiler, StringsAndNumbersReadBackExactly) {

@@ -1678,6 +1678,19 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
         case OP_CALL: {  // B == 0: a call statement
             int a = argA(i);
             if (a < nactive() || a >= depth()) unsupported(f_, pc, "CALL of a slot not pushed");
+            bool storeFollows = pc + 1 < e && (op(pc + 1) == OP_SETLOCAL ||
+                                               op(pc + 1) == OP_SETGLOBAL ||
+                                               op(pc + 1) == OP_SETTABLE);
+            bool localFollows = debug_ && nextLocal_ < f_.locals.size() &&
+                                f_.locals[nextLocal_].startPc == pc + 1;
+            if (a > nactive() && (storeFollows || localFollows)) {
+                // a call beyond the names of an assignment keeps no result
+                int p = pc;
+                execExpression(p);
+                extraValues_.push_back(pop(pc).text);
+                pc = p;
+                break;
+            }
             declarePending(out, a, pc);
             int p = pc;
             execExpression(p);
