@@ -18,8 +18,7 @@ int KeyedTree::add(std::string_view parentKey, std::string key, std::string text
         if (parent == 0) throw TreeError("no node has the parent key \"" + std::string(parentKey) + "\"");
     }
     if (byKey_.count(key)) throw TreeError("the key \"" + key + "\" is not unique");
-    std::vector<int>& siblings = parent ? nodes_[parent - 1].Children : roots_;
-    int row = static_cast<int>(siblings.size());
+    const int row = static_cast<int>((parent ? nodes_[parent - 1].Children : roots_).size());
     if (observer_) observer_->nodeAboutToBeAdded(parent, row);
     int index = static_cast<int>(nodes_.size()) + 1;
     byKey_.emplace(key, index);
@@ -29,7 +28,7 @@ int KeyedTree::add(std::string_view parentKey, std::string key, std::string text
     n.Parent = parent;
     n.Row = row;
     nodes_.push_back(std::move(n));
-    siblings.push_back(index);
+    (parent ? nodes_[parent - 1].Children : roots_).push_back(index);
     if (observer_) observer_->nodeAdded(index);
     return index;
 }

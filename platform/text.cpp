@@ -45,14 +45,19 @@ std::string ansiToUtf8(std::string_view ansi) {
     return out;
 }
 
-std::string utf8ToAnsi(std::string_view utf8) {
+namespace {
+
+// Decodes UTF-8 and encodes each character; a character that cannot be encoded, or a
+// malformed sequence, becomes '?' and clears exact.
+std::string encodeAnsi(std::string_view utf8, bool& exact) {
+    exact = true;
     std::string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
         unsigned char b = static_cast<unsigned char>(utf8[i]);
         int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > utf8.size()) { out.push_back('?'); ++i; continue; }
+        if (len == 0 || i + len > utf8.size()) { out.push_back('?'); exact = false; ++i; continue; }
         char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
         bool ok = true;
         for (int k = 1; k < len; ++k) {
@@ -60,11 +65,26 @@ std::string utf8ToAnsi(std::string_view utf8) {
             if ((c & 0xC0) != 0x80) { ok = false; break; }
             cp = (cp << 6) | (c & 0x3F);
         }
-        if (!ok) { out.push_back('?'); ++i; continue; }
-        out.push_back(encodeOne(cp));
+        if (!ok) { out.push_back('?'); exact = false; ++i; continue; }
+        char c = encodeOne(cp);
+        if (c == '?' && cp != U'?') exact = false;
+        out.push_back(c);
         i += len;
     }
     return out;
+}
+
+}  // namespace
+
+std::string utf8ToAnsi(std::string_view utf8) {
+    bool exact;
+    return encodeAnsi(utf8, exact);
+}
+
+bool utf8ToAnsiExact(std::string_view utf8, std::string& out) {
+    bool exact;
+    out = encodeAnsi(utf8, exact);
+    return exact;
 }
 
 std::string ansiUpper(std::string_view ansi) {

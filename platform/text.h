@@ -15,6 +15,10 @@ std::string ansiToUtf8(std::string_view ansi);
 // become '?'.
 std::string utf8ToAnsi(std::string_view utf8);
 
+// Encodes UTF-8 to code page 1252 into out; false (out unspecified) when a character
+// has no place in the code page or the UTF-8 is malformed.
+bool utf8ToAnsiExact(std::string_view utf8, std::string& out);
+
 // Upper-cases the ASCII letters of an ANSI text and the letters of code page 1252 that
 // have an upper-case form in it (a-z, and e.g. 0xE0-0xFE except 0xF7).
 std::string ansiUpper(std::string_view ansi);

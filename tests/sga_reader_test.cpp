@@ -1,18 +1,380 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "errors.h"
 #include "recording_ports.h"
 #include "sga_reader.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
 
-TEST(SgaReader, Smoke) {
-    TempDir dir;
+namespace {
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "line without CR LF";
+        if (end == std::string::npos) break;
+        out.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return out;
+}
+
+// The example archive: root with files 0 and 1 and subdirectory art; art with
+// subdirectory art\fx and file 2; art\fx with file 3.
+SgaWriter exampleArchive() {
     SgaWriter w;
-    w.Directories[0].NextFile = 1;
-    w.addStored("a.txt", "hello");
+    w.Directories = {{"", 1, 2, 0, 2, 0}, {"art", 2, 3, 2, 3, 0}, {"art\\fx", 3, 3, 3, 4, 0}};
+    w.addStored("root0.txt", "zero");
+    w.addStored("root1.txt", "one");
+    w.addCompressed("two.txt", std::string(300, 'x'));
+    w.addStored("three.txt", "three");
+    return w;
+}
+
+struct Loaded {
+    RecordingPorts ports;
+    SgaCatalogue catalogue;
+    bool ok = false;
+};
+
+void load(Loaded& l, const SgaWriter& w, TempDir& dir, const std::string& name = "a.sga") {
+    w.writeTo(dir.file(name));
+    l.ok = ReadSgaArchive(l.ports, l.catalogue, dir.file(name));
+}
+
+}  // namespace
+
+TEST(SgaReader, LogsTwentyOneLinesForOneToc) {
+    TempDir dir;
+    SgaWriter w = exampleArchive();
+    w.Version = -7;
+    w.ArchiveType = std::string("Arch\0ive", 8);
+    w.DataHeaderSize = 99;
+    w.DataOffset = 4000;
+    w.TocOffset = 1;
+    w.DirectoryOffset = 2;
+    w.FileOffset = 3;
+    w.ItemsOffset = 4;
+    w.NumItems = 5;
+    w.Tocs[0] = {std::string("Da\0ta", 5), "data", 0, 3, 0, 4, 6};
+    Loaded l;
+    load(l, w, dir);
+    ASSERT_TRUE(l.ok);
+    const std::vector<std::string> expected = {
+        "Identifier=_ARCHIVE", "Version=-7", "", "Archive Type=Archive", "Data Header Size=99", "Data Offset=4000", "",
+        "TOC Offset=1", "Num TOCs=1", "Directory Offset=2", "Num Directories=3", "File Offset=3", "Num Files=4",
+        "Items Offset=4", "Num Items=5", "",
+        "TOC Alias=Data", "TOC Start Name=data", "TOC Start Dir=0, End Dir=3, Start File=0, End File=4",
+        "TOC Folder Offset=6", ""};
+    EXPECT_EQ(l.ports.Log, expected);
+    EXPECT_EQ(l.catalogue.FileHeader.ArchiveType.size(), 128u);
+    EXPECT_EQ(l.catalogue.Tocs.at(1).Alias, "Data");
+}
+
+TEST(SgaReader, EveryFurtherTocAddsFiveLines) {
+    TempDir dir;
+    SgaWriter w = exampleArchive();
+    w.Tocs.push_back({"Second", "second", 1, 2, 3, 4, 5});
+    Loaded l;
+    load(l, w, dir);
+    ASSERT_TRUE(l.ok);
+    ASSERT_EQ(l.ports.Log.size(), 26u);
+    EXPECT_EQ(l.ports.Log[21], "TOC Alias=Second");
+    EXPECT_EQ(l.ports.Log[23], "TOC Start Dir=1, End Dir=2, Start File=3, End File=4");
+}
+
+TEST(SgaReader, BuildsTheExampleTreeAndPaths) {
+    TempDir dir;
+    Loaded l;
+    load(l, exampleArchive(), dir);
+    ASSERT_TRUE(l.ok);
+    const std::vector<std::string> expected = {
+        "n-1||Data", "n0|n-1|art", "n1|n0|fx", "n-1\\f0|n-1|root0.txt", "n-1\\f1|n-1|root1.txt",
+        "n0\\f2|n0|two.txt", "n1\\f3|n1|three.txt"};
+    EXPECT_EQ(l.ports.treeLines(), expected);
+    EXPECT_EQ(l.catalogue.DirectoryPaths, (std::vector<std::string>{"art", "art\\fx"}));
+    EXPECT_EQ(l.catalogue.Files[0].Path, "root0.txt");
+    EXPECT_EQ(l.catalogue.Files[2].Path, "art\\two.txt");
+    EXPECT_EQ(l.catalogue.Files[3].Path, "art\\fx\\three.txt");
+    EXPECT_TRUE(l.ports.Tree.node(1).Expanded);
+    for (int i = 2; i <= l.ports.Tree.count(); ++i) EXPECT_FALSE(l.ports.Tree.node(i).Expanded);
+    EXPECT_EQ(l.ports.Tree.selected(), 1);
+    EXPECT_EQ(l.ports.StatusText, dir.file("a.sga"));
+    EXPECT_TRUE(l.ports.SaveButtonsEnabled);
+    EXPECT_EQ(l.ports.ProgressMax, 1);
+    EXPECT_EQ(l.ports.ProgressValue, 0);
+}
+
+TEST(SgaReader, WritesEveryDebugLineInOrder) {
+    TempDir dir;
+    SgaWriter w = exampleArchive();
+    w.Directories[1].NameOffset = 7;
+    w.Files[2].NameOffset = -3;
+    Loaded l;
+    l.ports.DebugToFile = true;
+    load(l, w, dir);
+    ASSERT_TRUE(l.ok);
+    const auto& f = l.catalogue.Files;
+    auto row = [&](int j) {
+        return std::to_string(j) + "\t" + std::to_string(f[j].NameOffset) + "\t" + std::to_string(f[j].EntryOffset) +
+               "\t" + std::to_string(f[j].CompressedSize) + "\t" + std::to_string(f[j].UncompressedSize);
+    };
+    const std::vector<std::string> expected = {
+        "ID\tOff\t1stDir\tNxtDir\t1stFil\tNxtFil",
+        "0\t0\t1\t2\t0\t2",
+        "1\t7\t2\t3\t2\t3",
+        "2\t0\t3\t3\t3\t4",
+        row(0), row(1), row(2), row(3),
+        "1: art", "n0",
+        "2: art\\fx", "n1",
+        "1: root0.txt", "2: root1.txt", "3: two.txt", "4: three.txt",
+        "root0.txt", "root1.txt", "art\\two.txt", "art\\fx\\three.txt"};
+    EXPECT_EQ(splitLines(readFileBytes(dir.file("a.sga.debug.txt"))), expected);
+    EXPECT_EQ(f[2].NameOffset, -3);
+    EXPECT_EQ(f[2].EntryOffset, 7);
+    EXPECT_EQ(f[2].CompressedSize, static_cast<int>(w.Files[2].Stored.size()));
+}
+
+TEST(SgaReader, DebugFileHoldsOnlyTheLatestLoad) {
+    TempDir dir;
+    SgaWriter w = exampleArchive();
     w.writeTo(dir.file("a.sga"));
+    writeFileBytes(dir.file("a.sga.debug.txt"), std::string(100000, 'z'));
     RecordingPorts ports;
     SgaCatalogue cat;
-    EXPECT_TRUE(ReadSgaArchive(ports, cat, dir.file("a.sga")));
-    EXPECT_EQ(ports.Log.size(), 21u);
+    ports.DebugToFile = true;
+    ASSERT_TRUE(ReadSgaArchive(ports, cat, dir.file("a.sga")));
+    const std::string first = readFileBytes(dir.file("a.sga.debug.txt"));
+    ASSERT_TRUE(ReadSgaArchive(ports, cat, dir.file("a.sga")));
+    EXPECT_EQ(readFileBytes(dir.file("a.sga.debug.txt")), first);
+    EXPECT_EQ(first.substr(0, 3), "ID\t");
+
+    // Off: no file is created or deleted.
+    ports.DebugToFile = false;
+    w.writeTo(dir.file("archive"));
+    ASSERT_TRUE(ReadSgaArchive(ports, cat, dir.file("archive")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("archive.debug.txt")));
+    ports.DebugToFile = true;
+    ASSERT_TRUE(ReadSgaArchive(ports, cat, dir.file("archive")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("archive.debug.txt")));
+}
+
+TEST(SgaReader, RejectsAnythingWithoutTheIdentifier) {
+    for (std::string id : {"_archive", "RBF1.23x", "_ARCHIVF", ""}) {
+        TempDir dir;
+        SgaWriter w = exampleArchive();
+        w.Identifier = id;
+        Loaded l;
+        l.ports.Log = {"old line"};
+        l.ports.Tree.addTopLevel("old", "old");
+        l.ports.StatusText = "old status";
+        l.ports.SaveButtonsEnabled = false;
+        l.ports.DebugToFile = true;
+        l.catalogue.DirectoryPaths = {"kept"};
+        load(l, w, dir);
+        EXPECT_FALSE(l.ok) << id;
+        EXPECT_EQ(l.ports.Messages, std::vector<std::string>{"Invalid Archive File"});
+        EXPECT_TRUE(l.ports.Log.empty());
+        EXPECT_EQ(l.ports.Tree.count(), 0);
+        EXPECT_EQ(l.ports.StatusText, "old status");
+        EXPECT_FALSE(l.ports.SaveButtonsEnabled);
+        EXPECT_EQ(l.catalogue.DirectoryPaths, std::vector<std::string>{"kept"});
+        EXPECT_EQ(readFileBytes(dir.file("a.sga.debug.txt")), "");
+        EXPECT_TRUE(std::filesystem::exists(dir.file("a.sga.debug.txt")));
+    }
+}
+
+TEST(SgaReader, TinyFilesAreRejectedNotRead) {
+    TempDir dir;
+    for (std::string bytes : {std::string(), std::string("_ARC"), std::string("RBF1.2")}) {
+        writeFileBytes(dir.file("t"), bytes);
+        RecordingPorts ports;
+        SgaCatalogue cat;
+        EXPECT_FALSE(ReadSgaArchive(ports, cat, dir.file("t")));
+        EXPECT_EQ(ports.Messages.size(), 1u);
+    }
+}
+
+TEST(SgaReader, SecondTocRootTakesTheSecondAlias) {
+    TempDir dir;
+    SgaWriter w;
+    w.Tocs = {{"Data", "data"}, {"Attrib", "attrib"}};
+    // 0 root of TOC 1, 1 art, 2 art\fx, 3 root of TOC 2, 4 and 5 below it
+    w.Directories = {{"", 1, 2, 0, 0}, {"art", 2, 3, 0, 0}, {"art\\fx", 3, 3, 0, 0},
+                     {"", 4, 5, 0, 1}, {"ships", 5, 6, 1, 2}, {"ships\\big", 6, 6, 2, 2}};
+    w.addStored("a.txt", "a");
+    w.addStored("b.txt", "b");
+    Loaded l;
+    load(l, w, dir);
+    ASSERT_TRUE(l.ok);
+    EXPECT_EQ(l.catalogue.DirectoryPaths,
+              (std::vector<std::string>{"art", "art\\fx", "Attrib", "Attrib\\ships", "Attrib\\ships\\big"}));
+    EXPECT_EQ(l.catalogue.Files[0].Path, "Attrib\\a.txt");
+    EXPECT_EQ(l.catalogue.Files[1].Path, "Attrib\\ships\\b.txt");
+    const std::vector<std::string> tree = {
+        "n-1||Data", "n0|n-1|art", "n1|n0|fx", "n2|n-1|Attrib", "n3|n2|ships", "n4|n3|big",
+        "n2\\f0|n2|a.txt", "n3\\f1|n3|b.txt"};
+    EXPECT_EQ(l.ports.treeLines(), tree);
+}
+
+TEST(SgaReader, CornerCatalogues) {
+    struct Case {
+        const char* name;
+        SgaWriter writer;
+        std::vector<std::string> tree;
+    };
+    std::vector<Case> cases;
+    {
+        SgaWriter w;  // only the root, two files: the skipped byte, then the file names
+        w.Directories = {{"", 1, 1, 0, 2}};
+        w.addStored("x", "1");
+        w.addStored("y", "2");
+        cases.push_back({"root only", w, {"n-1||Data", "n-1\\f0|n-1|x", "n-1\\f1|n-1|y"}});
+    }
+    {
+        SgaWriter w;  // no files
+        w.Directories = {{"", 1, 3, 0, 0}, {"a", 3, 3, 0, 0}, {"b", 3, 3, 0, 0}};
+        cases.push_back({"no files", w, {"n-1||Data", "n0|n-1|a", "n1|n-1|b"}});
+    }
+    {
+        SgaWriter w;  // no subdirectories anywhere: whole paths below the root
+        w.Directories = {{"", 1, 1, 0, 0}, {"x\\y", 1, 1, 0, 0}};
+        cases.push_back({"n0 needed before it exists", w, {}});
+    }
+    {
+        SgaWriter w;  // a parent path that no element holds goes below n0
+        w.Directories = {{"", 1, 1, 0, 0}, {"a", 1, 1, 0, 0}, {"x\\y", 1, 1, 0, 0}};
+        cases.push_back({"parent path not found goes below n0", w, {"n-1||Data", "n0|n-1|a", "n1|n0|y"}});
+    }
+    {
+        SgaWriter w;  // "." gets no node; "art\." is an ordinary node
+        w.Directories = {{"", 1, 3, 0, 0}, {".", 3, 3, 0, 0}, {"art", 3, 4, 0, 0}, {"art\\.", 4, 4, 0, 1}};
+        w.addStored("f", "1");
+        cases.push_back({"dot", w, {"n-1||Data", "n1|n-1|art", "n2|n1|.", "n2\\f0|n2|f"}});
+    }
+    {
+        SgaWriter w;  // overlapping ranges, an uncovered file, an inverted subdirectory range
+        w.Directories = {{"", 1, 3, 0, 2}, {"a", 3, 3, 1, 3}, {"b", 5, 3, 3, 4}};
+        for (const char* n : {"f0", "f1", "f2", "f3", "f4"}) w.addStored(n, n);
+        cases.push_back({"ranges", w,
+                         {"n-1||Data", "n0|n-1|a", "n1|n-1|b", "n-1\\f0|n-1|f0", "n-1\\f1|n-1|f1", "n0\\f1|n0|f1",
+                          "n0\\f2|n0|f2"}});
+    }
+    {
+        SgaWriter w;  // an alias of NULs only gives an empty root text
+        w.Tocs[0].Alias = std::string(64, '\0');
+        w.Directories = {{"", 1, 1, 0, 0}};
+        cases.push_back({"empty alias", w, {"n-1||"}});
+    }
+    for (const Case& c : cases) {
+        TempDir dir;
+        Loaded l;
+        try {
+            load(l, c.writer, dir);
+        } catch (const platform::AppError&) {
+            l.ok = false;
+        }
+        if (c.tree.empty()) {
+            EXPECT_FALSE(l.ok) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(l.ok) << c.name;
+        EXPECT_EQ(l.ports.treeLines(), c.tree) << c.name;
+    }
+}
+
+TEST(SgaReader, RangesSetPathsAsTheLaterDirectorySays) {
+    TempDir dir;
+    SgaWriter w;
+    w.Directories = {{"", 1, 3, 0, 2}, {"a", 3, 3, 1, 3}, {"b", 5, 3, 3, 4}};
+    for (const char* n : {"f0", "f1", "f2", "f3", "f4"}) w.addStored(n, n);
+    Loaded l;
+    load(l, w, dir);
+    ASSERT_TRUE(l.ok);
+    EXPECT_EQ(l.catalogue.Files[1].Path, "a\\f1");  // shared: the later directory wins
+    EXPECT_EQ(l.catalogue.Files[3].Path, "");      // inverted subdirectory range
+    EXPECT_EQ(l.catalogue.Files[4].Path, "");      // no range covers it
+}
+
+TEST(SgaReader, LoadFailuresKeepWhatWasShownAndCloseFiles) {
+    struct Case {
+        const char* name;
+        std::function<void(SgaWriter&)> damage;
+        std::size_t logLines;  // lines shown when the load stopped
+    };
+    const std::vector<Case> cases = {
+        {"no TOC", [](SgaWriter& w) { w.NumTocs = 0; }, 16},
+        {"negative directories", [](SgaWriter& w) { w.NumDirectories = -1; }, 21},
+        {"negative files", [](SgaWriter& w) { w.NumFiles = -5; }, 21},
+        {"empty name with one TOC", [](SgaWriter& w) { w.Directories[2].Name = ""; }, 21},
+        {"files of a \".\" directory", [](SgaWriter& w) { w.Directories[1].Name = "."; }, 21},
+        {"file index past the table", [](SgaWriter& w) { w.Directories[2].NextFile = 9; }, 21},
+        {"negative file index", [](SgaWriter& w) { w.Directories[0].FirstFile = -2; }, 21},
+        {"huge directory count", [](SgaWriter& w) { w.NumDirectories = 32767; }, 21},
+        {"huge file count", [](SgaWriter& w) { w.NumFiles = 32767; }, 21},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        SgaWriter w = exampleArchive();
+        c.damage(w);
+        Loaded l;
+        l.ports.DebugToFile = true;
+        l.ports.StatusText = "before";
+        l.ports.SaveButtonsEnabled = false;
+        EXPECT_THROW(load(l, w, dir), platform::AppError) << c.name;
+        EXPECT_EQ(l.ports.Log.size(), c.logLines) << c.name;
+        EXPECT_EQ(l.ports.StatusText, "before") << c.name;
+        EXPECT_FALSE(l.ports.SaveButtonsEnabled) << c.name;
+        EXPECT_TRUE(l.ports.Messages.empty()) << c.name;
+        // Both files were closed: they can be removed at once.
+        EXPECT_TRUE(std::filesystem::remove(dir.file("a.sga.debug.txt"))) << c.name;
+        EXPECT_TRUE(std::filesystem::remove(dir.file("a.sga"))) << c.name;
+    }
+}
+
+TEST(SgaReader, TruncationAtEveryTableBoundaryEndsTheLoad) {
+    const SgaWriter w = exampleArchive();
+    const std::string full = w.build();
+    const std::size_t names = w.nameAreaOffset();
+    const std::size_t namesEnd = names + 1 + 4 + 7 + 10 + 10 + 8 + 10;  // art, art\fx, four file names
+    ASSERT_EQ(full.substr(names, 5), std::string("\0art\0", 5));
+    const std::vector<std::size_t> cuts = {
+        100, 179, 180, 190, 203, 204, 204 + 137, 342, 342 + 12, 378 - 1, 378, 378 + 17, names - 1, names,
+        names + 1, names + 3, names + 4, namesEnd - 1};
+    for (std::size_t cut : cuts) {
+        TempDir dir;
+        writeFileBytes(dir.file("t.sga"), full.substr(0, cut));
+        RecordingPorts ports;
+        SgaCatalogue cat;
+        EXPECT_THROW(ReadSgaArchive(ports, cat, dir.file("t.sga")), platform::ArchiveError) << "cut at " << cut;
+        EXPECT_TRUE(ports.Messages.empty()) << cut;
+    }
+    // The complete catalogue without the entry data still loads.
+    TempDir dir;
+    writeFileBytes(dir.file("t.sga"), full.substr(0, namesEnd));
+    RecordingPorts ports;
+    SgaCatalogue cat;
+    EXPECT_TRUE(ReadSgaArchive(ports, cat, dir.file("t.sga")));
+}
+
+TEST(SgaReader, ALoadReplacesEveryArrayOfTheLastOne) {
+    TempDir dir;
+    Loaded l;
+    load(l, exampleArchive(), dir);
+    SgaWriter small;
+    small.Directories = {{"", 1, 1, 0, 1}};
+    small.addStored("only", "x");
+    small.writeTo(dir.file("b.sga"));
+    ASSERT_TRUE(ReadSgaArchive(l.ports, l.catalogue, dir.file("b.sga")));
+    EXPECT_EQ(l.catalogue.Tocs.size(), 2u);
+    EXPECT_EQ(l.catalogue.Directories.size(), 1u);
+    EXPECT_EQ(l.catalogue.Files.size(), 1u);
+    EXPECT_TRUE(l.catalogue.DirectoryPaths.empty());
+    EXPECT_EQ(l.catalogue.FileNames, std::vector<std::string>{"only"});
+    EXPECT_EQ(l.ports.Log.size(), 21u);
+    EXPECT_EQ(l.ports.Tree.count(), 2);
 }

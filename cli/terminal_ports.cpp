@@ -1,0 +1,68 @@
+#include "terminal_ports.h"
+
+#include "text.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+std::string forTerminal(std::string_view ansi) {
+#ifdef _WIN32
+    return std::string(ansi);
+#else
+    return platform::ansiToUtf8(ansi);
+#endif
+}
+
+void TerminalPorts::appendLog(std::string_view line) {
+    if (!PrintLog) return;
+    std::string out;
+    // A line may hold a CR LF of its own (an empty line before it, in the window).
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (!(line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n')) out.push_back(line[i]);
+    out = forTerminal(out);
+    out.push_back('\n');
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void TerminalPorts::setProgressValue(int value) {
+    if (OnProgress) OnProgress(value);
+}
+
+void TerminalPorts::showMessage(std::string_view text) {
+    ++MessagesShown;
+    std::fflush(stdout);
+    std::fprintf(stderr, "tarrock-cli: %s\n", forTerminal(text).c_str());
+}
+
+ProgressLine::ProgressLine()
+    : active_(isatty(fileno(stderr)) != 0), start_(std::chrono::steady_clock::now()), last_(start_) {}
+
+void ProgressLine::update(long long entriesDone, long long entriesTotal, long long bytesDone, long long bytesTotal) {
+    if (!active_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && entriesDone < entriesTotal && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    drawn_ = true;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double fraction = bytesTotal > 0 ? double(bytesDone) / double(bytesTotal)
+                            : entriesTotal > 0 ? double(entriesDone) / double(entriesTotal)
+                                               : 1.0;
+    const int width = 30;
+    const int filled = static_cast<int>(fraction * width + 0.5);
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(width, '-');
+    const double rate = seconds > 0 ? double(bytesDone) / seconds / (1024.0 * 1024.0) : 0.0;
+    std::fprintf(stderr, "\r[%s] %lld/%lld entries, %.1f/%.1f MiB, %.1f MiB/s ", bar.c_str(), entriesDone,
+                 entriesTotal, bytesDone / 1048576.0, bytesTotal / 1048576.0, rate);
+    std::fflush(stderr);
+}
+
+void ProgressLine::finish() {
+    if (active_ && drawn_) std::fputc('\n', stderr);
+    drawn_ = false;
+}

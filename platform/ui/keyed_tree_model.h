@@ -1,0 +1,50 @@
+#pragma once
+// Shows a KeyedTree in a Qt item view without copying it into widget items. Texts
+// are decoded from code page 1252 when the view asks for them. Between beginBatch()
+// and endBatch() changes are not signalled one by one; endBatch() resets the view.
+#include <QAbstractItemModel>
+
+#include "keyed_tree.h"
+
+namespace platform::ui {
+
+class KeyedTreeModel : public QAbstractItemModel, private KeyedTree::Observer {
+    Q_OBJECT
+public:
+    explicit KeyedTreeModel(KeyedTree& tree, QObject* parent = nullptr);
+    ~KeyedTreeModel() override;
+
+    void beginBatch();
+    void endBatch();
+
+    // The model index of a node (1-based tree index), invalid for 0.
+    QModelIndex indexOfNode(int node) const;
+    // The tree index of a model index, 0 when invalid.
+    static int nodeOfIndex(const QModelIndex& index) { return index.isValid() ? int(index.internalId()) : 0; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+
+signals:
+    // A node of the tree was expanded or selected; the view follows (after a batch:
+    // for every expanded node and the selected one).
+    void expandRequested(int node);
+    void selectRequested(int node);
+
+private:
+    void treeAboutToClear() override;
+    void treeCleared() override;
+    void nodeAboutToBeAdded(int parent, int row) override;
+    void nodeAdded(int index) override;
+    void nodeExpanded(int index) override;
+    void selectionChanged(int index) override;
+
+    KeyedTree& tree_;
+    int batch_ = 0;
+};
+
+}  // namespace platform::ui

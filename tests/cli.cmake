@@ -1,0 +1,5 @@
+if(TARGET tarrock-cli)
+  tarrock_add_test(test_cli SOURCES cli_test.cpp LIBS viewer_engine)
+  add_dependencies(test_cli tarrock-cli)
+  target_compile_definitions(test_cli PRIVATE TARROCK_CLI="$<TARGET_FILE:tarrock-cli>")
+endif()

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "hw1_writer.h"
+#include "run_program.h"
+#include "sga_writer.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ProgramRun cli(const std::vector<std::string>& args, const std::string& cwd = {}) {
+    return runProgram(TARROCK_CLI, args, cwd);
+}
+
+SgaWriter smallArchive() {
+    SgaWriter w;
+    w.Directories = {{"", 1, 2, 0, 1}, {"art", 2, 2, 1, 3}};
+    w.addStored("readme.txt", "hello");
+    w.addCompressed("sky.txt", std::string(500, 's'));
+    w.addStored("sea.txt", "wet");
+    return w;
+}
+
+void makeTree(const std::string& root) {
+    fs::create_directories(root + "/art/fx");
+    fs::create_directories(root + "/empty/inner");
+    fs::create_directories(root + "/b");
+    writeFileBytes(root + "/readme.txt", "read me\r\n");
+    writeFileBytes(root + "/art/fx/sparks.txt", std::string(20000, 'x') + "end");
+    writeFileBytes(root + "/art/noise.bin", std::string("\x01\x9c\xff\x00\x13", 5));
+    writeFileBytes(root + "/b/zero.txt", "");
+    writeFileBytes(root + "/b/A.txt", "capital");
+}
+
+}  // namespace
+
+TEST(Cli, InfoPrintsTheLogReport) {
+    TempDir dir;
+    smallArchive().writeTo(dir.file("a.sga"));
+    ProgramRun r = cli({"info", dir.file("a.sga")});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 21);
+    EXPECT_EQ(r.Out.find('\r'), std::string::npos);
+    EXPECT_EQ(r.Out.substr(0, 20), "Identifier=_ARCHIVE\n");
+    EXPECT_FALSE(fs::exists(dir.file("a.sga.debug.txt")));
+    r = cli({"info", dir.file("a.sga"), "--debug"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(readFileBytes(dir.file("a.sga.debug.txt")).substr(0, 8), "ID\tOff\t1");
+}
+
+TEST(Cli, FailuresAndTheirStatuses) {
+    TempDir dir;
+    writeFileBytes(dir.file("bad.sga"), std::string("_archive") + std::string(300, '\0'));
+    SgaWriter w = smallArchive();
+    std::string bytes = w.build();
+    writeFileBytes(dir.file("cut.sga"), bytes.substr(0, 250));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // part of standard error
+        std::size_t outLines;
+    };
+    const Case cases[] = {
+        {{"info", dir.file("bad.sga")}, 1, "tarrock-cli: Invalid Archive File", 0},
+        {{"info", dir.file("cut.sga")}, 1, "load stopped: the TOC table", 16},
+        {{"info", dir.file("missing.sga")}, 1, dir.file("missing.sga") + ": No such file", 0},
+        {{"info"}, 2, "usage: tarrock-cli", 0},
+        {{"frobnicate"}, 2, "unknown command frobnicate", 0},
+        {{"info", "a", "--bogus"}, 2, "unknown option --bogus", 0},
+        {{"pack", dir.path(), dir.file("x.sga"), "--level", "12"}, 2, "--level takes 0 to 9", 0},
+    };
+    for (const Case& c : cases) {
+        ProgramRun r = cli(c.args);
+        EXPECT_EQ(r.Status, c.status) << c.args[0] << " " << r.Err;
+        EXPECT_NE(r.Err.find(c.err), std::string::npos) << r.Err;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(r.Out.begin(), r.Out.end(), '\n')), c.outLines) << r.Err;
+    }
+    EXPECT_EQ(cli({"--version"}).Out, "tarrock-cli 1.6.0\n");
+    EXPECT_EQ(cli({"--help"}).Status, 0);
+}
+
+TEST(Cli, TreeAndList) {
+    TempDir dir;
+    smallArchive().writeTo(dir.file("a.sga"));
+    ProgramRun r = cli({"tree", dir.file("a.sga")});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "n-1\t\tData\nn0\tn-1\tart\nn-1\\f0\tn-1\treadme.txt\nn0\\f1\tn0\tsky.txt\nn0\\f2\tn0\tsea.txt\n");
+    r = cli({"list", dir.file("a.sga")});
+    EXPECT_EQ(r.Status, 0);
+    const std::string stored = std::to_string(zlibCompress(std::string(500, 's')).size());
+    EXPECT_NE(r.Out.find(std::string(10 - stored.size(), ' ') + stored + "        500  art\\sky.txt\n"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find("  3 files\n"), std::string::npos) << r.Out;
+}
+
+TEST(Cli, PackWritesTheSameBytesForTheSameTree) {
+    TempDir dir;
+    makeTree(dir.file("src"));
+    fs::create_directory(dir.file("again"));
+    ProgramRun r = cli({"pack", dir.file("src"), dir.file("one.sga")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");  // no progress bar when standard error is not a terminal
+    r = cli({"pack", dir.file("src"), dir.file("again/one.sga")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_TRUE(readFileBytes(dir.file("one.sga")) == readFileBytes(dir.file("again/one.sga")));
+    r = cli({"tree", dir.file("one.sga")});
+    EXPECT_EQ(r.Out,
+              "n-1\t\tData\nn0\tn-1\tart\nn1\tn-1\tb\nn2\tn-1\tempty\nn3\tn0\tfx\nn4\tn2\tinner\n"
+              "n-1\\f0\tn-1\treadme.txt\nn0\\f1\tn0\tnoise.bin\nn1\\f2\tn1\tA.txt\nn1\\f3\tn1\tzero.txt\n"
+              "n3\\f4\tn3\tsparks.txt\n");
+    r = cli({"list", dir.file("one.sga")});
+    EXPECT_NE(r.Out.find("         5          5  art\\noise.bin\n"), std::string::npos) << r.Out;  // stored
+    EXPECT_NE(r.Out.find("      20003  art\\fx\\sparks.txt\n"), std::string::npos) << r.Out;     // deflated
+    // The archive inside its own source tree is not packed into itself.
+    r = cli({"pack", dir.file("src"), dir.file("src/self.sga"), "--alias", "Attrib"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    r = cli({"pack", dir.file("src"), dir.file("src/self.sga"), "--alias", "Attrib"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(cli({"list", dir.file("src/self.sga")}).Out.find("self.sga"), std::string::npos);
+    EXPECT_EQ(cli({"tree", dir.file("src/self.sga")}).Out.substr(0, 11), "n-1\t\tAttrib");
+}
+
+TEST(Cli, PackRefusesWhatTheLayoutCannotHold) {
+    TempDir dir;
+    makeTree(dir.file("src"));
+    writeFileBytes(dir.file("src/art/back\\slash.txt"), "x");
+    writeFileBytes(dir.file("old.sga"), "keep me");
+    ProgramRun r = cli({"pack", dir.file("src"), dir.file("old.sga")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("back\\slash.txt: a name may not hold \"\\\""), std::string::npos) << r.Err;
+    EXPECT_EQ(readFileBytes(dir.file("old.sga")), "keep me");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);  // no temp left
+    r = cli({"pack", dir.file("nothing-here"), dir.file("x.sga")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("not a directory"), std::string::npos);
+}
+
+TEST(Cli, ListsHomeworld1Archives) {
+    TempDir dir;
+    Hw1Writer w;
+    w.add("x").ComprSize = 3;
+    auto& y = w.add("d\\y");
+    y.ComprSize = 10;
+    y.UncomprSize = 20;
+    w.writeTo(dir.file("old.big"));
+    ProgramRun r = cli({"info", dir.file("old.big")});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "Identifier=RBF\nVersion=1.23\nRecords=2\nSort Flag=0\n\n");
+    r = cli({"tree", dir.file("old.big")});
+    EXPECT_EQ(r.Out, "Root\t\told.big\nx\tRoot\tx\nd\tRoot\td\nd\\y\td\ty\n");
+    r = cli({"list", dir.file("old.big")});
+    EXPECT_NE(r.Out.find("        10         20  d\\y\n"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("  2 files\n"), std::string::npos) << r.Out;
+}
+
+TEST(Cli, PackThenExtractAllGivesTheTreeBackAndVerifies) {
+    TempDir dir;
+    makeTree(dir.file("src"));
+    ASSERT_EQ(cli({"pack", dir.file("src"), dir.file("mod.big"), "--level", "6"}).Status, 0);
+    ProgramRun r = cli({"verify", dir.file("mod.big")});
+    EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+    EXPECT_NE(r.Out.find("OK (digests and 5 entry checksums)"), std::string::npos) << r.Out;
+
+    fs::create_directory(dir.file("out"));
+    r = cli({"extract-all", dir.file("mod.big"), "-C", dir.file("out"), "--debug"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "Creating directory: ./data\nCreating directory: art\nCreating directory: b\nCreating directory: empty\n"
+              "Creating directory: art\\fx\nCreating directory: empty\\inner\n\nStarting file extract...\n"
+              "...Extract finished\n");
+    EXPECT_TRUE(fs::exists(dir.file("mod.big.debug.extract.txt")));
+    EXPECT_TRUE(fs::exists(dir.file("mod.big.debug.txt")));
+    std::vector<std::string> want, got;
+    for (auto& e : fs::recursive_directory_iterator(dir.file("src")))
+        want.push_back(fs::relative(e.path(), dir.file("src")).string() + "=" +
+                       (e.is_regular_file() ? readFileBytes(e.path().string()) : "dir"));
+    for (auto& e : fs::recursive_directory_iterator(dir.file("out/data")))
+        got.push_back(fs::relative(e.path(), dir.file("out/data")).string() + "=" +
+                      (e.is_regular_file() ? readFileBytes(e.path().string()) : "dir"));
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_TRUE(want == got);
+    EXPECT_EQ(want.size(), 10u);
+}
+
+TEST(Cli, ExtractSelectedKeysAndVerifyFindsDamage) {
+    TempDir dir;
+    makeTree(dir.file("src"));
+    ASSERT_EQ(cli({"pack", dir.file("src"), dir.file("mod.big")}).Status, 0);
+    fs::create_directory(dir.file("out"));
+    ProgramRun r = cli({"extract", dir.file("mod.big"), "n3\\f4", "nope", "-C", dir.file("out")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("no tree node has the key nope"), std::string::npos);
+    EXPECT_NE(r.Out.find("Extracting: sparks.txt\n"), std::string::npos) << r.Out;
+    EXPECT_EQ(readFileBytes(dir.file("out/data/art/fx/sparks.txt")), std::string(20000, 'x') + "end");
+
+    // One changed byte inside the stored entry noise.bin: a digest and its CRC32 fail.
+    std::string bytes = readFileBytes(dir.file("mod.big"));
+    const auto at = bytes.find(std::string("\x01\x9c\xff\x00\x13", 5));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 0x02;
+    writeFileBytes(dir.file("bad.big"), bytes);
+    r = cli({"verify", dir.file("bad.big")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Out.find("the archive digest of the file header does not match"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("entry 1 art\\noise.bin: CRC32"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("header digest"), std::string::npos) << r.Out;
+
+    // Archives without entry headers say so once.
+    smallArchive().writeTo(dir.file("plain.sga"));
+    r = cli({"verify", dir.file("plain.sga")});
+    EXPECT_NE(r.Out.find("has no entry headers"), std::string::npos) << r.Out;
+}
+
+TEST(Cli, ExtractRefusesHomeworld1Archives) {
+    TempDir dir;
+    Hw1Writer w;
+    w.add("x");
+    w.writeTo(dir.file("old.big"));
+    for (const char* command : {"extract-all", "extract"}) {
+        std::vector<std::string> args = {command, dir.file("old.big")};
+        if (std::string(command) == "extract") args.push_back("x");
+        ProgramRun r = cli(args, dir.path());
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_NE(r.Err.find("listed only"), std::string::npos) << r.Err;
+        EXPECT_FALSE(fs::exists(dir.file("data")));
+    }
+}

@@ -1,0 +1,333 @@
+#include "sga_pack.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+#include <zlib.h>
+
+#include "digest.h"
+#include "errors.h"
+#include "fs.h"
+#include "sga_format.h"
+#include "text.h"
+
+namespace fsys = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t kMaxArchiveSize = 0x7FFFFFFF;
+constexpr int kMaxCount = 32767;
+constexpr std::uint8_t kFlagStored = 0x00;
+constexpr std::uint8_t kFlagDeflated = 0x20;
+
+struct PackFile {
+    fsys::path Source;
+    std::string Name;  // code page 1252
+    std::int64_t Size = 0;
+    std::uint32_t ModTime = 0;
+    // Filled while writing.
+    std::int32_t EntryOffset = 0, CompressedSize = 0, UncompressedSize = 0;
+    std::uint8_t Flags = kFlagStored;
+};
+
+struct PackDirectory {
+    fsys::path Source;
+    std::string Path;  // below the root, "\"-separated, code page 1252; "" for the root
+    int FirstSubDir = 0, NextSubDir = 0, FirstFile = 0, NextFile = 0;
+};
+
+void put16(std::string& out, int v) {
+    auto u = static_cast<std::uint16_t>(v);
+    out.push_back(static_cast<char>(u & 0xFF));
+    out.push_back(static_cast<char>(u >> 8));
+}
+
+void put32(std::string& out, std::int64_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+}
+
+void putField(std::string& out, std::string_view text, std::size_t size) {
+    std::string f(text.substr(0, size));
+    f.resize(size, '\0');
+    out += f;
+}
+
+std::string displayPath(const fsys::path& p) {
+    const auto u8 = p.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+// The archive name of one directory entry; throws for names the layout cannot hold.
+std::string archiveName(const fsys::path& full) {
+    const auto u8 = full.filename().u8string();
+    const std::string utf8(u8.begin(), u8.end());
+    std::string name;
+    if (!platform::utf8ToAnsiExact(utf8, name))
+        throw platform::ArchiveError(displayPath(full) + ": the name has a character that code page 1252 lacks");
+    if (name.find('\\') != std::string::npos)
+        throw platform::ArchiveError(displayPath(full) + ": a name may not hold \"\\\"");
+    if (name.find('\0') != std::string::npos)
+        throw platform::ArchiveError(displayPath(full) + ": a name may not hold a NUL");
+    if (name.size() > 255)
+        throw platform::ArchiveError(displayPath(full) + ": a name may be at most 255 bytes long");
+    return name;
+}
+
+std::uint32_t modTime(const fsys::path& p) {
+    std::error_code ec;
+    auto t = fsys::last_write_time(p, ec);
+    if (ec) return 0;
+    auto secs = std::chrono::duration_cast<std::chrono::seconds>(
+                    std::chrono::file_clock::to_sys(t).time_since_epoch())
+                    .count();
+    return static_cast<std::uint32_t>(std::clamp<long long>(secs, 0, 0xFFFFFFFFLL));
+}
+
+bool samePath(const fsys::path& a, const fsys::path& b) {
+    std::error_code ec;
+    return fsys::equivalent(a, b, ec);
+}
+
+// Lists the tree breadth first: each directory's subdirectories get consecutive
+// indexes, its files a consecutive range, both sorted byte-wise by archive name.
+void collect(const fsys::path& root, const fsys::path& skip, std::vector<PackDirectory>& dirs,
+             std::vector<PackFile>& files) {
+    dirs.push_back({root, "", 0, 0, 0, 0});
+    for (std::size_t d = 0; d < dirs.size(); ++d) {
+        std::vector<std::pair<std::string, fsys::path>> subdirs, plain;
+        std::error_code ec;
+        fsys::directory_iterator it(dirs[d].Source, ec), end;
+        if (ec) throw platform::IoError(displayPath(dirs[d].Source), ec.message());
+        for (; it != end; it.increment(ec)) {
+            if (ec) throw platform::IoError(displayPath(dirs[d].Source), ec.message());
+            const fsys::path p = it->path();
+            std::error_code sec;
+            if (it->is_directory(sec)) subdirs.emplace_back(archiveName(p), p);
+            else if (it->is_regular_file(sec) && !samePath(p, skip)) plain.emplace_back(archiveName(p), p);
+        }
+        std::sort(subdirs.begin(), subdirs.end());
+        std::sort(plain.begin(), plain.end());
+        dirs[d].FirstSubDir = static_cast<int>(dirs.size());
+        for (auto& [name, p] : subdirs) {
+            dirs.push_back({p, dirs[d].Path.empty() ? name : dirs[d].Path + "\\" + name, 0, 0, 0, 0});
+            if (dirs.size() > static_cast<std::size_t>(kMaxCount))
+                throw platform::ArchiveError("more than 32767 directories: the layout cannot hold them");
+        }
+        dirs[d].NextSubDir = static_cast<int>(dirs.size());
+        // Files are numbered in directory order once every directory is known.
+        dirs[d].FirstFile = -1;
+        for (auto& [name, p] : plain) {
+            std::error_code zec;
+            auto size = fsys::file_size(p, zec);
+            if (zec) throw platform::IoError(displayPath(p), zec.message());
+            if (size > static_cast<std::uintmax_t>(kMaxArchiveSize))
+                throw platform::ArchiveError(displayPath(p) + ": larger than the 2 GiB an archive can hold");
+            files.push_back({p, name, static_cast<std::int64_t>(size), modTime(p)});
+            files.back().EntryOffset = static_cast<std::int32_t>(d);  // owner, until numbered
+        }
+        if (files.size() > static_cast<std::size_t>(kMaxCount))
+            throw platform::ArchiveError("more than 32767 files: the layout cannot hold them");
+    }
+    // Files were gathered in directory order already, so each range is consecutive.
+    std::size_t j = 0;
+    for (std::size_t d = 0; d < dirs.size(); ++d) {
+        dirs[d].FirstFile = static_cast<int>(j);
+        while (j < files.size() && files[j].EntryOffset == static_cast<std::int32_t>(d)) ++j;
+        dirs[d].NextFile = static_cast<int>(j);
+    }
+}
+
+std::string readWhole(const fsys::path& p, std::int64_t size) {
+    platform::InputFile in(displayPath(p));
+    if (in.size() != size) throw platform::IoError(displayPath(p), "the file changed while it was packed");
+    std::string data(static_cast<std::size_t>(size), '\0');
+    in.readAt(0, data.data(), data.size());
+    return data;
+}
+
+// Deflates data at level; returns false when the stream is not smaller, in which case
+// the entry is stored. A stream as long as its original would read back as stored.
+bool deflateEntry(const std::string& data, int level, std::string& out) {
+    if (data.empty()) return false;
+    uLongf n = compressBound(static_cast<uLong>(data.size()));
+    out.resize(n);
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.data()),
+                  static_cast<uLong>(data.size()), level) != Z_OK)
+        throw platform::ArchiveError("zlib could not deflate an entry");
+    out.resize(n);
+    return out.size() < data.size();
+}
+
+class TempFile {
+public:
+    explicit TempFile(std::string path) : path_(std::move(path)) {}
+    ~TempFile() {
+        if (!path_.empty()) {
+            std::error_code ec;
+            fsys::remove(path_, ec);
+        }
+    }
+    const std::string& path() const { return path_; }
+    void keep() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& archivePath,
+                             const SgaPackOptions& options) {
+    if (options.Level < 0 || options.Level > 9) throw platform::ArchiveError("the level must be 0 to 9");
+    std::string alias;
+    if (!platform::utf8ToAnsiExact(options.Alias, alias) || alias.size() > 64 || alias.empty())
+        throw platform::ArchiveError("the alias must be 1 to 64 characters of code page 1252");
+    const fsys::path root(sourceDir);
+    if (!platform::directoryExists(sourceDir)) throw platform::IoError(sourceDir, "not a directory");
+
+    std::vector<PackDirectory> dirs;
+    std::vector<PackFile> files;
+    collect(root, fsys::path(archivePath), dirs, files);
+
+    // Tables and names; their size is known before any entry is written.
+    std::string names(1, '\0');
+    std::vector<std::int32_t> dirNameOffsets(dirs.size(), 0), fileNameOffsets(files.size(), 0);
+    for (std::size_t d = 1; d < dirs.size(); ++d) {
+        dirNameOffsets[d] = static_cast<std::int32_t>(names.size());
+        names += dirs[d].Path + '\0';
+    }
+    for (std::size_t j = 0; j < files.size(); ++j) {
+        fileNameOffsets[j] = static_cast<std::int32_t>(names.size());
+        names += files[j].Name + '\0';
+    }
+    const std::int64_t tocOffset = kSgaDataHeaderSize;
+    const std::int64_t dirOffset = tocOffset + kSgaTocSize;
+    const std::int64_t fileOffset = dirOffset + kSgaDirectorySize * static_cast<std::int64_t>(dirs.size());
+    const std::int64_t itemsOffset = fileOffset + kSgaFileSize * static_cast<std::int64_t>(files.size());
+    const std::int64_t dataHeaderSize = itemsOffset + static_cast<std::int64_t>(names.size());
+    const std::int64_t dataOffset = kSgaFileHeaderSize + dataHeaderSize;
+
+    SgaPackProgress progress;
+    progress.EntriesTotal = static_cast<std::int64_t>(files.size());
+    for (const PackFile& f : files) progress.BytesTotal += f.Size;
+
+    TempFile temp(archivePath + ".tmp-pack");
+    {
+        platform::OutputFile out(temp.path());
+        out.write(std::string(static_cast<std::size_t>(dataOffset), '\0'));  // header and tables, written last
+        std::int64_t at = 0;  // from dataOffset
+        std::string packed;
+        for (PackFile& f : files) {
+            const std::string data = readWhole(f.Source, f.Size);
+            const bool deflated = options.Level > 0 && deflateEntry(data, options.Level, packed);
+            const std::string& stored = deflated ? packed : data;
+            at += kSgaEntryHeaderSize;
+            if (dataOffset + at + static_cast<std::int64_t>(stored.size()) > kMaxArchiveSize)
+                throw platform::ArchiveError("the archive would be larger than the 2 GiB the layout can hold");
+            std::string header;
+            putField(header, f.Name, 256);
+            put32(header, f.ModTime);
+            put32(header, static_cast<std::int64_t>(
+                              crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()))));
+            out.write(header);
+            out.write(stored);
+            f.EntryOffset = static_cast<std::int32_t>(at);
+            f.CompressedSize = static_cast<std::int32_t>(stored.size());
+            f.UncompressedSize = static_cast<std::int32_t>(data.size());
+            f.Flags = deflated ? kFlagDeflated : kFlagStored;
+            at += static_cast<std::int64_t>(stored.size());
+            ++progress.EntriesDone;
+            progress.BytesDone += f.Size;
+            if (options.Progress) options.Progress(progress);
+        }
+        out.close();
+    }
+
+    // The data header and tables, from offset 180.
+    std::string tables;
+    put32(tables, tocOffset);
+    put16(tables, 1);
+    put32(tables, dirOffset);
+    put16(tables, static_cast<int>(dirs.size()));
+    put32(tables, fileOffset);
+    put16(tables, static_cast<int>(files.size()));
+    put32(tables, itemsOffset);
+    put16(tables, static_cast<int>(dirs.size() + files.size()));
+    putField(tables, alias, 64);
+    putField(tables, platform::ansiUpper(alias) == "DATA" ? std::string("data") : alias, 64);
+    put16(tables, 0);
+    put16(tables, static_cast<int>(dirs.size()));
+    put16(tables, 0);
+    put16(tables, static_cast<int>(files.size()));
+    put16(tables, 0);
+    for (std::size_t d = 0; d < dirs.size(); ++d) {
+        put32(tables, dirNameOffsets[d]);
+        put16(tables, dirs[d].FirstSubDir);
+        put16(tables, dirs[d].NextSubDir);
+        put16(tables, dirs[d].FirstFile);
+        put16(tables, dirs[d].NextFile);
+    }
+    for (std::size_t j = 0; j < files.size(); ++j) {
+        put32(tables, fileNameOffsets[j]);
+        tables.push_back(static_cast<char>(files[j].Flags));
+        put32(tables, files[j].EntryOffset);
+        put32(tables, files[j].CompressedSize);
+        put32(tables, files[j].UncompressedSize);
+    }
+    tables += names;
+
+    // Digests: the header digest over the tables, the archive digest over everything
+    // from offset 180 to the end, read back from the file.
+    platform::Md5 headerDigest;
+    headerDigest.update(kSgaHeaderDigestKey);
+    headerDigest.update(tables);
+    const auto opaqueB = headerDigest.finish();
+    platform::Md5 archiveDigest;
+    archiveDigest.update(kSgaArchiveDigestKey);
+    archiveDigest.update(tables);
+    std::int64_t archiveSize = 0;
+    {
+        platform::InputFile in(temp.path());
+        archiveSize = in.size();
+        std::vector<char> buf(1 << 20);
+        for (std::int64_t pos = dataOffset; pos < archiveSize;) {
+            std::size_t got = in.readSomeAt(pos, buf.data(), buf.size());
+            if (got == 0) throw platform::IoError(temp.path(), "cannot read back what was written");
+            archiveDigest.update(buf.data(), got);
+            pos += static_cast<std::int64_t>(got);
+        }
+    }
+    const auto opaqueA = archiveDigest.finish();
+
+    std::string header;
+    putField(header, kSgaIdentifier, 8);
+    put32(header, 2);
+    header.append(reinterpret_cast<const char*>(opaqueA.data()), 16);
+    std::string type;  // the archive's name in UTF-16LE
+    const std::string stem = fsys::path(archivePath).stem().string();
+    for (std::size_t i = 0; i < stem.size() && i < 63; ++i) {
+        type.push_back(static_cast<unsigned char>(stem[i]) < 0x80 ? stem[i] : '_');
+        type.push_back('\0');
+    }
+    putField(header, type, 128);
+    header.append(reinterpret_cast<const char*>(opaqueB.data()), 16);
+    put32(header, dataHeaderSize);
+    put32(header, dataOffset);
+    header += tables;
+
+    {
+        std::FILE* f = std::fopen(temp.path().c_str(), "r+b");
+        if (!f) throw platform::IoError(temp.path(), std::strerror(errno));
+        bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
+        ok = (std::fclose(f) == 0) && ok;
+        if (!ok) throw platform::IoError(temp.path(), "cannot write the archive's header");
+    }
+    platform::replaceFile(temp.path(), archivePath);
+    temp.keep();
+    return {static_cast<int>(dirs.size()), static_cast<int>(files.size()), archiveSize};
+}
