@@ -30,6 +30,7 @@ constexpr char indentIn = '\x03';
 constexpr char indentOut = '\x04';
 constexpr char markSoft = '\x05';   // break only to reach a known later line
 constexpr char markRoom = '\x06';   // own line when the next statement leaves room
+constexpr char markTight = '\x07';  // like markSoft, without a space on the same line
 
 constexpr int lblTrue = -10;   // value context: the condition holds (value 1 or the operand)
 constexpr int lblFalse = -11;  // value context: the condition fails (value nil)
@@ -41,6 +42,9 @@ std::string hardMark(int line) {
 }
 std::string softMark(int line) {
     return std::string(1, markSoft) + std::to_string(line == noLine ? -1 : line) + markEnd;
+}
+std::string tightMark(int line) {
+    return std::string(1, markTight) + std::to_string(line == noLine ? -1 : line) + markEnd;
 }
 std::string endMark(int line) {
     return line == noLine ? std::string(1, markRoom) : softMark(line);
@@ -317,6 +321,7 @@ private:
     }
     Expr binary(const Expr& l, const char* opText, int p, const Expr& r, bool rightAssoc, int line);
     std::string listText(size_t from, size_t to, bool dropImplicitNil) const;
+    std::string argumentText(size_t from) const;
     std::string indexText(const Expr& t, const Expr& k) const;
 
     // statements
@@ -473,6 +478,21 @@ std::string FunctionDecompiler::listText(size_t from, size_t to, bool dropImplic
         const Expr& e = stack_[k];
         if (e.kind == Expr::Cont || e.kind == Expr::SelfSlot) continue;
         if (!first) s += ", ";
+        s += render(e);
+        first = false;
+    }
+    return s;
+}
+
+// The arguments of a call in slots [from, top), each on the line of its code when that
+// is later than the call's.
+std::string FunctionDecompiler::argumentText(size_t from) const {
+    std::string s;
+    bool first = true;
+    for (size_t k = from; k < stack_.size(); ++k) {
+        const Expr& e = stack_[k];
+        if (e.kind == Expr::Cont || e.kind == Expr::SelfSlot) continue;
+        s += first ? tightMark(e.line) : "," + softMark(e.line);
         s += render(e);
         first = false;
     }
@@ -920,7 +940,7 @@ void FunctionDecompiler::execExpression(int& pc) {
         if (a < nactive() || a >= depth()) unsupported(f_, pc, "CALL of a slot not pushed");
         const Expr& fn = stack_[a];
         std::string s = fn.kind == Expr::Method ? fn.text : prefixText(fn);
-        s += "(" + listText(size_t(a + 1), stack_.size(), false) + ")";
+        s += "(" + argumentText(size_t(a + 1)) + ")";
         int l = line;
         for (int k = a; k < depth(); ++k) l = std::min(l, stack_[k].line);
         stack_.resize(size_t(a));
@@ -1666,7 +1686,7 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
             declarePending(out, b, pc);
             const Expr& fn = stack_[a];
             std::string call = fn.kind == Expr::Method ? fn.text : prefixText(fn);
-            call += "(" + listText(size_t(a + 1), stack_.size(), false) + ")";
+            call += "(" + argumentText(size_t(a + 1)) + ")";
             std::string before = listText(size_t(b), size_t(a), false);
             int line = lineAt(pc);
             for (int k = b; k < depth(); ++k) line = std::min(line, stack_[k].line);
@@ -1895,6 +1915,12 @@ std::string layout(const std::string& marked) {
     };
     for (size_t k = 0; k < marked.size(); ++k) {
         char c = marked[k];
+        if (c == markTight) {
+            int line = std::atoi(marked.c_str() + k + 1);
+            while (k < marked.size() && marked[k] != markEnd) ++k;
+            if (line > curLine) newline(line - curLine);
+            continue;
+        }
         if (c == markHard || c == markSoft) {
             int line = std::atoi(marked.c_str() + k + 1);
             while (k < marked.size() && marked[k] != markEnd) ++k;
