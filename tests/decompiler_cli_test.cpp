@@ -35,6 +35,9 @@ TEST(CorvaneCommand, UsageErrorsExitTwo) {
     RunResult help = run(dir, "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("corvane decompile FILE"), std::string::npos);
+    RunResult version = run(dir, "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "corvane 1.0.0\n");
 }
 
 TEST(CorvaneCommand, DecompileOneFileToStandardOutput) {

@@ -10,6 +10,7 @@
 #include "listing.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ const char usageText[] =
     "usage: corvane decompile FILE... [-o OUT]\n"
     "       corvane list FILE\n"
     "       corvane info FILE\n"
+    "       corvane --help | --version\n"
     "decompile writes to standard output for one FILE without -o; otherwise each source\n"
     "goes to FILE.lua, to OUT for one FILE, or into the directory OUT for several.\n";
 
@@ -101,6 +103,11 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     if (command == "-h" || command == "--help" || command == "help") {
         std::cout << usageText;
+        return 0;
+    }
+    if (command == "--version") {
+        const platform::ProgramVersion v = platform::programVersion();
+        std::printf("corvane %d.%d.%d\n", v.Major, v.Minor, v.Revision);
         return 0;
     }
     if (command == "decompile") return decompileCommand(args);
