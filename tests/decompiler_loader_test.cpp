@@ -137,6 +137,9 @@ TEST(ChunkLoader, HeaderFieldsAreChecked) {
         EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
     }
     EXPECT_EQ(loadError("print(\"hello\")\n").kind(), FailureKind::NotAChunk);
+    ChunkError jit = loadError("\x1bLJ\x02\x00");
+    EXPECT_EQ(jit.kind(), FailureKind::UnsupportedVersion);
+    EXPECT_STREQ(jit.what(), "LuaJIT chunk: not supported");
 }
 
 // Function layouts that are wrong in one field each.

@@ -113,6 +113,8 @@ private:
 
 void checkHeader(Reader& in, const uint8_t* data, size_t size, bool& bigEndian) {
     static const uint8_t signature[4] = {0x1B, 'L', 'u', 'a'};
+    if (size >= 3 && data[0] == 0x1B && data[1] == 'L' && data[2] == 'J')
+        throw ChunkError(FailureKind::UnsupportedVersion, "LuaJIT chunk: not supported");
     if (size < 4 || std::memcmp(data, signature, 4) != 0) {
         if (size > 0 && size < 4 && std::memcmp(data, signature, size) == 0)
             damaged("truncated signature", 0);
