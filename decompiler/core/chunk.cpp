@@ -14,6 +14,7 @@ namespace {
 constexpr int lineSentinel = INT_MAX - 2;
 constexpr int maxStack = 1024;
 
+// v in hexadecimal with 0x.
 std::string hex(size_t v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "0x%zx", v);
@@ -111,6 +112,7 @@ private:
     bool swap_ = false;
 };
 
+// Checks the 21 header bytes; sets bigEndian from the endianness byte.
 void checkHeader(Reader& in, const uint8_t* data, size_t size, bool& bigEndian) {
     static const uint8_t signature[4] = {0x1B, 'L', 'u', 'a'};
     if (size >= 3 && data[0] == 0x1B && data[1] == 'L' && data[2] == 'J')
@@ -159,6 +161,7 @@ void checkHeader(Reader& in, const uint8_t* data, size_t size, bool& bigEndian) 
                              std::to_string(at) + " differs): not supported");
 }
 
+// Reads one function (and its nested ones) and checks its code against its constants.
 void loadFunction(Reader& in, Function& f, int depth) {
     if (depth > maxFunctionDepth)
         damaged("functions nested deeper than " + std::to_string(maxFunctionDepth), in.offset());

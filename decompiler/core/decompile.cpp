@@ -37,6 +37,7 @@ constexpr int lblFalse = -11;  // value context: the condition fails (value nil)
 constexpr int noLine = INT_MAX;
 constexpr int maxNesting = 1000;
 
+// Markers with their line (-1 when unknown), resolved by layout().
 std::string hardMark(int line) {
     return std::string(1, markHard) + std::to_string(line == noLine ? -1 : line) + markEnd;
 }
@@ -50,6 +51,7 @@ std::string endMark(int line) {
     return line == noLine ? std::string(1, markRoom) : softMark(line);
 }
 
+// True for a name that Lua 4.0 reads as a name (not a keyword).
 bool isIdentifier(const std::string& s) {
     static const char* const keywords[] = {"and", "break", "do", "else", "elseif", "end",
                                            "for", "function", "if", "in", "local", "nil",
@@ -65,6 +67,7 @@ bool isIdentifier(const std::string& s) {
     return true;
 }
 
+// A string constant in double quotes with escapes for what cannot stand as it is.
 std::string quoteString(const std::string& s) {
     std::string out = "\"";
     out.reserve(s.size() + 2);
@@ -157,8 +160,10 @@ struct Cond {
 const char* const compareOps[] = {"~=", "==", "<", "<=", ">", ">="};
 const int negatedCompare[] = {1, 0, 5, 4, 3, 2};
 
+// text in parentheses when need.
 std::string paren(const std::string& text, bool need) { return need ? "(" + text + ")" : text; }
 
+// The priority of a condition written out.
 int condPrec(const Cond& c) {
     switch (c.kind) {
     case Cond::Value: return c.prec;
@@ -170,6 +175,7 @@ int condPrec(const Cond& c) {
     return precAtom;
 }
 
+// A condition as source, with the parentheses its operands need.
 std::string condText(const Cond& c) {
     switch (c.kind) {
     case Cond::Value: return c.text;
@@ -185,6 +191,7 @@ std::string condText(const Cond& c) {
     return {};
 }
 
+// The negation of c: comparisons turn, "not" falls away, the rest gets a "not".
 std::shared_ptr<Cond> negate(const std::shared_ptr<Cond>& c) {
     if (c->kind == Cond::Compare) {
         auto n = std::make_shared<Cond>(*c);
@@ -388,6 +395,7 @@ FunctionDecompiler::FunctionDecompiler(ChunkDecompiler& chunk, const Function& f
     }
 }
 
+// A nested function as source; name may be empty; method drops the first parameter.
 std::string FunctionDecompiler::renderFunction(const FuncParts& fp, const std::string& name,
                                                bool method) const {
     std::string s = "function";
@@ -409,6 +417,7 @@ std::string FunctionDecompiler::renderFunction(const FuncParts& fp, const std::s
     return s;
 }
 
+// The source of an expression (tables and functions are put together here).
 std::string FunctionDecompiler::render(const Expr& e) const {
     if (e.kind == Expr::Table) {
         const TableParts& t = *e.table;
@@ -443,6 +452,7 @@ std::string FunctionDecompiler::prefixText(const Expr& e) const {
     }
 }
 
+// Takes the top value; fails when only locals are left.
 Expr FunctionDecompiler::pop(int pc) {
     if (int(stack_.size()) <= nactive()) unsupported(f_, pc, "stack underflow");
     Expr e = std::move(stack_.back());
@@ -450,6 +460,7 @@ Expr FunctionDecompiler::pop(int pc) {
     return e;
 }
 
+// l op r with the parentheses the priorities need.
 Expr FunctionDecompiler::binary(const Expr& l, const char* opText, int p, const Expr& r,
                                 bool rightAssoc, int line) {
     Expr e;
@@ -461,6 +472,7 @@ Expr FunctionDecompiler::binary(const Expr& l, const char* opText, int p, const 
     return e;
 }
 
+// t.k for a name key, else t[k].
 std::string FunctionDecompiler::indexText(const Expr& t, const Expr& k) const {
     if (k.kind == Expr::Str && isIdentifier(k.text)) return prefixText(t) + "." + k.text;
     return prefixText(t) + "[" + render(k) + "]";
@@ -499,6 +511,7 @@ std::string FunctionDecompiler::argumentText(size_t from) const {
     return s;
 }
 
+// Appends a statement starting on line to out and counts it in its block.
 void FunctionDecompiler::emit(std::string& out, int line, const std::string& text) {
     out += hardMark(line);
     out += text;
@@ -635,6 +648,7 @@ void FunctionDecompiler::declarePending(std::string& out, int upto, int pc) {
     }
 }
 
+// Declares the pending slots up to upto in one local statement.
 void FunctionDecompiler::declareSlots(std::string& out, int upto) {
     int first = nactive();
     std::string names;
@@ -696,6 +710,7 @@ void FunctionDecompiler::declareLocals(std::string& out, int pc) {
     nextLocal_ += n;
 }
 
+// True for instructions that only compute values on the stack.
 bool FunctionDecompiler::isExpressionOp(int pc) const {
     uint32_t i = f_.code[pc];
     switch (opOf(i)) {
@@ -712,6 +727,7 @@ bool FunctionDecompiler::isExpressionOp(int pc) const {
     }
 }
 
+// CLOSURE at pc: the nested function decompiled with its upvalue names.
 Expr FunctionDecompiler::closure(int pc) {
     uint32_t i = f_.code[pc];
     int a = argA(i), b = argB(i);
@@ -1009,6 +1025,7 @@ bool FunctionDecompiler::collectBranches(int& pc, int base, int limit,
     return !branches.empty();
 }
 
+// The loop of collectBranches; may stop by TentativeStop.
 void FunctionDecompiler::collectFrom(int& pc, int base, int limit, std::vector<Branch>& branches) {
     int segStart = pc;
     std::vector<int> targets;
@@ -1399,6 +1416,7 @@ int FunctionDecompiler::ifStatement(std::string& out, int stmtLine, std::shared_
     return elseEnd > fl ? elseEnd : fl;
 }
 
+// A loop from p closed by the jump back at q: "while test do" or "while 1 do".
 int FunctionDecompiler::whileLoop(std::string& out, int p, int q) {
     LoopContext loop{p, q + 1, q, false};
     // a test at the start that leaves the loop when false
@@ -1433,6 +1451,7 @@ int FunctionDecompiler::whileLoop(std::string& out, int p, int q) {
     return q + 1;
 }
 
+// A loop from p closed by the conditional jump at q: "repeat ... until test".
 int FunctionDecompiler::repeatLoop(std::string& out, int p, int q) {
     LoopContext loop{p, q + 1, q, true};
     BlockText body;
@@ -1445,6 +1464,7 @@ int FunctionDecompiler::repeatLoop(std::string& out, int p, int q) {
     return q + 1;
 }
 
+// FORPREP or LFORPREP at pc: the numeric or the table loop up to its closing instruction.
 int FunctionDecompiler::forLoop(std::string& out, int pc, int e, bool generic) {
     int nvals = generic ? 1 : 3;
     int base = depth() - nvals;
@@ -1835,6 +1855,7 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
     }
 }
 
+// Decompiles the whole function: its parameters and body.
 std::shared_ptr<FuncParts> FunctionDecompiler::run() {
     auto fp = std::make_shared<FuncParts>();
     fp->lineDefined = f_.lineDefined;

@@ -9,12 +9,14 @@ namespace corvane {
 
 namespace {
 
+// "n word" or "n words" ("n+ word" for varargs parameters).
 std::string plural(long n, const char* word, bool plus = false) {
     std::string s = std::to_string(n) + (plus ? "+" : "") + " " + word;
     if (n != 1) s += "s";
     return s;
 }
 
+// A string constant in quotes as the listing shows it.
 void appendQuoted(std::string& out, const std::string& s) {
     out += '"';
     for (char c : s) {
@@ -33,6 +35,7 @@ void appendQuoted(std::string& out, const std::string& s) {
     out += '"';
 }
 
+// The header and instructions of f, then its nested functions.
 void listFunction(const Function& f, bool isMain, std::string& out) {
     char buf[96];
     out += '\n';
@@ -91,6 +94,7 @@ void listFunction(const Function& f, bool isMain, std::string& out) {
     for (const Function& g : f.functions) listFunction(g, false, out);
 }
 
+// One summary line for f and each nested function.
 void describeFunction(const Function& f, const std::string& place, std::string& out) {
     out += place + " at offset " + std::to_string(f.offset) + ", line " +
            std::to_string(f.lineDefined) + ": " + plural(f.numParams, "param", f.isVararg) +
@@ -105,6 +109,7 @@ void describeFunction(const Function& f, const std::string& place, std::string& 
         describeFunction(f.functions[k], place + "." + std::to_string(k + 1), out);
 }
 
+// f and all functions nested in it.
 long countFunctions(const Function& f) {
     long n = 1;
     for (const Function& g : f.functions) n += countFunctions(g);
