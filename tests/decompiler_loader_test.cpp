@@ -325,6 +325,20 @@ TEST(Decompiler, EmptyBodiesAndLongElseifChains) {
     EXPECT_NE(text.find("elseif x == 300 then\n  f(300)\nelse\n  f(0)\nend\n"), std::string::npos);
 }
 
+// Returns in both branches inside a table loop, without debug information.
+TEST(Decompiler, ReturnsInsideATableLoop) {
+    using namespace corvane;
+    Function f = simpleFunction({insU(OP_GETLOCAL, 0), insS(OP_LFORPREP, 8),
+                                 insU(OP_GETLOCAL, 3), insS(OP_JMPF, 3), insU(OP_GETLOCAL, 2),
+                                 insU(OP_RETURN, 4), insS(OP_JMP, 2), insU(OP_PUSHNIL, 1),
+                                 insU(OP_RETURN, 4), insS(OP_LFORLOOP, -8), insU(OP_END, 0)});
+    f.numParams = 1;
+    f.maxStackSize = 6;
+    EXPECT_EQ(decompileChunk(loadChunk(chunkOf(f))),
+              "for l_0_2, l_0_3 in l_0_0 do\n  if l_0_3 then\n    return l_0_2\n  else\n"
+              "    return nil\n  end\nend\n");
+}
+
 // Values beyond the names are evaluated and popped before the stores: they stay.
 TEST(Decompiler, ExtraValuesOfAnAssignmentStay) {
     using namespace corvane;
