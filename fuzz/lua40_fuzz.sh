@@ -3,6 +3,10 @@
 #   fuzz/lua40_fuzz.sh [SECONDS]     (default 1800)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+  echo "lua40_fuzz.sh needs clang and libFuzzer: apt-get install clang libfuzzer-14-dev" >&2
+  exit 1
+fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARROCK_GUI=OFF -DTARROCK_TESTS=OFF -DTARROCK_FUZZ=ON >/dev/null
