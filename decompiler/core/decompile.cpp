@@ -1065,8 +1065,8 @@ void FunctionDecompiler::collectFrom(int& pc, int base, int limit, std::vector<B
             }
             if (depth() - nops < base) break;
             // a value region nested in an operand
-            std::string dummy;
-            int next = handleBranch(dummy, pc, limit, nullptr, true);
+            std::string noStatements;  // a value region writes none
+            int next = handleBranch(noStatements, pc, limit, nullptr, true);
             if (next < 0) break;
             pc = next;
             continue;
@@ -1238,8 +1238,8 @@ bool FunctionDecompiler::valueRegion(int base, std::vector<Branch>& branches, in
             if (o >= OP_JMPNE && o <= OP_JMPONF) {
                 int nops = o <= OP_JMPGE ? 2 : 1;
                 if (depth() - nops <= base) return false;
-                std::string dummy;
-                int next = handleBranch(dummy, p, stop, nullptr, true);
+                std::string noStatements;  // a value region writes none
+                int next = handleBranch(noStatements, p, stop, nullptr, true);
                 if (next < 0) return false;
                 p = next;
                 continue;
@@ -1818,8 +1818,8 @@ void FunctionDecompiler::block(BlockText& result, int s, int e, LoopContext* loo
             int nops = o <= OP_JMPGE ? 2 : 1;
             if (depth() - nops > nactive()) {
                 // a value region inside an expression of a statement
-                std::string dummy;
-                int next = handleBranch(dummy, pc, e, loop, true);
+                std::string noStatements;  // a value region writes none
+                int next = handleBranch(noStatements, pc, e, loop, true);
                 if (next >= 0) {
                     pc = next;
                     break;
