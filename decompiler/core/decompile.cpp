@@ -1911,9 +1911,6 @@ std::string layout(const std::string& marked) {
         }
     }
     size_t roomSeen = 0;
-    bool knownLines = false;  // at the end of the text: keep closing keywords together
-    for (size_t k = 0; k < marked.size() && !knownLines; ++k)
-        if (marked[k] == markHard && k + 1 < marked.size() && marked[k + 1] != '-') knownLines = true;
     std::string out;
     out.reserve(marked.size() + marked.size() / 4);
     int curLine = 1;
@@ -1962,7 +1959,7 @@ std::string layout(const std::string& marked) {
             int next = roomNext[roomSeen];
             int count = roomCount[roomSeen];
             ++roomSeen;
-            if ((next == -1 && !knownLines) || next == -2 || (next >= 0 && next - curLine - 1 >= count))
+            if (next < 0 || next - curLine - 1 >= count)
                 newline(1);
             else
                 space();
