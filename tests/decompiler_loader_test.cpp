@@ -325,6 +325,19 @@ TEST(Decompiler, EmptyBodiesAndLongElseifChains) {
     EXPECT_NE(text.find("elseif x == 300 then\n  f(300)\nelse\n  f(0)\nend\n"), std::string::npos);
 }
 
+// Operands and arguments whose code is on a later line go to that line.
+TEST(Decompiler, ContinuationLinesFollowTheLineInformation) {
+    using namespace corvane;
+    Function f = simpleFunction({insU(OP_PUSHSTRING, 1), insU(OP_PUSHSTRING, 2),
+                                 insU(OP_CONCAT, 2), insU(OP_SETGLOBAL, 0),
+                                 insU(OP_GETGLOBAL, 3), insS(OP_PUSHINT, 1), insS(OP_PUSHINT, 2),
+                                 insAB(OP_CALL, 0, 0), insU(OP_END, 0)});
+    f.strings = {"s", "a", "b", "f"};
+    f.lineInfo = {0, 1, -1, 4, 6, INT_MAX - 2};  // lines 1, 2, 4 (pc 4), 5 (pc 6)
+    EXPECT_EQ(decompileChunk(loadChunk(chunkOf(f))),
+              "s = \"a\" ..\n\"b\"\n\nf(1,\n2)\n");
+}
+
 // Returns in both branches inside a table loop, without debug information.
 TEST(Decompiler, ReturnsInsideATableLoop) {
     using namespace corvane;

@@ -155,6 +155,7 @@ struct Cond {
     int prec = precAtom;
     std::string lhs, rhs;
     std::shared_ptr<Cond> a, b;
+    int line = noLine;  // where the code of the test begins
 };
 
 const char* const compareOps[] = {"~=", "==", "<", "<=", ">", ">="};
@@ -182,10 +183,10 @@ std::string condText(const Cond& c) {
     case Cond::Compare: return c.lhs + " " + compareOps[c.cmp] + " " + c.rhs;
     case Cond::Not: return "not " + paren(condText(*c.a), condPrec(*c.a) < precUnary);
     case Cond::And:
-        return paren(condText(*c.a), condPrec(*c.a) < precAnd) + " and " +
+        return paren(condText(*c.a), condPrec(*c.a) < precAnd) + " and" + softMark(c.b->line) +
                paren(condText(*c.b), condPrec(*c.b) <= precAnd);
     case Cond::Or:
-        return paren(condText(*c.a), condPrec(*c.a) < precOr) + " or " +
+        return paren(condText(*c.a), condPrec(*c.a) < precOr) + " or" + softMark(c.b->line) +
                paren(condText(*c.b), condPrec(*c.b) <= precOr);
     }
     return {};
@@ -202,6 +203,7 @@ std::shared_ptr<Cond> negate(const std::shared_ptr<Cond>& c) {
     auto n = std::make_shared<Cond>();
     n->kind = Cond::Not;
     n->a = c;
+    n->line = c->line;
     return n;
 }
 
@@ -466,7 +468,8 @@ Expr FunctionDecompiler::binary(const Expr& l, const char* opText, int p, const 
     Expr e;
     bool lp = rightAssoc ? l.prec <= p : l.prec < p;
     bool rp = rightAssoc ? r.prec < (p == precPow ? precUnary : p) : r.prec <= p;
-    e.text = paren(render(l), lp) + " " + opText + " " + paren(render(r), rp);
+    // the right operand goes to the line of its code when that is later
+    e.text = paren(render(l), lp) + " " + opText + softMark(r.line) + paren(render(r), rp);
     e.prec = p;
     e.line = std::min({l.line, r.line, line});
     return e;
@@ -927,7 +930,7 @@ void FunctionDecompiler::execExpression(int& pc) {
         std::string s;
         int l = line;
         for (int k = depth() - n; k < depth(); ++k) {
-            if (k > depth() - n) s += " .. ";
+            if (k > depth() - n) s += " .." + softMark(stack_[k].line);
             s += paren(render(stack_[k]), stack_[k].prec <= precConcat);
             l = std::min(l, stack_[k].line);
         }
@@ -1057,6 +1060,7 @@ void FunctionDecompiler::collectFrom(int& pc, int base, int limit, std::vector<B
                     b.line = std::min(x.line, lineAt(pc));
                     b.jumpsOnTrue = o == OP_JMPT || o == OP_JMPONT;
                 }
+                b.cond->line = b.line;
                 branches.push_back(b);
                 targets.push_back(b.target);
                 ++pc;
@@ -1122,6 +1126,7 @@ bool FunctionDecompiler::reduceGroups(std::vector<Group>& groups, int trueLbl, i
             }
             node->a = g1o.cond;
             node->b = g2o.cond;
+            node->line = std::min(g1o.cond->line, g2o.cond->line);
             Group g;
             g.cond = node;
             g.onTrue = g2o.onTrue;
@@ -1258,6 +1263,7 @@ bool FunctionDecompiler::valueRegion(int base, std::vector<Branch>& branches, in
         valueGroup.cond = std::make_shared<Cond>();
         valueGroup.cond->text = render(v);
         valueGroup.cond->prec = v.prec;
+        valueGroup.cond->line = v.line;
         valueGroup.onTrue = lblTrue;
         valueGroup.onFalse = lblFalse;
         valueGroup.start = branches.back().pc + 1;
