@@ -97,6 +97,8 @@ TEST(CorvaneCommand, SeveralFilesGoBesideTheirInputsOrIntoTheOutputDirectory) {
     ASSERT_EQ(std::system(("mkdir " + outDir).c_str()), 0);
     EXPECT_EQ(run(dir, "decompile " + a + " " + b + " -o " + outDir).status, 0);
     EXPECT_EQ(readFileBytes(outDir + "/a.luac.lua"), readFileBytes(a + ".lua"));
+    EXPECT_EQ(run(dir, "decompile " + b + " -o " + outDir).status, 0);
+    EXPECT_EQ(readFileBytes(outDir + "/b.luac.lua"), readFileBytes(b + ".lua"));
     EXPECT_EQ(run(dir, "decompile " + a + " -o " + dir.file("one.lua")).status, 0);
     EXPECT_EQ(readFileBytes(dir.file("one.lua")), readFileBytes(a + ".lua"));
     EXPECT_EQ(run(dir, "decompile " + a + " " + b + " -o " + dir.file("nodir")).status, 1);

@@ -20,7 +20,7 @@ const char usageText[] =
     "       corvane info FILE\n"
     "       corvane --help | --version\n"
     "decompile writes to standard output for one FILE without -o; otherwise each source\n"
-    "goes to FILE.lua, to OUT for one FILE, or into the directory OUT for several.\n";
+    "goes to FILE.lua, to OUT for one FILE, or into OUT when it is a directory.\n";
 
 int usage(const std::string& why) {
     if (!why.empty()) std::cerr << "corvane: " << why << "\n";
@@ -48,7 +48,7 @@ int decompileCommand(const std::vector<std::string>& args) {
         }
     }
     if (files.empty()) return usage("decompile needs at least one FILE");
-    bool toDirectory = haveOut && files.size() > 1;
+    bool toDirectory = haveOut && (files.size() > 1 || platform::directoryExists(out));
     if (toDirectory && !platform::directoryExists(out)) {
         std::cerr << "corvane: " << out << ": not a directory (needed for several files)\n";
         return 1;
