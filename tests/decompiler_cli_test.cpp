@@ -1,6 +1,7 @@
 // The corvane command: its outputs and exit statuses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
@@ -97,6 +98,7 @@ TEST(CorvaneCommand, SeveralFilesGoBesideTheirInputsOrIntoTheOutputDirectory) {
     ASSERT_EQ(std::system(("mkdir " + outDir).c_str()), 0);
     EXPECT_EQ(run(dir, "decompile " + a + " " + b + " -o " + outDir).status, 0);
     EXPECT_EQ(readFileBytes(outDir + "/a.luac.lua"), readFileBytes(a + ".lua"));
+    std::remove((outDir + "/b.luac.lua").c_str());
     EXPECT_EQ(run(dir, "decompile " + b + " -o " + outDir).status, 0);
     EXPECT_EQ(readFileBytes(outDir + "/b.luac.lua"), readFileBytes(b + ".lua"));
     EXPECT_EQ(run(dir, "decompile " + a + " -o " + dir.file("one.lua")).status, 0);
