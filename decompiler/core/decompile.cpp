@@ -137,6 +137,7 @@ struct TableParts {
     std::vector<Part> parts;
     int closeLine = noLine;
     int openLine = noLine;
+    int firstItemLine = noLine;
 };
 
 struct FuncParts {
@@ -890,7 +891,11 @@ void FunctionDecompiler::execExpression(int& pc) {
             if (v.kind == Expr::Cont) continue;
             std::string item;
             if (list) {
-                item = softMark(v.line) + render(v);
+                // a table item goes where its first own item is: its "{" has no code
+                int at = v.kind == Expr::Table && v.table->firstItemLine != noLine
+                             ? v.table->firstItemLine
+                             : v.line;
+                item = softMark(at) + render(v);
             } else {
                 const Expr& val = stack_[k + 1];
                 int l = std::min(v.line, val.line);
@@ -899,6 +904,7 @@ void FunctionDecompiler::execExpression(int& pc) {
                 else
                     item = softMark(l) + "[" + render(v) + "] = " + render(val);
             }
+            if (t.firstItemLine == noLine) t.firstItemLine = v.line;
             items.push_back(item);
             stack_[tpos].line = std::min(stack_[tpos].line, v.line);
         }
