@@ -14,6 +14,7 @@ tarrock_add_test(test_com SOURCES com_test.cpp LIBS platform mirelund_core corva
 add_dependencies(test_com com_test_object com_test_no_entry corvane_backend)
 tarrock_add_test(test_corvane_backend SOURCES corvane_backend_test.cpp LIBS corvane_backend_impl mirelund_core)
 add_dependencies(test_corvane_backend corvane_backend)
+target_compile_definitions(test_corvane_backend PRIVATE CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
 if(TARROCK_GUI)
   tarrock_add_test(test_frm_main OWN_MAIN SOURCES frm_main_test.cpp LIBS mirelund_window Qt6::Test)
   tarrock_program_version(test_frm_main 2 0 0)
