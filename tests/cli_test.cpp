@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "run_program.h"
 #include "sga_writer.h"
@@ -10,8 +11,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef _WIN32
+// The C run-time of Windows writes each "\n" of a text stream as CR LF; the checks
+// below compare lines, so the pair goes back to "\n" (a stray CR stays visible).
+std::string lfLines(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
+    return out;
+}
+#endif
+
 ProgramRun cli(const std::vector<std::string>& args, const std::string& cwd = {}) {
-    return runProgram(TARROCK_CLI, args, cwd);
+    ProgramRun r = runProgram(TARROCK_CLI, args, cwd);
+#ifdef _WIN32
+    r.Out = lfLines(r.Out);
+    r.Err = lfLines(r.Err);
+#endif
+    return r;
 }
 
 SgaWriter smallArchive() {
@@ -126,11 +143,18 @@ TEST(Cli, PackWritesTheSameBytesForTheSameTree) {
 TEST(Cli, PackRefusesWhatTheLayoutCannotHold) {
     TempDir dir;
     makeTree(dir.file("src"));
+#ifdef _WIN32
+    // Windows keeps no "\\" in a name; a character that code page 1252 lacks is refused too.
+    std::ofstream(fs::path(dir.path()) / u8"src/art/\u0109.txt") << "x";
+    const std::string refusal = ".txt: the name has a character that code page 1252 lacks";
+#else
     writeFileBytes(dir.file("src/art/back\\slash.txt"), "x");
+    const std::string refusal = "back\\slash.txt: a name may not hold \"\\\"";
+#endif
     writeFileBytes(dir.file("old.sga"), "keep me");
     ProgramRun r = cli({"pack", dir.file("src"), dir.file("old.sga")});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_NE(r.Err.find("back\\slash.txt: a name may not hold \"\\\""), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(refusal), std::string::npos) << r.Err;
     EXPECT_EQ(readFileBytes(dir.file("old.sga")), "keep me");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);  // no temp left
     r = cli({"pack", dir.file("nothing-here"), dir.file("x.sga")});
