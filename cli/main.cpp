@@ -8,6 +8,7 @@
 
 #include "archive_kind.h"
 #include "errors.h"
+#include "hw1_reader.h"
 #include "sga_pack.h"
 #include "sga_reader.h"
 #include "terminal_ports.h"
@@ -86,6 +87,7 @@ int fail(const std::string& text) {
 struct Loaded {
     TerminalPorts ports;
     SgaCatalogue sga;
+    Hw1Catalogue hw1;
     ArchiveKind kind = ArchiveKind::Sga;
     std::string path;
 };
@@ -96,8 +98,9 @@ int load(Loaded& l, const std::string& path) {
     l.path = path;
     try {
         l.kind = DetectArchiveKind(path);
-        if (l.kind == ArchiveKind::Hw1) return fail(path + ": Homeworld 1 archives are not supported yet");
-        if (!ReadSgaArchive(l.ports, l.sga, path)) return 1;
+        const bool loaded = l.kind == ArchiveKind::Hw1 ? ReadHw1Archive(l.ports, l.hw1, path)
+                                                       : ReadSgaArchive(l.ports, l.sga, path);
+        if (!loaded) return 1;
     } catch (const platform::IoError& e) {
         return fail(e.what());
     } catch (const platform::AppError& e) {
@@ -137,12 +140,18 @@ int cmdList(const Args& a) {
     std::printf("%10s %10s  %s\n", "Stored", "Size", "Path");
     std::printf("%10s %10s  %s\n", "----------", "----------", "----");
     long long stored = 0, size = 0, count = 0;
-    for (const SgaFile& f : l.sga.Files) {
-        if (f.Path.empty()) continue;
-        std::printf("%10d %10d  %s\n", f.CompressedSize, f.UncompressedSize, forTerminal(f.Path).c_str());
-        stored += f.CompressedSize;
-        size += f.UncompressedSize;
+    auto row = [&](long long storedSize, long long realSize, const std::string& path) {
+        std::printf("%10lld %10lld  %s\n", storedSize, realSize, forTerminal(path).c_str());
+        stored += storedSize;
+        size += realSize;
         ++count;
+    };
+    if (l.kind == ArchiveKind::Hw1) {
+        for (std::size_t i = 0; i < l.hw1.Entries.size(); ++i)
+            row(l.hw1.Entries[i].ComprSize, l.hw1.Entries[i].UncomprSize, l.hw1.Names[i]);
+    } else {
+        for (const SgaFile& f : l.sga.Files)
+            if (!f.Path.empty()) row(f.CompressedSize, f.UncompressedSize, f.Path);
     }
     std::printf("%10s %10s  %s\n", "----------", "----------", "----");
     std::printf("%10lld %10lld  %lld %s\n", stored, size, count, count == 1 ? "file" : "files");

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "hw1_writer.h"
 #include "run_program.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
@@ -160,4 +161,22 @@ TEST(Cli, PackRefusesWhatTheLayoutCannotHold) {
     r = cli({"pack", dir.file("nothing-here"), dir.file("x.sga")});
     EXPECT_EQ(r.Status, 1);
     EXPECT_NE(r.Err.find("not a directory"), std::string::npos);
+}
+
+TEST(Cli, ListsHomeworld1Archives) {
+    TempDir dir;
+    Hw1Writer w;
+    w.add("x").ComprSize = 3;
+    auto& y = w.add("d\\y");
+    y.ComprSize = 10;
+    y.UncomprSize = 20;
+    w.writeTo(dir.file("old.big"));
+    ProgramRun r = cli({"info", dir.file("old.big")});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "Identifier=RBF\nVersion=1.23\nRecords=2\nSort Flag=0\n\n");
+    r = cli({"tree", dir.file("old.big")});
+    EXPECT_EQ(r.Out, "Root\t\told.big\nx\tRoot\tx\nd\tRoot\td\nd\\y\td\ty\n");
+    r = cli({"list", dir.file("old.big")});
+    EXPECT_NE(r.Out.find("        10         20  d\\y\n"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("  2 files\n"), std::string::npos) << r.Out;
 }

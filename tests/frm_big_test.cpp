@@ -59,7 +59,7 @@ SgaWriter demoLike() {
 }
 
 void saveShot(QWidget& w, const char* name) {
-    if (const char* dir = std::getenv("TARROCK_SCREENSHOT_DIR")) {
+    if (const char* dir = std::getenv("TARROCK_SCREENSHOTS")) {
         QApplication::processEvents();
         w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
     }

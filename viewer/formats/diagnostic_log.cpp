@@ -20,3 +20,11 @@ void DiagnosticLog::endDebugFile() {
     auto file = std::move(file_);
     file->close();
 }
+
+void DiagnosticLog::startLoad(const std::string& archivePath) {
+    if (ports_.debugToFile()) startDebugFile(archivePath, kLoadDebugSuffix);
+    ports_.clearLog();
+    ports_.tree().clear();
+    ports_.setProgressRange(0, 1);
+    ports_.setProgressValue(0);
+}

@@ -36,6 +36,11 @@ public:
 
     ViewerPorts& ports() { return ports_; }
 
+    // The common start of a catalogue load: the load's debug file when the switch is
+    // on, then an empty log box and tree and the progress bar at 0 of 0 to 1. Throws
+    // IoError when the debug file cannot be replaced.
+    void startLoad(const std::string& archivePath);
+
 private:
     ViewerPorts& ports_;
     std::unique_ptr<platform::OutputFile> file_;

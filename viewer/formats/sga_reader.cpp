@@ -44,12 +44,7 @@ std::vector<Record> readTable(ByteReader& in, int count, std::size_t size, const
 bool ReadSgaArchive(ViewerPorts& ports, SgaCatalogue& catalogue, const std::string& sArchivePath) {
     platform::InputFile file(sArchivePath);
     DiagnosticLog log(ports);
-    if (ports.debugToFile()) log.startDebugFile(sArchivePath, kLoadDebugSuffix);
-
-    ports.clearLog();
-    ports.tree().clear();
-    ports.setProgressRange(0, 1);
-    ports.setProgressValue(0);
+    log.startLoad(sArchivePath);
 
     ByteReader in(file);
     unsigned char header[kSgaFileHeaderSize] = {};

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,8 +19,11 @@
 #include <exception>
 
 #include "archive_kind.h"
+#include "frm_about.h"
+#include "hw1_reader.h"
 #include "icons.h"
 #include "keyed_tree_model.h"
+#include "lined_tree_view.h"
 #include "message_box.h"
 #include "sga_reader.h"
 #include "text.h"
@@ -78,7 +82,7 @@ frmBIG::frmBIG(QWidget* parent) : QMainWindow(parent) {
     buildToolbar();
     Toolbar1->setParent(client);
 
-    tvwBIG = new QTreeView(client);
+    tvwBIG = new platform::ui::LinedTreeView(client);
     tvwBIG->setObjectName("tvwBIG");
     tvwBIG->setHeaderHidden(true);
     tvwBIG->setRootIsDecorated(true);
@@ -207,7 +211,7 @@ void frmBIG::mnuFileOpen_Click() {
         dlgCommonDialog.FilterIndex = 1;
         dlgCommonDialog.ShowOpen(this);
         if (!dlgCommonDialog.FileName.isEmpty()) {
-            sArchivePath = QFile::encodeName(dlgCommonDialog.FileName).toStdString();
+            sArchivePath = QFile::encodeName(QDir::toNativeSeparators(dlgCommonDialog.FileName)).toStdString();
             dlgCommonDialog.DialogTitle.clear();
             dlgCommonDialog.Filter.clear();
             OpenArchive();
@@ -226,7 +230,10 @@ void frmBIG::mnuFileOpen_Click() {
 void frmBIG::OpenArchive() {
     const ArchiveKind kind = DetectArchiveKind(sArchivePath);
     TreeBatch batch(*model_);
-    if (kind == ArchiveKind::Hw1) return;
+    if (kind == ArchiveKind::Hw1) {
+        ReadHw1Archive(*this, Catalogues.Hw1, sArchivePath);
+        return;
+    }
     ReadSgaArchive(*this, Catalogues.Sga, sArchivePath);
 }
 
@@ -248,7 +255,7 @@ void frmBIG::mnuOptionsDebugToFile_Click() {
     mnuOptionsDebugToFile->setChecked(bDebugToFile);
 }
 
-void frmBIG::mnuHelpAbout_Click() {}
+void frmBIG::mnuHelpAbout_Click() { frmAbout::ShowAbout(); }
 
 int frmBIG::selectedNodeIndex() const {
     return platform::ui::KeyedTreeModel::nodeOfIndex(tvwBIG->currentIndex());

@@ -10,7 +10,7 @@
 #include "form_layout.h"
 #include "keyed_tree.h"
 #include "open_file_dialog.h"
-#include "sga_format.h"
+#include "catalogue.h"
 #include "viewer_ports.h"
 
 class QAction;
@@ -24,11 +24,6 @@ class QTreeView;
 namespace platform::ui {
 class KeyedTreeModel;
 }
-
-// The catalogue records of the loaded archives, alive for the whole run.
-struct modBIG {
-    SgaCatalogue Sga;
-};
 
 class frmBIG : public QMainWindow, public ViewerPorts {
     Q_OBJECT

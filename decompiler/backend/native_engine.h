@@ -1,0 +1,17 @@
+#pragma once
+// The decompiler built into the library, used when the user names no command.
+//
+// This is the one seam for a native decompiler: native_engine.cpp is the only file
+// that knows whether one is built in and how to call it.
+#include <string>
+
+namespace corvane {
+
+// True when a decompiler is built into the library.
+bool nativeDecompilerAvailable();
+
+// Decompiles the compiled chunk at path into source. False with a reason in error when
+// it cannot (always, while none is built in).
+bool nativeDecompile(const std::string& path, std::string& source, std::string& error);
+
+}  // namespace corvane

@@ -1,0 +1,160 @@
+#include "registry.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace platform::registry {
+namespace {
+
+struct StoredValue {
+    std::uint32_t Type = 0;
+    std::string Data;
+};
+
+// Keyed by root and upper-cased key path, then upper-cased value name.
+using StoreKey = std::pair<std::int32_t, std::string>;
+
+struct Store {
+    std::mutex Mutex;
+    std::map<StoreKey, std::map<std::string, StoredValue>> Keys;
+    std::map<KeyHandle, std::pair<StoreKey, std::string>> Open;  // with the path as asked
+    KeyHandle NextHandle = 1;
+    std::vector<std::string> Queries;
+    bool On =
+#ifdef _WIN32
+        false;
+#else
+        true;
+#endif
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+#ifdef _WIN32
+bool storeOn() {
+    std::lock_guard<std::mutex> lock(store().Mutex);
+    return store().On;
+}
+#endif
+
+long storeOpen(std::int32_t root, const std::string& subKey, KeyHandle& key) {
+    Store& s = store();
+    std::lock_guard<std::mutex> lock(s.Mutex);
+    StoreKey k{root, ansiUpper(subKey)};
+    if (!s.Keys.count(k)) return kNotFound;
+    key = s.NextHandle++;
+    s.Open.emplace(key, std::make_pair(std::move(k), subKey));
+    return kSuccess;
+}
+
+long storeQuery(KeyHandle key, const std::string& valueName, std::uint32_t& type, unsigned char* data,
+                std::uint32_t& size) {
+    Store& s = store();
+    std::lock_guard<std::mutex> lock(s.Mutex);
+    auto open = s.Open.find(key);
+    if (open == s.Open.end()) return 6;  // an invalid handle
+    s.Queries.push_back(open->second.second + "\\" + valueName);
+    const auto& values = s.Keys[open->second.first];
+    auto v = values.find(ansiUpper(valueName));
+    if (v == values.end()) return kNotFound;
+    const std::uint32_t needed = static_cast<std::uint32_t>(v->second.Data.size());
+    if (needed > size) {
+        size = needed;
+        return kMoreData;
+    }
+    std::copy(v->second.Data.begin(), v->second.Data.end(), data);
+    type = v->second.Type;
+    size = needed;
+    return kSuccess;
+}
+
+long storeClose(KeyHandle key) {
+    Store& s = store();
+    std::lock_guard<std::mutex> lock(s.Mutex);
+    return s.Open.erase(key) ? kSuccess : 6;
+}
+
+#ifdef _WIN32
+HKEY rootHandle(std::int32_t root) { return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root))); }
+#endif
+
+}  // namespace
+
+long openKey(std::int32_t root, const std::string& subKey, std::uint32_t options, std::uint32_t access,
+             KeyHandle& key) {
+#ifdef _WIN32
+    if (!storeOn()) {
+        HKEY h = nullptr;
+        LONG r = RegOpenKeyExA(rootHandle(root), subKey.c_str(), options, access, &h);
+        if (r == ERROR_SUCCESS) key = reinterpret_cast<KeyHandle>(h);
+        return r;
+    }
+#else
+    (void)options;
+    (void)access;
+#endif
+    return storeOpen(root, subKey, key);
+}
+
+long queryValue(KeyHandle key, const std::string& valueName, std::uint32_t& type, unsigned char* data,
+                std::uint32_t& size) {
+#ifdef _WIN32
+    if (!storeOn()) {
+        DWORD t = 0, n = size;
+        LONG r = RegQueryValueExA(reinterpret_cast<HKEY>(key), valueName.c_str(), nullptr, &t, data, &n);
+        type = t;
+        size = n;
+        return r;
+    }
+#endif
+    return storeQuery(key, valueName, type, data, size);
+}
+
+long closeKey(KeyHandle key) {
+#ifdef _WIN32
+    if (!storeOn()) return RegCloseKey(reinterpret_cast<HKEY>(key));
+#endif
+    return storeClose(key);
+}
+
+void setStoreValue(std::int32_t root, const std::string& subKey, const std::string& valueName, std::uint32_t type,
+                   const std::string& data) {
+    Store& s = store();
+    std::lock_guard<std::mutex> lock(s.Mutex);
+    s.Keys[{root, ansiUpper(subKey)}][ansiUpper(valueName)] = StoredValue{type, data};
+}
+
+void clearStore() {
+    Store& s = store();
+    std::lock_guard<std::mutex> lock(s.Mutex);
+    s.Keys.clear();
+    s.Open.clear();
+    s.Queries.clear();
+}
+
+void useStore(bool on) {
+    std::lock_guard<std::mutex> lock(store().Mutex);
+    store().On = on;
+}
+
+std::vector<std::string> storeQueries() {
+    std::lock_guard<std::mutex> lock(store().Mutex);
+    return store().Queries;
+}
+
+int storeOpenKeys() {
+    std::lock_guard<std::mutex> lock(store().Mutex);
+    return static_cast<int>(store().Open.size());
+}
+
+}  // namespace platform::registry

@@ -1,0 +1,21 @@
+# Mirelund: the directory listing and object creation of platform/, the scan, the
+# batch, the window and the decompiler backend library.
+if(TARROCK_GUI)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+endif()
+add_library(com_test_object SHARED com_test_object.cpp)
+target_link_libraries(com_test_object PRIVATE platform)
+add_library(com_test_no_entry SHARED com_test_no_entry.cpp)
+
+tarrock_add_test(test_dir_listing SOURCES dir_listing_test.cpp LIBS platform)
+tarrock_add_test(test_mirelund_scan SOURCES mirelund_scan_test.cpp LIBS mirelund_core)
+tarrock_add_test(test_mirelund_batch SOURCES mirelund_batch_test.cpp LIBS mirelund_core)
+tarrock_add_test(test_com SOURCES com_test.cpp LIBS platform mirelund_core corvane_interface)
+add_dependencies(test_com com_test_object com_test_no_entry corvane_backend)
+tarrock_add_test(test_corvane_backend SOURCES corvane_backend_test.cpp LIBS corvane_backend_impl mirelund_core)
+add_dependencies(test_corvane_backend corvane_backend)
+if(TARROCK_GUI)
+  tarrock_add_test(test_frm_main OWN_MAIN SOURCES frm_main_test.cpp LIBS mirelund_window Qt6::Test)
+  tarrock_program_version(test_frm_main 2 0 0)
+  add_dependencies(test_frm_main corvane_backend)
+endif()

@@ -1,0 +1,149 @@
+// The script scan: walk order, kind order, root scripts, paths, links and failures.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "scan.h"
+#include "script_tree.h"
+
+namespace fs = std::filesystem;
+using mirelund::scanForScripts;
+using Paths = std::vector<std::string>;
+
+namespace {
+
+class ScanTest : public ::testing::Test {
+protected:
+    // root + "/" + each relative path
+    Paths under(std::initializer_list<std::string> rels) const {
+        Paths out;
+        for (const std::string& r : rels) out.push_back(t.path() + "/" + r);
+        return out;
+    }
+    TempDir t;
+};
+
+TEST_F(ScanTest, OneSubdirectoryChainIsWalkedToItsFullDepth) {
+    makeTree(t.path(), {"a/b/c/d/e/deep.ship"});
+    auto r = scanForScripts(t.path(), {"ship"});
+    EXPECT_EQ(r.Directories, under({"a", "a/b", "a/b/c", "a/b/c/d", "a/b/c/d/e"}));
+    EXPECT_EQ(r.Scripts, under({"a/b/c/d/e/deep.ship"}));
+}
+
+TEST_F(ScanTest, DirectoriesComeGenerationByGenerationEachOnce) {
+    makeTree(t.path(), {"b/b1/", "a/a2/", "a/a1/x/", "a/a1/y/", "c/"});
+    auto r = scanForScripts(t.path(), {});
+    EXPECT_EQ(r.Directories, under({"a", "b", "c", "a/a1", "a/a2", "b/b1", "a/a1/x", "a/a1/y"}));
+    for (const std::string& d : r.Directories) {
+        EXPECT_EQ(d.find("/./"), std::string::npos);
+        EXPECT_EQ(d.find("/.."), std::string::npos);
+    }
+    EXPECT_TRUE(r.Scripts.empty());
+    EXPECT_EQ(mirelund::directoryCountText(r), "8 directories.");
+    EXPECT_EQ(mirelund::scriptCountText(r), "0 script files.");
+}
+
+TEST_F(ScanTest, KindsInIndexOrderRootScriptsFirstAllOfThem) {
+    // Every script of the root directory is listed, not only the first one of a kind.
+    makeTree(t.path(), {"r2.ship", "r1.ship", "r.wepn", "a/a.wepn", "a/a.ship", "b/b.ship", "a/z/deep.ship"});
+    auto r = scanForScripts(t.path(), {"ship", "wepn"});
+    EXPECT_EQ(r.Scripts, under({"r1.ship", "r2.ship", "a/a.ship", "b/b.ship", "a/z/deep.ship", "r.wepn", "a/a.wepn"}));
+    EXPECT_EQ(mirelund::scriptCountText(r), "7 script files.");
+}
+
+TEST_F(ScanTest, NamesMatchWithoutRegardToCaseAndSortSo) {
+    makeTree(t.path(), {"d/B.SHIP", "d/a.ship", "d/c.Ship", "d/notship", "d/x.ship.bak", "d/.hidden.ship", ".hid/in.ship"});
+    auto r = scanForScripts(t.path(), {"ship"});
+    EXPECT_EQ(r.Directories, under({"d"}));
+    EXPECT_EQ(r.Scripts, under({"d/a.ship", "d/B.SHIP", "d/c.Ship"}));
+}
+
+TEST_F(ScanTest, TrailingSeparatorIsKeptAndAnotherInserted) {
+    makeTree(t.path(), {"x.ship", "a/y.ship"});
+    auto r = scanForScripts(t.path() + "/", {"ship"});
+    EXPECT_EQ(r.Directories, Paths{t.path() + "//a"});
+    EXPECT_EQ(r.Scripts, (Paths{t.path() + "//x.ship", t.path() + "//a/y.ship"}));
+}
+
+TEST_F(ScanTest, RescanAfterUncheckingAKindDropsOnlyItsScripts) {
+    makeTree(t.path(), {"a/1.ship", "a/1.wepn", "b/2.nis"});
+    auto first = scanForScripts(t.path(), {"ship", "wepn", "nis"});
+    auto second = scanForScripts(t.path(), {"ship", "nis"});
+    EXPECT_EQ(first.Directories, second.Directories);
+    EXPECT_EQ(first.Scripts, under({"a/1.ship", "a/1.wepn", "b/2.nis"}));
+    EXPECT_EQ(second.Scripts, under({"a/1.ship", "b/2.nis"}));
+}
+
+TEST_F(ScanTest, NoKindListsDirectoriesOnly) {
+    makeTree(t.path(), {"a/1.ship"});
+    auto r = scanForScripts(t.path(), {});
+    EXPECT_EQ(r.Directories.size(), 1u);
+    EXPECT_TRUE(r.Scripts.empty());
+}
+
+TEST_F(ScanTest, RootMissingOrAFileGivesNothing) {
+    makeTree(t.path(), {"file.ship"});
+    for (const std::string& root : {t.path() + "/missing", t.path() + "/file.ship", std::string()}) {
+        auto r = scanForScripts(root, {"ship"});
+        EXPECT_TRUE(r.Directories.empty()) << root;
+        EXPECT_TRUE(r.Scripts.empty()) << root;
+        EXPECT_EQ(r.UnreadableDirectories, 0u);
+        EXPECT_EQ(mirelund::directoryCountText(r), "0 directories.");
+    }
+}
+
+TEST_F(ScanTest, DirectoryReachedTwiceThroughALinkIsListedOnce) {
+    makeTree(t.path(), {"z/deep/in.ship"});
+    fs::create_directory_symlink(t.file("z/deep"), t.file("a"));  // reached first, through the link
+    auto r = scanForScripts(t.path(), {"ship"});
+    EXPECT_EQ(r.Directories, under({"a", "z"}));
+    EXPECT_EQ(r.Scripts, under({"a/in.ship"}));
+}
+
+TEST_F(ScanTest, LinkLoopsEnd) {
+    makeTree(t.path(), {"x/", "y/s.ship"});
+    fs::create_directory_symlink(t.path(), t.file("x/toRoot"));
+    fs::create_directory_symlink(t.file("y"), t.file("y/self"));
+    fs::create_directory_symlink(t.file("x"), t.file("y/toX"));
+    auto r = scanForScripts(t.path(), {"ship"});
+    EXPECT_EQ(r.Directories, under({"x", "y"}));
+    EXPECT_EQ(r.Scripts, under({"y/s.ship"}));
+}
+
+TEST_F(ScanTest, ListsAreNotLimitedTo32767Entries) {
+    const int n = 32770;
+    fs::create_directory(t.file("many"));
+    for (int i = 0; i < n; ++i) writeFileBytes(t.file("many/" + std::to_string(i) + ".ti"), "");
+    auto r = scanForScripts(t.path(), {"ti"});
+    EXPECT_EQ(r.Scripts.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(mirelund::scriptCountText(r), "32770 script files.");
+}
+
+// An unreadable directory is skipped and counted. Needs a user that permissions bind:
+// when the tests run as root the check runs in a child that becomes "nobody".
+TEST_F(ScanTest, UnreadableDirectoryIsSkippedAndCounted) {
+    makeTree(t.path(), {"a/locked/inner/x.ship", "a/open.ship", "b/b.ship"});
+    ASSERT_EQ(chmod(t.file("a/locked").c_str(), 0), 0);
+    auto check = [&] {
+        auto r = scanForScripts(t.path(), {"ship"});
+        bool ok = r.Directories == under({"a", "b", "a/locked"}) && r.Scripts == under({"a/open.ship", "b/b.ship"}) &&
+                  r.UnreadableDirectories == 1 &&
+                  mirelund::directoryCountText(r) == "3 directories. 1 unreadable.";
+        return ok;
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(check());
+    } else {
+        EXPECT_EXIT(
+            {
+                if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+                _exit(check() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    chmod(t.file("a/locked").c_str(), 0755);
+}
+
+}  // namespace
