@@ -2,6 +2,9 @@
 tarrock_add_test(test_platform_fs SOURCES platform_fs_test.cpp LIBS platform)
 
 if(WIN32)
+  # The registry look-up against real values the tests write and remove.
+  tarrock_add_test(test_registry_windows SOURCES registry_windows_test.cpp LIBS platform)
+
   # Creating the decompiler through COM: a test server registered for the user during
   # the run, or found beside the program without registration.
   add_library(test_corvane_server SHARED com_server_test_object.cpp com_server_test_object.def)
