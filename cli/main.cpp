@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "archive_kind.h"
+#include "cls_zlib.h"
+#include "extract.h"
 #include "errors.h"
 #include "hw1_reader.h"
 #include "sga_pack.h"
 #include "sga_reader.h"
+#include "sga_verify.h"
 #include "terminal_ports.h"
 #include "text.h"
 #include "version.h"
@@ -158,6 +161,104 @@ int cmdList(const Args& a) {
     return 0;
 }
 
+// The archive's absolute path, so that -C changes nothing about which file is read or
+// where its debug files go.
+std::string absoluteArchive(const std::string& path) {
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(std::filesystem::path(path), ec);
+    return ec ? path : abs.string();
+}
+
+// Loads an SGA archive for the extract commands and moves into DIR.
+int loadForExtract(Loaded& l, const Args& a) {
+    l.ports.DebugToFile = a.debug;
+    l.ports.PrintLog = false;
+    if (int status = load(l, absoluteArchive(a.positional[0]))) return status;
+    if (l.kind == ArchiveKind::Hw1)
+        return fail(a.positional[0] + ": a Homeworld 1 archive is listed only; its entries cannot be extracted");
+    l.ports.PrintLog = true;
+    if (!a.directory.empty()) {
+        std::error_code ec;
+        std::filesystem::current_path(a.directory, ec);
+        if (ec) return fail(a.directory + ": " + ec.message());
+    }
+    return 0;
+}
+
+int cmdExtract(const Args& a) {
+    if (a.positional.size() < 2) throw UsageError{"extract needs an archive and at least one node key"};
+    Loaded l;
+    if (int status = loadForExtract(l, a)) return status;
+    clsZlib oZlib;
+    int status = 0;
+    for (std::size_t k = 1; k < a.positional.size(); ++k) {
+        const int node = l.ports.tree().find(a.positional[k]);
+        if (node == 0) {
+            status = fail("no tree node has the key " + a.positional[k]);
+            continue;
+        }
+        try {
+            ExtractSelected(l.ports, l.sga, l.path, node, oZlib);
+        } catch (const platform::AppError& e) {
+            return fail(e.what());
+        }
+    }
+    return l.ports.MessagesShown ? 1 : status;
+}
+
+int cmdExtractAll(const Args& a) {
+    expectPositional(a, 1, 1);
+    Loaded l;
+    if (int status = loadForExtract(l, a)) return status;
+    // Progress comes by directories: entries and bytes of the directories done so far.
+    std::vector<long long> entriesUpTo, bytesUpTo;
+    long long entries = 0, bytes = 0;
+    const int numFiles = static_cast<int>(l.sga.Files.size());
+    for (const SgaDirectory& d : l.sga.Directories) {
+        if (d.FirstSubDir <= d.NextSubDir)
+            for (int f = std::max<int>(d.FirstFile, 0); f < std::min<int>(d.NextFile, numFiles); ++f) {
+                ++entries;
+                bytes += std::max(l.sga.Files[f].UncompressedSize, 0);
+            }
+        entriesUpTo.push_back(entries);
+        bytesUpTo.push_back(bytes);
+    }
+    ProgressLine bar;
+    l.ports.OnProgress = [&](int d) {
+        if (d >= 0 && d < static_cast<int>(entriesUpTo.size()))
+            bar.update(entriesUpTo[d], entries, bytesUpTo[d], bytes);
+    };
+    clsZlib oZlib;
+    try {
+        ExtractAll(l.ports, l.sga, l.path, oZlib);
+    } catch (const platform::AppError& e) {
+        bar.finish();
+        return fail(e.what());
+    }
+    bar.finish();
+    return 0;
+}
+
+int cmdVerify(const Args& a) {
+    expectPositional(a, 1, 1);
+    Loaded l;
+    l.ports.PrintLog = false;
+    if (int status = load(l, a.positional[0])) return status;
+    if (l.kind == ArchiveKind::Hw1) return fail(a.positional[0] + ": Homeworld 1 archives carry no digests to verify");
+    try {
+        const SgaVerifyResult r = VerifySgaArchive(l.path, l.sga);
+        for (const std::string& p : r.Problems) std::printf("%s: %s\n", a.positional[0].c_str(), forTerminal(p).c_str());
+        if (!r.EntryHeaders)
+            std::printf("%s: the archive has no entry headers; only its digests were checked\n", a.positional[0].c_str());
+        if (r.Problems.empty())
+            std::printf("%s: OK (digests%s)\n", a.positional[0].c_str(),
+                        r.EntryHeaders ? (" and " + std::to_string(r.EntriesChecked) + " entry checksums").c_str() : "");
+        return r.Problems.empty() ? 0 : 1;
+    } catch (const platform::AppError& e) {
+        return fail(e.what());
+    }
+}
+
 int cmdPack(const Args& a) {
     expectPositional(a, 2, 2);
     SgaPackOptions options;
@@ -194,7 +295,8 @@ int main(int argc, char** argv) {
         }
         const Args a = parse(argc, argv);
         static const std::map<std::string, int (*)(const Args&)> commands = {
-            {"info", cmdInfo}, {"tree", cmdTree}, {"list", cmdList}, {"pack", cmdPack}};
+            {"info", cmdInfo},       {"tree", cmdTree},   {"list", cmdList},   {"extract", cmdExtract},
+            {"extract-all", cmdExtractAll}, {"verify", cmdVerify}, {"pack", cmdPack}};
         auto it = commands.find(a.command);
         if (it == commands.end()) throw UsageError{"unknown command " + a.command};
         return it->second(a);

@@ -20,9 +20,17 @@ std::string forTerminal(std::string_view ansi) {
 
 void TerminalPorts::appendLog(std::string_view line) {
     if (!PrintLog) return;
-    std::string out = forTerminal(line);
+    std::string out;
+    // A line may hold a CR LF of its own (an empty line before it, in the window).
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (!(line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n')) out.push_back(line[i]);
+    out = forTerminal(out);
     out.push_back('\n');
     std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void TerminalPorts::setProgressValue(int value) {
+    if (OnProgress) OnProgress(value);
 }
 
 void TerminalPorts::showMessage(std::string_view text) {

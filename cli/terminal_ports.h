@@ -4,6 +4,7 @@
 // a progress bar is drawn on standard error when it is a terminal.
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "viewer_ports.h"
@@ -13,13 +14,14 @@ public:
     bool DebugToFile = false;
     bool PrintLog = true;   // false: log lines are dropped (tree, list)
     int MessagesShown = 0;  // message boxes the engine asked for
+    std::function<void(int)> OnProgress;  // the progress bar's value, as the engine sets it
 
     void clearLog() override {}
     void appendLog(std::string_view line) override;
     bool debugToFile() const override { return DebugToFile; }
     platform::KeyedTree& tree() override { return tree_; }
     void setProgressRange(int, int) override {}
-    void setProgressValue(int) override {}
+    void setProgressValue(int value) override;
     void setStatusText(std::string_view) override {}
     void setSaveButtonsEnabled(bool) override {}
     void showMessage(std::string_view text) override;

@@ -180,3 +180,77 @@ TEST(Cli, ListsHomeworld1Archives) {
     EXPECT_NE(r.Out.find("        10         20  d\\y\n"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("  2 files\n"), std::string::npos) << r.Out;
 }
+
+TEST(Cli, PackThenExtractAllGivesTheTreeBackAndVerifies) {
+    TempDir dir;
+    makeTree(dir.file("src"));
+    ASSERT_EQ(cli({"pack", dir.file("src"), dir.file("mod.big"), "--level", "6"}).Status, 0);
+    ProgramRun r = cli({"verify", dir.file("mod.big")});
+    EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+    EXPECT_NE(r.Out.find("OK (digests and 5 entry checksums)"), std::string::npos) << r.Out;
+
+    fs::create_directory(dir.file("out"));
+    r = cli({"extract-all", dir.file("mod.big"), "-C", dir.file("out"), "--debug"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "Creating directory: ./data\nCreating directory: art\nCreating directory: b\nCreating directory: empty\n"
+              "Creating directory: art\\fx\nCreating directory: empty\\inner\n\nStarting file extract...\n"
+              "...Extract finished\n");
+    EXPECT_TRUE(fs::exists(dir.file("mod.big.debug.extract.txt")));
+    EXPECT_TRUE(fs::exists(dir.file("mod.big.debug.txt")));
+    std::vector<std::string> want, got;
+    for (auto& e : fs::recursive_directory_iterator(dir.file("src")))
+        want.push_back(fs::relative(e.path(), dir.file("src")).string() + "=" +
+                       (e.is_regular_file() ? readFileBytes(e.path().string()) : "dir"));
+    for (auto& e : fs::recursive_directory_iterator(dir.file("out/data")))
+        got.push_back(fs::relative(e.path(), dir.file("out/data")).string() + "=" +
+                      (e.is_regular_file() ? readFileBytes(e.path().string()) : "dir"));
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_TRUE(want == got);
+    EXPECT_EQ(want.size(), 10u);
+}
+
+TEST(Cli, ExtractSelectedKeysAndVerifyFindsDamage) {
+    TempDir dir;
+    makeTree(dir.file("src"));
+    ASSERT_EQ(cli({"pack", dir.file("src"), dir.file("mod.big")}).Status, 0);
+    fs::create_directory(dir.file("out"));
+    ProgramRun r = cli({"extract", dir.file("mod.big"), "n3\\f4", "nope", "-C", dir.file("out")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("no tree node has the key nope"), std::string::npos);
+    EXPECT_NE(r.Out.find("Extracting: sparks.txt\n"), std::string::npos) << r.Out;
+    EXPECT_EQ(readFileBytes(dir.file("out/data/art/fx/sparks.txt")), std::string(20000, 'x') + "end");
+
+    // One changed byte inside the stored entry noise.bin: a digest and its CRC32 fail.
+    std::string bytes = readFileBytes(dir.file("mod.big"));
+    const auto at = bytes.find(std::string("\x01\x9c\xff\x00\x13", 5));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 0x02;
+    writeFileBytes(dir.file("bad.big"), bytes);
+    r = cli({"verify", dir.file("bad.big")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Out.find("the archive digest of the file header does not match"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("entry 1 art\\noise.bin: CRC32"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("header digest"), std::string::npos) << r.Out;
+
+    // Archives without entry headers say so once.
+    smallArchive().writeTo(dir.file("plain.sga"));
+    r = cli({"verify", dir.file("plain.sga")});
+    EXPECT_NE(r.Out.find("has no entry headers"), std::string::npos) << r.Out;
+}
+
+TEST(Cli, ExtractRefusesHomeworld1Archives) {
+    TempDir dir;
+    Hw1Writer w;
+    w.add("x");
+    w.writeTo(dir.file("old.big"));
+    for (const char* command : {"extract-all", "extract"}) {
+        std::vector<std::string> args = {command, dir.file("old.big")};
+        if (std::string(command) == "extract") args.push_back("x");
+        ProgramRun r = cli(args, dir.path());
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_NE(r.Err.find("listed only"), std::string::npos) << r.Err;
+        EXPECT_FALSE(fs::exists(dir.file("data")));
+    }
+}

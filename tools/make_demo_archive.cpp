@@ -1,9 +1,16 @@
 // Writes the small demo SGA archive that the build leaves in build/demo/demo.sga, so a
-// newcomer has something to open. Its texts are our own.
+// newcomer has something to open. The texts are our own; the archive is packed by
+// the same code as tarrock-cli's pack.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
-#include "sga_writer.h"
+#include "errors.h"
+#include "sga_pack.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -13,6 +20,14 @@ std::string repeatLines(const std::string& line, int n) {
     return out;
 }
 
+void write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+    // A fixed time, so every build packs the same bytes.
+    const std::chrono::sys_seconds newYear2024{std::chrono::seconds{1704067200}};
+    fs::last_write_time(file, fs::file_time_type::clock::from_sys(newYear2024));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -20,34 +35,25 @@ int main(int argc, char** argv) {
         std::cerr << "usage: make_demo_archive OUTPUT\n";
         return 2;
     }
-    SgaWriter w;
-    w.ArchiveType = "Tarrock demo archive";
-    w.Tocs[0].Alias = "Data";
-    w.Tocs[0].StartName = "data";
-    // 0 root, 1 art, 2 scripts, 3 art\fx, 4 art\ships
-    w.Directories = {
-        {"", 1, 3, 0, 2, 0},
-        {"art", 3, 5, 2, 3, 0},
-        {"scripts", 5, 5, 3, 4, 0},
-        {"art\\fx", 5, 5, 4, 6, 0},
-        {"art\\ships", 5, 5, 6, 7, 0},
-    };
-    w.Tocs[0].EndDir = 5;
-    w.Tocs[0].EndFile = 7;
-    w.addStored("readme.txt",
-                "This is Tarrock's demo archive.\r\n"
-                "Select a file in the tree and press Save Selected File, or press Save All Files\r\n"
-                "in Archive: the files are written below the data folder of the current directory.\r\n");
-    w.addCompressed("credits.txt", repeatLines("Thanks to everyone who keeps old games alive, line", 40));
-    w.addStored("palette.txt", "sky=#203050\r\nsea=#104060\r\nsand=#d0b080\r\n");
-    w.addCompressed("startup.lua", "-- runs when the level starts\r\nfunction OnInit()\r\n  print(\"hello\")\r\nend\r\n");
-    w.addCompressed("sparks.txt", repeatLines("spark", 200));
-    w.addStored("smoke.txt", "grey, slow, rising\r\n");
-    w.addCompressed("frigate.txt", repeatLines("hull plate", 120));
+    const fs::path out(argv[1]);
+    const fs::path src = out.parent_path() / "demo-source";
     try {
-        w.writeTo(argv[1]);
+        fs::remove_all(src);
+        write(src / "readme.txt",
+              "This is Tarrock's demo archive.\r\n"
+              "Select a file in the tree and press Save Selected File, or press Save All Files\r\n"
+              "in Archive: the files are written below the data folder of the current directory.\r\n");
+        write(src / "credits.txt", repeatLines("Thanks to everyone who keeps old games alive, line", 40));
+        write(src / "art" / "palette.txt", "sky=#203050\r\nsea=#104060\r\nsand=#d0b080\r\n");
+        write(src / "art" / "fx" / "sparks.txt", repeatLines("spark", 200));
+        write(src / "art" / "fx" / "smoke.txt", "grey, slow, rising\r\n");
+        write(src / "art" / "ships" / "frigate.txt", repeatLines("hull plate", 120));
+        write(src / "scripts" / "startup.lua",
+              "-- runs when the level starts\r\nfunction OnInit()\r\n  print(\"hello\")\r\nend\r\n");
+        PackSgaArchive(src.string(), out.string(), SgaPackOptions{});
+        fs::remove_all(src);
     } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
+        std::cerr << "make_demo_archive: " << e.what() << "\n";
         return 1;
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include <exception>
 
 #include "archive_kind.h"
+#include "extract.h"
 #include "frm_about.h"
 #include "hw1_reader.h"
 #include "icons.h"
@@ -169,6 +171,7 @@ QAction* frmBIG::toolbarButton(const QString& key) const {
 void frmBIG::Form_Load() {
     const platform::ProgramVersion v = platform::programVersion();
     setWindowTitle(QStringLiteral("Tarrock v%1.%2.%3").arg(v.Major).arg(v.Minor).arg(v.Revision));
+    oZlib = std::make_unique<clsZlib>();
     setProgressValue(0);
 }
 
@@ -230,11 +233,12 @@ void frmBIG::mnuFileOpen_Click() {
 void frmBIG::OpenArchive() {
     const ArchiveKind kind = DetectArchiveKind(sArchivePath);
     TreeBatch batch(*model_);
+    sgaArchivePath_.clear();
     if (kind == ArchiveKind::Hw1) {
         ReadHw1Archive(*this, Catalogues.Hw1, sArchivePath);
         return;
     }
-    ReadSgaArchive(*this, Catalogues.Sga, sArchivePath);
+    if (ReadSgaArchive(*this, Catalogues.Sga, sArchivePath)) sgaArchivePath_ = sArchivePath;
 }
 
 void frmBIG::Toolbar1_ButtonClick(const QString& key) {
@@ -246,9 +250,63 @@ void frmBIG::Toolbar1_ButtonClick(const QString& key) {
             return;
         }
     }
+    if (key == QLatin1String("SaveSelected"))
+        runExtract([this] { ExtractSelected(*this, Catalogues.Sga, sgaArchivePath_, selectedNodeIndex(), *oZlib); });
+    else if (key == QLatin1String("SaveAll"))
+        runExtract([this] { ExtractAll(*this, Catalogues.Sga, sgaArchivePath_, *oZlib); });
 }
 
-void frmBIG::mnuFileExit_Click() { close(); }
+// Runs an extract command with the open and extract commands off. Input and output
+// errors reach the user as a message naming the path and the reason.
+template <typename Command>
+void frmBIG::runExtract(Command command) {
+    if (extracting_) return;
+    if (sgaArchivePath_.empty()) {
+        appendLog(kNoArchiveLine);
+        flushLog();
+        return;
+    }
+    extracting_ = true;
+    setCommandsEnabled(false);
+    try {
+        command();
+    } catch (const platform::CancelError&) {
+    } catch (const platform::IoError& e) {
+        showMessage(platform::pathToAnsi(e.path()) + ": " + e.reason());
+    } catch (const std::exception& e) {
+        showMessage(e.what());
+    }
+    extracting_ = false;
+    setCommandsEnabled(true);
+    flushLog();
+    if (closeRequested_) mnuFileExit_Click();
+}
+
+void frmBIG::setCommandsEnabled(bool enabled) {
+    mnuFileOpen->setEnabled(enabled);
+    for (const char* key : {"OpenHW1", "OpenBIG", "OpenSGA", "SaveSelected", "SaveAll"})
+        toolbarButton(QString::fromLatin1(key))->setEnabled(enabled);
+}
+
+// While an extract command runs, closing the window stops it at its next yield; the
+// window closes when it has ended.
+void frmBIG::closeEvent(QCloseEvent* event) {
+    if (extracting_) {
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void frmBIG::mnuFileExit_Click() {
+    if (extracting_) {
+        closeRequested_ = true;
+        return;
+    }
+    oZlib.reset();
+    close();
+}
 
 void frmBIG::mnuOptionsDebugToFile_Click() {
     bDebugToFile = !bDebugToFile;
@@ -328,4 +386,5 @@ void frmBIG::showMessage(std::string_view text) {
 void frmBIG::yield() {
     flushLog();
     QCoreApplication::processEvents();
+    if (closeRequested_) throw platform::CancelError();
 }

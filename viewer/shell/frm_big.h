@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "cls_zlib.h"
 #include "form_layout.h"
 #include "keyed_tree.h"
 #include "open_file_dialog.h"
@@ -34,6 +35,7 @@ public:
     // Window-level state shared by the readers and extractors.
     std::string sArchivePath;  // native path of the archive chosen last
     bool bDebugToFile = false;
+    std::unique_ptr<clsZlib> oZlib;  // created in Form_Load, released on Exit
     modBIG Catalogues;
 
     // Handlers.
@@ -78,7 +80,11 @@ public:
     void showMessage(std::string_view text) override;
     void yield() override;
 
+    // True while an extract command runs (open and extract commands are off).
+    bool extracting() const { return extracting_; }
+
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -88,6 +94,9 @@ private:
     void buildToolbar();
     void flushLog();
     void showProgress();
+    template <typename Command>
+    void runExtract(Command command);
+    void setCommandsEnabled(bool enabled);
 
     platform::KeyedTree tree_;
     platform::ui::KeyedTreeModel* model_ = nullptr;
@@ -97,4 +106,7 @@ private:
     bool flushQueued_ = false;
     int widgetLines_ = 0;  // lines the widget shows
     int progressMin_ = 0, progressMax_ = 100, progressValue_ = 0;
+    std::string sgaArchivePath_;  // the archive Catalogues.Sga was read from; "" when none
+    bool extracting_ = false;
+    bool closeRequested_ = false;  // the window was closed while an extract command ran
 };

@@ -1,0 +1,245 @@
+#include "extract.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "errors.h"
+#include "output_path.h"
+#include "sga_tree.h"
+#include "text.h"
+#include "whole_file.h"
+
+namespace {
+
+std::string num(long long v) { return std::to_string(v); }
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::int64_t entryPosition(const SgaCatalogue& catalogue, const SgaFile& entry) {
+    return static_cast<std::int64_t>(catalogue.FileHeader.DataOffset) + entry.EntryOffset;
+}
+
+// How a created directory is named in its "Creating directory: " line.
+enum class ShowAs {
+    DiskPath,     // the whole disk path, output root included
+    ArchivePath,  // the path below the output root, as the archive writes it
+};
+
+// Creates every missing level of the directory rel below root, outermost first, with
+// one "Creating directory: " line each. A path that may not be written below root is
+// not created: one line names it. Returns true when a level was created. Throws
+// IoError when a level cannot be created.
+bool createDirectoryLevels(DiagnosticLog& log, const std::string& root, std::string_view rel, ShowAs show) {
+    while (!rel.empty() && isSeparator(rel.back())) rel.remove_suffix(1);
+    const OutputPath whole = ArchivePathToDisk(root, rel);
+    if (!whole.ok()) {
+        log.sText("Skipped directory " + std::string(rel) + ": " + whole.Refusal);
+        return false;
+    }
+    bool created = false;
+    for (std::size_t end = 0; end <= rel.size(); ++end) {
+        if (end < rel.size() && !isSeparator(rel[end])) continue;
+        const std::string_view level = rel.substr(0, end);
+        if (level.empty() || isSeparator(level.back())) continue;  // a doubled separator: the same level
+        const std::string disk = end == rel.size() ? whole.Path : ArchivePathToDisk(root, level).Path;
+        if (platform::directoryExists(disk)) continue;
+        log.sText("Creating directory: " + (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
+        platform::createDirectory(disk);
+        created = true;
+    }
+    return created;
+}
+
+// The path of file f of directory d below the output root.
+std::string relativePath(const SgaCatalogue& catalogue, int d, int f) {
+    const std::string& name = catalogue.FileNames[f];
+    if (d == 0) return name;
+    const SgaDirectory& dir = catalogue.Directories[d];
+    const std::string& path = catalogue.DirectoryPaths[d - 1];
+    if (dir.FirstSubDir == dir.NextSubDir && path == ".") return name;
+    return path + "\\" + name;
+}
+
+}  // namespace
+
+std::string DataDirectory() { return platform::nativePath(".\\data"); }
+
+bool SgaCatalogueLoaded(const SgaCatalogue& catalogue) {
+    const SgaDataHeader& dh = catalogue.DataHeader;
+    const std::size_t directories = dh.NumDirectories > 0 ? static_cast<std::size_t>(dh.NumDirectories) : 0;
+    const std::size_t files = dh.NumFiles > 0 ? static_cast<std::size_t>(dh.NumFiles) : 0;
+    return catalogue.Tocs.size() >= 2 && catalogue.Directories.size() == directories &&
+           catalogue.DirectoryPaths.size() == (directories > 0 ? directories - 1 : 0) &&
+           catalogue.Files.size() == files && catalogue.FileNames.size() == files;
+}
+
+std::optional<std::string> PrepareOutputRoot(DiagnosticLog& log, const SgaCatalogue& catalogue) {
+    const std::string data = DataDirectory();
+    if (!platform::directoryExists(data)) {
+        log.sText("Creating directory: " + platform::pathToAnsi(data));
+        platform::createDirectory(data);
+    }
+    std::string root = data + platform::kPathSeparator;
+    const std::string& alias = catalogue.Tocs.at(1).Alias;
+    if (alias.empty() || platform::ansiUpper(alias) == "DATA") return root;
+    const OutputPath aliasPath = ArchivePathToDisk(root, alias);
+    if (!aliasPath.ok()) {
+        log.sText("Not extracting below the alias " + alias + ": " + aliasPath.Refusal);
+        return std::nullopt;
+    }
+    createDirectoryLevels(log, root, alias, ShowAs::DiskPath);
+    return aliasPath.Path + platform::kPathSeparator;
+}
+
+int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, clsZlib& oZlib,
+              clsZlib::ByteArray& buffer, std::string& refusal) {
+    auto refuse = [&](const std::string& why) {
+        refusal = why;
+        return kEntryRefused;
+    };
+    const SgaFile& entry = catalogue.Files.at(static_cast<std::size_t>(i));
+    const bool compressed = entry.CompressedSize != entry.UncompressedSize;
+    const std::int64_t position = entryPosition(catalogue, entry);
+    const std::int64_t stored = entry.CompressedSize;
+    if (stored < 0) return refuse("its stored size " + num(stored) + " is beyond the 32-bit range");
+    if (compressed && entry.UncompressedSize < 0)
+        return refuse("its size " + num(entry.UncompressedSize) + " is beyond the 32-bit range");
+    if (position < 0) return refuse("its position " + num(position) + " lies before the start of the archive");
+    if (position > std::numeric_limits<std::int32_t>::max())
+        return refuse("its position " + num(position) + " is beyond the 32-bit range");
+    if (position + stored > archive.size())
+        return refuse("its " + num(stored) + " bytes at " + num(position) + " reach past the end of the archive (" +
+                      num(archive.size()) + " bytes)");
+    if (compressed && stored == 0) return refuse("it is compressed but holds no bytes");
+
+    // The stored length only sizes the work buffer: no stream of these bytes can
+    // inflate past maxInflatedLength, so a larger claim changes nothing but memory.
+    std::int32_t origSize = entry.UncompressedSize;
+    if (compressed) {
+        origSize = static_cast<std::int32_t>(std::min<std::int64_t>(origSize, clsZlib::maxInflatedLength(stored)));
+        try {
+            clsZlib::workCapacity(origSize);
+        } catch (const platform::AppError&) {
+            return refuse("its size " + num(entry.UncompressedSize) + " is beyond the 32-bit range");
+        }
+    }
+
+    clsZlib::resizeForFill(buffer, static_cast<std::size_t>(stored));
+    archive.readAt(position, buffer.data(), buffer.size());
+    if (!compressed) return 0;
+    const int result = oZlib.DecompressByteArray(buffer, origSize);
+    oZlib.OriginalSize(entry.UncompressedSize);
+    if (result == 0 && buffer.empty()) return refuse("it inflates to no bytes");
+    return result;
+}
+
+int EntryCopy(DiagnosticLog& log, const SgaCatalogue& catalogue, platform::InputFile& archive, int i,
+              const std::string& p, const std::string& outputRoot, clsZlib& oZlib, clsZlib::ByteArray& buffer) {
+    auto skip = [&](const std::string& why) {
+        log.sText("Skipped entry " + num(i) + " " + p + ": " + why);
+        return kEntryRefused;
+    };
+    const OutputPath out = ArchivePathToDisk(outputRoot, p);
+    if (!out.ok()) return skip(out.Refusal);
+
+    std::string refusal;
+    const int result = ReadEntry(catalogue, archive, i, oZlib, buffer, refusal);
+    if (result == kEntryRefused) return skip(refusal);
+    if (result != 0) {
+        const std::string line = "Error: " + num(result) + ", Extract of " + num(i) + " " + p + " Failed";
+        log.dText(line);
+        log.sText(line);
+        return result;
+    }
+    platform::writeFileReplacing(out.Path, buffer.data(), buffer.size());
+    return result;
+}
+
+void ExtractSelected(ViewerPorts& ports, const SgaCatalogue& catalogue, const std::string& sArchivePath,
+                     int nodeIndex, clsZlib& oZlib) {
+    DiagnosticLog log(ports);
+    if (!SgaCatalogueLoaded(catalogue)) return log.sText(kNoArchiveLine);
+    const platform::KeyedTree& tree = ports.tree();
+    if (nodeIndex < 1 || nodeIndex > tree.count()) return log.sText(kNoNodeLine);
+    const platform::KeyedTree::Node& node = tree.node(nodeIndex);
+
+    platform::InputFile archive(sArchivePath);
+    if (!node.Children.empty())
+        log.sText("Cannot extract directory");
+    else
+        log.sText("Extracting: " + node.Text);
+    const std::optional<std::string> root = PrepareOutputRoot(log, catalogue);
+    if (!root) return;
+
+    std::string directoryPart;
+    const bool rootLevel = node.Key.size() >= 3 && node.Key.compare(1, 2, "-1") == 0;
+    if (!rootLevel) {
+        if (node.Key.find('\\') == std::string::npos) return;  // a directory node
+        const SgaNodeKey key = ParseSgaNodeKey(node.Key);
+        directoryPart = catalogue.DirectoryPaths.at(static_cast<std::size_t>(key.DirectoryIndex)) + "\\";
+        createDirectoryLevels(log, *root, directoryPart, ShowAs::DiskPath);
+    }
+
+    const std::string path = directoryPart + node.Text;
+    for (std::size_t i = 0; i < catalogue.Files.size(); ++i) {
+        const SgaFile& entry = catalogue.Files[i];
+        if (entry.Path != path) continue;
+        log.sText(num(entryPosition(catalogue, entry)) + ": " + entry.Path);
+        clsZlib::ByteArray buffer;
+        EntryCopy(log, catalogue, archive, static_cast<int>(i), entry.Path, *root, oZlib, buffer);
+        return;
+    }
+}
+
+void ExtractAll(ViewerPorts& ports, const SgaCatalogue& catalogue, const std::string& sArchivePath,
+                clsZlib& oZlib) {
+    DiagnosticLog log(ports);
+    if (!SgaCatalogueLoaded(catalogue)) return log.sText(kNoArchiveLine);
+
+    platform::InputFile archive(sArchivePath);
+    if (ports.debugToFile()) log.startDebugFile(sArchivePath, kExtractDebugSuffix);
+    const std::optional<std::string> root = PrepareOutputRoot(log, catalogue);
+    if (!root) return log.endDebugFile();
+
+    for (const std::string& p : catalogue.DirectoryPaths) {
+        if (p.empty()) continue;
+        if (createDirectoryLevels(log, *root, p, ShowAs::ArchivePath)) {
+            ports.setStatusText(p);
+            ports.yield();
+        }
+    }
+
+    // A single directory still gets a range the bar can fill.
+    const int numDirectories = catalogue.DataHeader.NumDirectories;
+    const int progressMax = std::max(numDirectories - 1, 1);
+    ports.setProgressRange(0, progressMax);
+    ports.setProgressValue(0);
+    log.sText("\r\nStarting file extract...");
+
+    const int numFiles = static_cast<int>(catalogue.Files.size());
+    clsZlib::ByteArray buffer;
+    for (int d = 0; d < numDirectories; ++d) {
+        const SgaDirectory& dir = catalogue.Directories[d];
+        if (dir.FirstSubDir <= dir.NextSubDir) {
+            const int first = std::max<int>(dir.FirstFile, 0);
+            const int next = std::min<int>(dir.NextFile, numFiles);
+            if (dir.FirstFile < dir.NextFile && (dir.FirstFile < 0 || dir.NextFile > numFiles))
+                log.sText("Skipped the files of directory " + num(d) + " outside the file table of " +
+                          num(numFiles));
+            for (int f = first; f < next; ++f) {
+                const std::string r = relativePath(catalogue, d, f);
+                if (log.debugActive())
+                    log.dText(num(entryPosition(catalogue, catalogue.Files[f])) + ": .\\" + r);
+                ports.setStatusText(r);
+                EntryCopy(log, catalogue, archive, f, r, *root, oZlib, buffer);
+            }
+        }
+        ports.setProgressValue(numDirectories > 1 ? d : progressMax);
+        ports.yield();
+    }
+    if (numDirectories < 1) ports.setProgressValue(progressMax);
+
+    log.sText("...Extract finished");
+    ports.setStatusText(platform::pathToAnsi(sArchivePath));
+    log.endDebugFile();
+}

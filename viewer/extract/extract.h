@@ -1,0 +1,65 @@
+#pragma once
+// The two extract commands of the viewer and the procedures they share: preparing the
+// output root below the data directory and copying one entry to disk. They report
+// through ViewerPorts and throw IoError when the archive cannot be read or an output
+// cannot be written (what was written stays); entries that cannot be written safely
+// are named in the log box and skipped.
+#include <optional>
+#include <string>
+
+#include "cls_zlib.h"
+#include "diagnostic_log.h"
+#include "fs.h"
+#include "sga_format.h"
+#include "viewer_ports.h"
+
+// Log-box lines of the commands run without a catalogue or a selected node.
+inline constexpr std::string_view kNoArchiveLine = "No SGA archive is loaded: nothing to extract";
+inline constexpr std::string_view kNoNodeLine = "No tree node is selected: nothing to extract";
+
+// What Entry copy returns for an entry it refused before reading it.
+inline constexpr int kEntryRefused = 1;
+
+// The data directory, ".\data" below the current directory, in the platform's form.
+std::string DataDirectory();
+
+// True when catalogue holds a complete SGA catalogue: a first TOC and tables of the
+// sizes its data header gives.
+bool SgaCatalogueLoaded(const SgaCatalogue& catalogue);
+
+// Prepare output root: creates the data directory and, unless the first TOC's alias
+// upper-cased is "DATA" (or it is empty), the alias directory below it, each with a
+// "Creating directory: " line. Returns the output root, a disk path ending in the
+// separator; nullopt after logging why the alias cannot be a directory name.
+std::optional<std::string> PrepareOutputRoot(DiagnosticLog& log, const SgaCatalogue& catalogue);
+
+// Reads entry i's stored bytes into buffer and inflates them through oZlib when its
+// two sizes differ. Returns 0 when buffer holds the entry, zlib's result when inflating
+// failed, or kEntryRefused (with refusal saying why) for an entry whose bytes lie
+// outside the archive or whose sizes cannot be honoured; nothing is allocated for such
+// an entry. Throws IoError when reading fails.
+int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, clsZlib& oZlib,
+              clsZlib::ByteArray& buffer, std::string& refusal);
+
+// Entry copy of entry i: reads its stored bytes, inflates them through oZlib when its
+// two sizes differ, and writes them to outputRoot + p (p also names the entry in the
+// lines). The file is replaced only when the entry is complete and sound. buffer is
+// the caller's, reused between entries. Returns the zlib result (0 when written); a
+// failed inflation writes nothing and logs "Error: ..." to the log box and the debug
+// file. An entry whose path would leave the output root, whose bytes lie outside the
+// archive, or whose sizes cannot be honoured is skipped with one log-box line and
+// kEntryRefused is returned. Throws IoError when reading or writing fails.
+int EntryCopy(DiagnosticLog& log, const SgaCatalogue& catalogue, platform::InputFile& archive, int i,
+              const std::string& p, const std::string& outputRoot, clsZlib& oZlib, clsZlib::ByteArray& buffer);
+
+// Extract selected: writes the entry that tree node nodeIndex (1-based) stands for
+// below the output root, creating its directories. A directory node writes nothing.
+void ExtractSelected(ViewerPorts& ports, const SgaCatalogue& catalogue, const std::string& sArchivePath,
+                     int nodeIndex, clsZlib& oZlib);
+
+// Extract all: creates every directory of the archive below the output root, then
+// writes every entry directory by directory, with the progress bar by directories,
+// the entry in the status text, a yield after each directory, and the positions in
+// sArchivePath + ".debug.extract.txt" while "Debug to File" is on.
+void ExtractAll(ViewerPorts& ports, const SgaCatalogue& catalogue, const std::string& sArchivePath,
+                clsZlib& oZlib);
