@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "hw1_writer.h"
+#include "fs.h"
 #include "run_program.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
@@ -193,7 +194,8 @@ TEST(Cli, PackThenExtractAllGivesTheTreeBackAndVerifies) {
     r = cli({"extract-all", dir.file("mod.big"), "-C", dir.file("out"), "--debug"});
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out,
-              "Creating directory: ./data\nCreating directory: art\nCreating directory: b\nCreating directory: empty\n"
+              "Creating directory: " + platform::nativePath(".\\data") +
+                  "\nCreating directory: art\nCreating directory: b\nCreating directory: empty\n"
               "Creating directory: art\\fx\nCreating directory: empty\\inner\n\nStarting file extract...\n"
               "...Extract finished\n");
     EXPECT_TRUE(fs::exists(dir.file("mod.big.debug.extract.txt")));
