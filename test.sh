@@ -12,7 +12,7 @@ if [ "${1:-}" = "--windows" ]; then
   shift
   tarrock_install_packages "$TARROCK_ROOT/.ci/packages-windows" --no-install-recommends
   build="$TARROCK_ROOT/build-windows"
-  export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
   unset DISPLAY WAYLAND_DISPLAY
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Creating the Wine prefix $WINEPREFIX"
@@ -25,8 +25,9 @@ if [ "${1:-}" = "--windows" ]; then
   # One Wine server for the whole run, so that each test program starts quickly. Its
   # helper processes start here, detached from the build's and CTest's output pipes
   # (which they would otherwise hold open until the server ends).
-  wineserver -p
-  trap 'wineserver -k 2>/dev/null || true' EXIT
+  if wineserver -p 2>/dev/null; then  # else one is running already: use it, leave it
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+  fi
   wine cmd /c exit </dev/null >/dev/null 2>&1
   tarrock_build "$build" -DCMAKE_TOOLCHAIN_FILE="$TARROCK_ROOT/cmake/mingw-w64.cmake" -DTARROCK_GUI=OFF
   ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
