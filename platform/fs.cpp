@@ -48,6 +48,29 @@ bool seekTo(std::FILE* f, std::int64_t pos) {
 
 }  // namespace
 
+#ifdef _WIN32
+std::string pathBytes(const fsys::path& path) {
+    const std::wstring& wide = path.native();
+    if (wide.empty()) return {};
+    int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+fsys::path pathFromBytes(const std::string& path) {
+    if (path.empty()) return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
+    return fsys::path(wide);
+}
+#else
+std::string pathBytes(const fsys::path& path) { return path.string(); }
+
+fsys::path pathFromBytes(const std::string& path) { return fsys::path(path); }
+#endif
+
 std::string nativePath(std::string_view windowsStylePath) {
     std::string out(windowsStylePath);
     if (kPathSeparator != '\\')

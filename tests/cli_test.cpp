@@ -213,6 +213,22 @@ TEST(Cli, PackThenExtractAllGivesTheTreeBackAndVerifies) {
     EXPECT_EQ(want.size(), 10u);
 }
 
+TEST(Cli, NamesOutsideAsciiArePackedAndExtractedAsTheSameCharacters) {
+    // "café" and "€" (byte 80 in code page 1252, where it differs from Latin-1) both in a
+    // directory and in a file name, and in the archive's own path.
+    TempDir dir;
+    const fs::path base(dir.path());
+    fs::create_directories(base / u8"src" / u8"caf\u00e9");
+    std::ofstream(base / u8"src" / u8"caf\u00e9" / u8"\u20ac.txt", std::ios::binary) << "euro";
+    const std::string archive = platform::pathBytes(base / u8"\u00e9t\u00e9.sga");
+    ProgramRun r = cli({"pack", platform::pathBytes(base / "src"), archive});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    fs::create_directory(base / "out");
+    r = cli({"extract-all", archive, "-C", platform::pathBytes(base / "out")});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(readFileBytes(platform::pathBytes(base / u8"out" / u8"data" / u8"caf\u00e9" / u8"\u20ac.txt")), "euro");
+}
+
 TEST(Cli, ExtractSelectedKeysAndVerifyFindsDamage) {
     TempDir dir;
     makeTree(dir.file("src"));
