@@ -57,10 +57,8 @@ void putField(std::string& out, std::string_view text, std::size_t size) {
     out += f;
 }
 
-std::string displayPath(const fsys::path& p) {
-    const auto u8 = p.u8string();
-    return std::string(u8.begin(), u8.end());
-}
+// A path for a message, in the bytes the terminal shows (the ANSI code page on Windows).
+std::string displayPath(const fsys::path& p) { return platform::pathBytes(p); }
 
 // The archive name of one directory entry; throws for names the layout cannot hold.
 std::string archiveName(const fsys::path& full) {
