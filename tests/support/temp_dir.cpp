@@ -25,6 +25,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(platform::pathFromBytes(path_), ec);
 }
 
+std::string TempDir::file(const std::string& name) const { return path_ + platform::kPathSeparator + name; }
+
 std::string readFileBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     std::ostringstream s;
