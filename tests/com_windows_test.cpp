@@ -131,6 +131,22 @@ TEST_F(ComWindows, AnUnregisteredClassIsMadeFromTheLibraryBesideTheProgram) {
     EXPECT_NE(com::createComObject(kServer, "{58f5c228-d005-40ac-b078-3fe9c22db809}", CORVANE_INTERFACE_ID), nullptr);
 }
 
+TEST_F(ComWindows, TheDecompilerLibraryIsAnInProcessServerOfTheClass) {
+    unregister();
+    void* object = com::createComObject(CORVANE_LIBRARY_FILE, CORVANE_CLASS_ID, CORVANE_INTERFACE_ID);
+    ASSERT_NE(object, nullptr);
+    SHORT result = 7;
+    // A file that is not there is no chunk that could be read.
+    EXPECT_EQ(callBySlot(object, L"C:\\no such folder\\x.ship", -1, 0, &result), CORVANE_E_READ);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(callBySlot(object, nullptr, -1, 0, &result), CORVANE_E_INVALIDARG);
+    // The binding takes the same road.
+    std::int16_t r = 7;
+    EXPECT_EQ(mirelund::createCorvaneDecompiler()->DecompileScript("C:\\no such folder\\x.ship", -1, 0, r),
+              CORVANE_E_READ);
+    EXPECT_EQ(r, 0);
+}
+
 struct FailureCase {
     const char* Name;
     bool Registered;
