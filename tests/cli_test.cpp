@@ -13,23 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef _WIN32
-// The C run-time of Windows writes each "\n" of a text stream as CR LF; the checks
-// below compare lines, so the pair goes back to "\n" (a stray CR stays visible).
-std::string lfLines(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
-    return out;
-}
-#endif
-
 ProgramRun cli(const std::vector<std::string>& args, const std::string& cwd = {}) {
     ProgramRun r = runProgram(TARROCK_CLI, args, cwd);
-#ifdef _WIN32
-    r.Out = lfLines(r.Out);
-    r.Err = lfLines(r.Err);
-#endif
+    r.Out = printedLines(r.Out);
+    r.Err = printedLines(r.Err);
     return r;
 }
 

@@ -14,6 +14,17 @@
 
 #include "temp_dir.h"
 
+std::string printedLines(const std::string& text) {
+#ifdef _WIN32
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
+    return out;
+#else
+    return text;
+#endif
+}
+
 #ifdef _WIN32
 namespace {
 
