@@ -2,8 +2,8 @@
 # cross-compiling for Windows (cmake/mingw-w64.cmake):
 # - GoogleTest built from the googletest sources for the target, under the target names
 #   that find_package(GTest) gives a native build;
-# - a Wine launcher as the emulator of every executable, so that CTest (and
-#   gtest's discovery) runs the .exe files with a Wine prefix of this build tree.
+# - a Wine launcher as the emulator of every executable, so that CTest and the build's
+#   own custom commands run the .exe files in a Wine prefix of this build tree.
 
 set(TARROCK_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources built for the target")
 
