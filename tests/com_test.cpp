@@ -95,7 +95,7 @@ TEST(DecompilerBinding, CreatesTheBackendObjectByItsClassIdentifier) {
     std::int16_t result = 7;
     // A file that is not there is no chunk that could be read: a failing status.
     EXPECT_EQ(decompiler->DecompileScript("/nonexistent/x.ship", -1, 0, result), CORVANE_E_READ);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, CORVANE_RESULT_IO_ERROR);
 }
 
 }  // namespace

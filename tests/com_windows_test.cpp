@@ -138,13 +138,13 @@ TEST_F(ComWindows, TheDecompilerLibraryIsAnInProcessServerOfTheClass) {
     SHORT result = 7;
     // A file that is not there is no chunk that could be read.
     EXPECT_EQ(callBySlot(object, L"C:\\no such folder\\x.ship", -1, 0, &result), CORVANE_E_READ);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, CORVANE_RESULT_IO_ERROR);
     EXPECT_EQ(callBySlot(object, nullptr, -1, 0, &result), CORVANE_E_INVALIDARG);
     // The binding takes the same road.
     std::int16_t r = 7;
     EXPECT_EQ(mirelund::createCorvaneDecompiler()->DecompileScript("C:\\no such folder\\x.ship", -1, 0, r),
               CORVANE_E_READ);
-    EXPECT_EQ(r, 0);
+    EXPECT_EQ(r, CORVANE_RESULT_IO_ERROR);
 }
 
 struct FailureCase {

@@ -124,21 +124,37 @@ TEST_F(Backend, NotAChunkIsLeftAloneWithAFailingStatus) {
     writeFileBytes(t.file("text.ship"), "-- source\n");
     std::int16_t result;
     EXPECT_EQ(run(t.file("text.ship"), &result), CORVANE_E_NOT_A_CHUNK);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, CORVANE_RESULT_NOT_A_CHUNK);
     EXPECT_EQ(readFileBytes(t.file("text.ship")), "-- source\n");
     EXPECT_TRUE(strays({"text.ship"}).empty());
     EXPECT_EQ(corvane::decompileScript(nullptr, &result), CORVANE_E_INVALIDARG);
 }
 
-TEST_F(Backend, WithoutACommandItFailsClearly) {
+TEST_F(Backend, WithoutACommandTheBuiltInDecompilerRuns) {
     EnvVar cmd(CORVANE_COMMAND_VARIABLE, nullptr);
-    std::string p = chunk("a.ship");
-    std::int16_t result;
-    EXPECT_EQ(run(p, &result), CORVANE_E_NO_DECOMPILER);
-    EXPECT_EQ(result, 0x40);
-    EXPECT_TRUE(strays({"a.ship"}).empty());
+    // A real chunk: decompiled beside itself, the chunk untouched.
+    const std::string chunkBytes = readFileBytes(std::string(CORVANE_CORPUS_DIR) + "/04_if.luac");
+    ASSERT_FALSE(chunkBytes.empty());
+    const std::string good = t.file("good.ship");
+    writeFileBytes(good, chunkBytes);
+    std::int16_t result = -1;
+    EXPECT_EQ(run(good, &result), CORVANE_S_OK);
+    EXPECT_EQ(result, CORVANE_RESULT_OK);
+    EXPECT_EQ(readFileBytes(good), chunkBytes);
+    EXPECT_NE(readFileBytes(good + ".lua").find("if "), std::string::npos);
+
+    // Failures say what kind they are and leave an earlier output in place.
+    writeFileBytes(good + ".lua", "earlier");
+    writeFileBytes(good, chunkBytes.substr(0, chunkBytes.size() / 2));
+    EXPECT_EQ(run(good, &result), CORVANE_E_FAILED);
+    EXPECT_EQ(result, CORVANE_RESULT_DAMAGED_CHUNK);
+    EXPECT_EQ(readFileBytes(good + ".lua"), "earlier");
+    EXPECT_EQ(run(chunk("five.ship", 0x50), &result), CORVANE_E_FAILED);
+    EXPECT_EQ(result, CORVANE_RESULT_UNSUPPORTED_VERSION);
     EnvVar blank(CORVANE_COMMAND_VARIABLE, "   ");
-    EXPECT_EQ(run(p), CORVANE_E_NO_DECOMPILER);
+    EXPECT_EQ(run(chunk("a.ship"), &result), CORVANE_E_FAILED);
+    EXPECT_EQ(result, CORVANE_RESULT_DAMAGED_CHUNK);
+    EXPECT_TRUE(strays({"a.ship", "five.ship", "good.ship", "good.ship.lua"}).empty());
 }
 
 TEST_F(Backend, RunsTheCommandWithThePathAppendedAndWritesItsOutput) {
@@ -149,7 +165,7 @@ TEST_F(Backend, RunsTheCommandWithThePathAppendedAndWritesItsOutput) {
     EnvVar cmd(CORVANE_COMMAND_VARIABLE, "sh -c 'printf \"%s|%s\" \"$0\" \"$1\"' 'first arg'");
     std::int16_t result;
     EXPECT_EQ(run(p, &result), CORVANE_S_OK);
-    EXPECT_EQ(result, 0x40);
+    EXPECT_EQ(result, CORVANE_RESULT_OK);
     EXPECT_EQ(readFileBytes(p + ".lua"), "first arg|" + p);
     EXPECT_EQ(readFileBytes(p), before);
     EXPECT_EQ(fs::status(p + ".lua").permissions() & fs::perms::owner_read, fs::perms::owner_read);
@@ -225,7 +241,7 @@ TEST_F(Backend, TheLoadedLibraryDecompilesThroughTheCommand) {
     auto object = mirelund::createCorvaneDecompiler();
     std::int16_t result = 0;
     EXPECT_EQ(object->DecompileScript(p, -1, 0, result), CORVANE_S_OK);
-    EXPECT_EQ(result, 0x50);
+    EXPECT_EQ(result, CORVANE_RESULT_OK);
     EXPECT_EQ(readFileBytes(p + ".lua"), "-- from " + p + "\n");
 }
 

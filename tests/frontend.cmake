@@ -12,9 +12,10 @@ tarrock_add_test(test_mirelund_scan SOURCES mirelund_scan_test.cpp LIBS mirelund
 tarrock_add_test(test_mirelund_batch SOURCES mirelund_batch_test.cpp LIBS mirelund_core)
 tarrock_add_test(test_com SOURCES com_test.cpp LIBS platform mirelund_core corvane_interface)
 add_dependencies(test_com com_test_object com_test_no_entry corvane_backend)
-if(NOT WIN32)  # the backend starts decompiler commands through POSIX spawn only
+if(NOT WIN32)  # the backend's tests start decompiler commands through a POSIX shell
   tarrock_add_test(test_corvane_backend SOURCES corvane_backend_test.cpp LIBS corvane_backend_impl mirelund_core)
   add_dependencies(test_corvane_backend corvane_backend)
+  target_compile_definitions(test_corvane_backend PRIVATE CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
 endif()
 if(TARROCK_GUI)
   tarrock_add_test(test_frm_main OWN_MAIN SOURCES frm_main_test.cpp LIBS mirelund_window Qt6::Test)

@@ -45,6 +45,19 @@ extern "C" {
 #define CORVANE_E_WRITE ((int32_t)0x80040208u)        /* the output cannot be written */
 #define CORVANE_E_EMPTY_OUTPUT ((int32_t)0x80040209u) /* success reported, nothing written */
 
+/* The 16-bit result of DecompileScript: 0 on success, otherwise the kind of failure.
+   1 to 6 are the built-in decompiler's own result codes. */
+#define CORVANE_RESULT_OK 0
+#define CORVANE_RESULT_NOT_A_CHUNK 1         /* no compiled Lua chunk */
+#define CORVANE_RESULT_UNSUPPORTED_VERSION 2 /* a chunk of another Lua version or number format */
+#define CORVANE_RESULT_DAMAGED_CHUNK 3       /* a Lua 4.0 chunk that is truncated or inconsistent */
+#define CORVANE_RESULT_IO_ERROR 4            /* the script cannot be read or the output written */
+#define CORVANE_RESULT_UNSUPPORTED_CODE 5    /* valid code the decompiler cannot rebuild */
+#define CORVANE_RESULT_INTERNAL_ERROR 6      /* anything else, e.g. out of memory */
+#define CORVANE_RESULT_NO_DECOMPILER 7       /* never returned while the built-in one is there */
+#define CORVANE_RESULT_COMMAND_FAILED 8      /* the named command: bad text, not started, failed, no output */
+#define CORVANE_RESULT_TIMED_OUT 9           /* the named command was stopped at the time limit */
+
 typedef struct CorvaneDecompiler CorvaneDecompiler;
 
 typedef struct CorvaneDecompilerMethods {
@@ -52,8 +65,9 @@ typedef struct CorvaneDecompilerMethods {
        into path + ".lua", written through a temporary file and a rename so that an
        earlier output is replaced only by a complete new one. The script itself is
        never modified. reserved1 and reserved2 are -1 and 0 (true and false) from the
-       caller and select nothing. *result receives the chunk's Lua version byte (0x40
-       for Lua 4.0) when the file is a compiled chunk, 0 otherwise. Returns
+       caller and select nothing. *result receives CORVANE_RESULT_OK or the kind of
+       failure (above). The built-in decompiler is used unless the environment names
+       a command. Returns
        CORVANE_S_OK or one of the failure codes above; a failure leaves any earlier
        output in place. */
     int32_t (*DecompileScript)(CorvaneDecompiler* self, const char* path, int32_t reserved1,

@@ -19,6 +19,16 @@ bool isBlankText(const char* s) {
     return true;
 }
 
+// The 16-bit result of a command run's status.
+std::int16_t commandResult(std::int32_t status) {
+    switch (status) {
+    case CORVANE_S_OK: return CORVANE_RESULT_OK;
+    case CORVANE_E_TIMEOUT: return CORVANE_RESULT_TIMED_OUT;
+    case CORVANE_E_WRITE: return CORVANE_RESULT_IO_ERROR;
+    default: return CORVANE_RESULT_COMMAND_FAILED;
+    }
+}
+
 std::int32_t throughCommand(const char* commandText, const std::string& path, const std::string& target) {
     auto words = splitCommandWords(commandText);
     if (!words || words->empty()) return CORVANE_E_BAD_COMMAND;
@@ -44,13 +54,25 @@ std::int32_t throughCommand(const char* commandText, const std::string& path, co
     return out.commit() ? CORVANE_S_OK : CORVANE_E_WRITE;
 }
 
-std::int32_t throughNative(const std::string& path, const std::string& target) {
+std::int32_t throughNative(const std::string& path, const std::string& target, std::int16_t* result) {
     std::string source, error;
-    if (!nativeDecompile(path, source, error)) return CORVANE_E_FAILED;
-    if (source.empty()) return CORVANE_E_EMPTY_OUTPUT;
+    *result = static_cast<std::int16_t>(nativeDecompile(path, source, error));
+    switch (*result) {
+    case CORVANE_RESULT_OK: break;
+    case CORVANE_RESULT_NOT_A_CHUNK: return CORVANE_E_NOT_A_CHUNK;
+    case CORVANE_RESULT_IO_ERROR: return CORVANE_E_READ;
+    default: return CORVANE_E_FAILED;
+    }
+    if (source.empty()) {
+        *result = CORVANE_RESULT_INTERNAL_ERROR;
+        return CORVANE_E_EMPTY_OUTPUT;
+    }
     ScriptOutput out(target);
-    if (!out.ok() || !out.write(source)) return CORVANE_E_WRITE;
-    return out.commit() ? CORVANE_S_OK : CORVANE_E_WRITE;
+    if (!out.ok() || !out.write(source) || !out.commit()) {
+        *result = CORVANE_RESULT_IO_ERROR;
+        return CORVANE_E_WRITE;
+    }
+    return CORVANE_S_OK;
 }
 
 }  // namespace
@@ -67,20 +89,31 @@ int timeLimitSeconds() {
 
 std::int32_t decompileScript(const char* path, std::int16_t* result) {
     if (!path || !result || !*path) return CORVANE_E_INVALIDARG;
-    *result = 0;
+    *result = CORVANE_RESULT_OK;
     try {
         ChunkHeader header = readChunkHeader(path);
-        if (header.Kind == ChunkKind::Unreadable) return CORVANE_E_READ;
-        if (header.Kind == ChunkKind::NotAChunk) return CORVANE_E_NOT_A_CHUNK;
-        *result = static_cast<std::int16_t>(header.Version);
+        if (header.Kind == ChunkKind::Unreadable) {
+            *result = CORVANE_RESULT_IO_ERROR;
+            return CORVANE_E_READ;
+        }
+        if (header.Kind == ChunkKind::NotAChunk) {
+            *result = CORVANE_RESULT_NOT_A_CHUNK;
+            return CORVANE_E_NOT_A_CHUNK;
+        }
 
         std::string script(path);
         std::string target = script + ".lua";
         const char* command = std::getenv(CORVANE_COMMAND_VARIABLE);
-        if (command && !isBlankText(command)) return throughCommand(command, script, target);
-        if (nativeDecompilerAvailable()) return throughNative(script, target);
+        if (command && !isBlankText(command)) {
+            const std::int32_t status = throughCommand(command, script, target);
+            *result = commandResult(status);
+            return status;
+        }
+        if (nativeDecompilerAvailable()) return throughNative(script, target, result);
+        *result = CORVANE_RESULT_NO_DECOMPILER;
         return CORVANE_E_NO_DECOMPILER;
     } catch (...) {
+        *result = CORVANE_RESULT_INTERNAL_ERROR;
         return CORVANE_E_FAILED;  // out of memory and the like: never across the C boundary
     }
 }
