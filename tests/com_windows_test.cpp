@@ -11,6 +11,7 @@
 #include "corvane_com.h"
 #include "corvane_interface.h"
 #include "decompiler_binding.h"
+#include "temp_dir.h"
 
 namespace com = platform::com;
 
@@ -145,6 +146,19 @@ TEST_F(ComWindows, TheDecompilerLibraryIsAnInProcessServerOfTheClass) {
     EXPECT_EQ(mirelund::createCorvaneDecompiler()->DecompileScript("C:\\no such folder\\x.ship", -1, 0, r),
               CORVANE_E_READ);
     EXPECT_EQ(r, CORVANE_RESULT_IO_ERROR);
+}
+
+TEST_F(ComWindows, ABatchThroughComDecompilesARealScriptBesideItself) {
+    unregister();
+    TempDir dir;
+    const std::string script = dir.file("caf\xe9 scout.ship");  // a code page 1252 name with a space
+    writeFileBytes(script, readFileBytes(std::string(CORVANE_CORPUS_DIR) + "/01_assign.luac"));
+    auto decompiler = mirelund::createCorvaneDecompiler();
+    std::int16_t result = -1;
+    EXPECT_EQ(decompiler->DecompileScript(script, -1, 0, result), CORVANE_S_OK);
+    EXPECT_EQ(result, CORVANE_RESULT_OK);
+    EXPECT_NE(readFileBytes(script + ".lua").find("\nlocal x = 42\n"), std::string::npos)
+        << readFileBytes(script + ".lua");
 }
 
 struct FailureCase {
