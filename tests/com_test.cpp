@@ -57,6 +57,8 @@ struct FailureCase {
     std::int32_t Status;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.Name; }
+
 class ComFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ComFailure, IsReportedWithTheLibraryNamed) {

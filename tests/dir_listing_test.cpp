@@ -29,6 +29,8 @@ struct MatchCase {
     bool Matches;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.Pattern << " " << c.Name; }
+
 class Wildcard : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(Wildcard, Matches) {
