@@ -4,9 +4,21 @@
 #   ./run.sh mirelund     Mirelund, the batch front-end
 #   ./run.sh cli ARGS...  tarrock-cli with ARGS
 #   ./run.sh corvane ARGS...  the decompiler's command line
+#   ./run.sh --windows cli ARGS...  tarrock-cli.exe of the Windows build, under Wine
 set -euo pipefail
 TARROCK_ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$TARROCK_ROOT/cmake/setup.sh"
+if [ "${1:-}" = "--windows" ]; then
+  shift
+  tarrock_install_packages "$TARROCK_ROOT/.ci/packages-windows" --no-install-recommends
+  build="$TARROCK_ROOT/build-windows"
+  tarrock_build "$build" -DCMAKE_TOOLCHAIN_FILE="$TARROCK_ROOT/cmake/mingw-w64.cmake" -DTARROCK_GUI=OFF >&2
+  case "${1:-}" in
+    cli) shift; exec "$build/wine-run.sh" "$build/bin/tarrock-cli.exe" "$@" ;;
+    corvane) shift; exec "$build/wine-run.sh" "$build/bin/corvane.exe" "$@" ;;
+    *) echo "the Windows build has no windows: ./run.sh --windows cli|corvane ARGS..." >&2; exit 2 ;;
+  esac
+fi
 tarrock_install_packages
 tarrock_build "$TARROCK_ROOT/build" >&2
 bin="$TARROCK_ROOT/build/bin"

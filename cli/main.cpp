@@ -10,6 +10,7 @@
 #include "cls_zlib.h"
 #include "extract.h"
 #include "errors.h"
+#include "fs.h"
 #include "hw1_reader.h"
 #include "sga_pack.h"
 #include "sga_reader.h"
@@ -165,8 +166,8 @@ int cmdList(const Args& a) {
 // where its debug files go.
 std::string absoluteArchive(const std::string& path) {
     std::error_code ec;
-    auto abs = std::filesystem::absolute(std::filesystem::path(path), ec);
-    return ec ? path : abs.string();
+    auto abs = std::filesystem::absolute(platform::pathFromBytes(path), ec);
+    return ec ? path : platform::pathBytes(abs);
 }
 
 // Loads an SGA archive for the extract commands and moves into DIR.
@@ -179,7 +180,7 @@ int loadForExtract(Loaded& l, const Args& a) {
     l.ports.PrintLog = true;
     if (!a.directory.empty()) {
         std::error_code ec;
-        std::filesystem::current_path(a.directory, ec);
+        std::filesystem::current_path(platform::pathFromBytes(a.directory), ec);
         if (ec) return fail(a.directory + ": " + ec.message());
     }
     return 0;

@@ -3,27 +3,30 @@
 # Usage: tarrock_setup BUILD_DIR [extra cmake arguments...]
 
 tarrock_missing_packages() {
-  local pkg missing=()
+  local list=${1:-$TARROCK_ROOT/.ci/packages} pkg missing=()
   while read -r pkg; do
     pkg=${pkg%%#*}; pkg=${pkg//[[:space:]]/}
     [ -n "$pkg" ] || continue
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$pkg")
     fi
-  done < "$TARROCK_ROOT/.ci/packages"
+  done < "$list"
   printf '%s\n' "${missing[@]}"
 }
 
+# tarrock_install_packages [LIST [apt-get options...]]: LIST defaults to .ci/packages.
 tarrock_install_packages() {
+  local list=${1:-$TARROCK_ROOT/.ci/packages}
+  [ $# -eq 0 ] || shift
   local missing
-  missing=$(tarrock_missing_packages)
+  missing=$(tarrock_missing_packages "$list")
   [ -n "$missing" ] || return 0
   echo "Installing missing packages: $(echo $missing)"
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $missing
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "$@" $missing
 }
 
 tarrock_build() {

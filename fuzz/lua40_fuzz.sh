@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds lua40_fuzz with clang and runs it on a copy of the corpus chunks.
 #   fuzz/lua40_fuzz.sh [SECONDS]     (default 1800)
+# The sanitizers make the process grow slowly over millions of runs (about 1 GB after
+# 30 minutes, with no leak): hence the generous memory limit.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
@@ -14,5 +16,5 @@ cmake --build "$build" --target lua40_fuzz >/dev/null
 work="$build/lua40_corpus"
 mkdir -p "$work" "$build/lua40_findings"
 cp -n "$root"/tests/data/lua40/*.luac "$work"/ 2>/dev/null || true
-"$build/bin/lua40_fuzz" "$work" -max_total_time="${1:-1800}" -max_len=8192 -rss_limit_mb=1024 \
+"$build/bin/lua40_fuzz" "$work" -max_total_time="${1:-1800}" -max_len=8192 -rss_limit_mb=2048 \
     -timeout=5 -artifact_prefix="$build/lua40_findings/"

@@ -24,7 +24,7 @@ std::string describe(ComError::Kind kind, const std::string& library, std::int32
     case ComError::Kind::LibraryNotLoaded:
         return "cannot load the library " + library + (detail.empty() ? "" : ": " + detail);
     case ComError::Kind::EntryPointMissing:
-        return "the library " + library + " has no entry point " + kEntryPointName;
+        return "the library " + library + " has no entry point " + (detail.empty() ? kEntryPointName : detail);
     case ComError::Kind::ObjectNotCreated:
         break;
     }

@@ -74,4 +74,16 @@ void* createInProcessObject(const std::string& libraryFile, std::string_view cla
 // The directory of the running executable ("" when it cannot be found).
 std::string executableDirectory();
 
+#ifdef _WIN32
+// Windows: creates an object of classId through COM and returns its interfaceId
+// pointer, holding one reference that is never released. A class registered with the
+// system is made by its registered in-process server (CoCreateInstance); a class that
+// is not registered, by the class factory of libraryFile (its DllGetClassObject),
+// loaded as createInProcessObject loads it: registration-free activation. The calling
+// thread joins a single-threaded apartment on first use. Throws ComError:
+// EntryPointMissing when libraryFile has no DllGetClassObject, ObjectNotCreated with
+// the COM status when the server refuses, LibraryNotLoaded as above.
+void* createComObject(const std::string& libraryFile, std::string_view classId, std::string_view interfaceId);
+#endif
+
 }  // namespace platform::com

@@ -5,6 +5,11 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
+
 #include "errors.h"
 
 namespace platform {
@@ -16,6 +21,23 @@ namespace {
     throw IoError(path, std::strerror(err));
 }
 
+#ifdef _WIN32
+// The system's text for an error code, without its closing period and line break.
+std::string systemErrorText(DWORD code) {
+    char* text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string out = n && text ? std::string(text, n) : "error " + std::to_string(code);
+    if (text) LocalFree(text);
+    while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == '.' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// The attributes of path, or INVALID_FILE_ATTRIBUTES when there is nothing there.
+DWORD attributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+#endif
+
 bool seekTo(std::FILE* f, std::int64_t pos) {
 #ifdef _WIN32
     return _fseeki64(f, pos, SEEK_SET) == 0;
@@ -26,6 +48,29 @@ bool seekTo(std::FILE* f, std::int64_t pos) {
 
 }  // namespace
 
+#ifdef _WIN32
+std::string pathBytes(const fsys::path& path) {
+    const std::wstring& wide = path.native();
+    if (wide.empty()) return {};
+    int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+fsys::path pathFromBytes(const std::string& path) {
+    if (path.empty()) return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
+    return fsys::path(wide);
+}
+#else
+std::string pathBytes(const fsys::path& path) { return path.string(); }
+
+fsys::path pathFromBytes(const std::string& path) { return fsys::path(path); }
+#endif
+
 std::string nativePath(std::string_view windowsStylePath) {
     std::string out(windowsStylePath);
     if (kPathSeparator != '\\')
@@ -33,6 +78,53 @@ std::string nativePath(std::string_view windowsStylePath) {
             if (c == '\\') c = kPathSeparator;
     return out;
 }
+
+#ifdef _WIN32
+// Paths are code page 1252 bytes, as the programs hold them, so every call goes to the
+// system's 8-bit-text functions; the file system compares names without regard to case.
+
+bool fileExists(const std::string& path) {
+    DWORD a = attributesOf(path);
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool directoryExists(const std::string& path) {
+    DWORD a = attributesOf(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void createDirectory(const std::string& path) {
+    if (CreateDirectoryA(path.c_str(), nullptr)) return;
+    DWORD e = GetLastError();
+    if (directoryExists(path)) return;
+    if (e == ERROR_ALREADY_EXISTS) throw IoError(path, "cannot create directory: a file of that name exists");
+    throw IoError(path, "cannot create directory: " + systemErrorText(e));
+}
+
+void deleteFileIfExists(const std::string& path) {
+    DWORD a = attributesOf(path);
+    if (a == INVALID_FILE_ATTRIBUTES) return;
+    if (a & FILE_ATTRIBUTE_DIRECTORY) throw IoError(path, "cannot delete: it is a directory");
+    if (!DeleteFileA(path.c_str())) {
+        DWORD e = GetLastError();
+        if (e != ERROR_FILE_NOT_FOUND) throw IoError(path, "cannot delete: " + systemErrorText(e));
+    }
+}
+
+void replaceFile(const std::string& from, const std::string& to) {
+    if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw IoError(to, "cannot replace: " + systemErrorText(GetLastError()));
+}
+
+std::int64_t fileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        throw IoError(path, systemErrorText(GetLastError()));
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw IoError(path, "is a directory");
+    return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+#else
 
 bool fileExists(const std::string& path) {
     std::error_code ec;
@@ -73,15 +165,23 @@ std::int64_t fileSize(const std::string& path) {
     return static_cast<std::int64_t>(n);
 }
 
+#endif
+
 InputFile::InputFile(const std::string& path) : path_(path) {
     if (directoryExists(path)) throw IoError(path, "is a directory");
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) throwErrno(path, errno);
     if (!seekTo(file_, 0)) { int e = errno; std::fclose(file_); throwErrno(path, e); }
+#ifdef _WIN32
+    const std::int64_t n = _filelengthi64(_fileno(file_));
+    if (n < 0) { int e = errno; std::fclose(file_); throwErrno(path, e); }
+    size_ = n;
+#else
     std::error_code ec;
     auto n = fsys::file_size(fsys::path(path), ec);
     if (ec) { std::fclose(file_); throw IoError(path, ec.message()); }
     size_ = static_cast<std::int64_t>(n);
+#endif
     position_ = 0;
 }
 

@@ -5,6 +5,7 @@
 // failure throws IoError naming the path and the reason.
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ constexpr char kPathSeparator =
 // A path written with '\' (as the programs show it on Windows) in the platform's form:
 // every '\' becomes '/' off Windows; unchanged on Windows.
 std::string nativePath(std::string_view windowsStylePath);
+
+// A std::filesystem path as the native byte string the functions here take, and back:
+// its text in the ANSI code page on Windows (where the standard library's own narrow
+// form is UTF-8), its bytes elsewhere. Characters the code page lacks become '?'.
+std::string pathBytes(const std::filesystem::path& path);
+std::filesystem::path pathFromBytes(const std::string& path);
 
 bool fileExists(const std::string& path);       // a plain file (or a link to one)
 bool directoryExists(const std::string& path);  // a directory (or a link to one)

@@ -1,5 +1,8 @@
 #include "registry.h"
 
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -125,6 +128,37 @@ long closeKey(KeyHandle key) {
     if (!storeOn()) return RegCloseKey(reinterpret_cast<HKEY>(key));
 #endif
     return storeClose(key);
+}
+
+bool getKeyValue(std::int32_t root, const std::string& keyName, const std::string& valueName, std::string& keyVal) {
+    KeyHandle key = 0;
+    if (openKey(root, keyName, 0, kAccessRead, key) != kSuccess) {
+        keyVal.clear();
+        return false;
+    }
+    struct Closer {
+        KeyHandle Key;
+        ~Closer() { closeKey(Key); }
+    } closer{key};
+
+    std::array<unsigned char, 1024> buffer{};
+    std::uint32_t size = buffer.size();
+    std::uint32_t type = 0;
+    if (queryValue(key, valueName, type, buffer.data(), size) != kSuccess) {
+        keyVal.clear();
+        return false;
+    }
+    const char* text = reinterpret_cast<const char*>(buffer.data());
+    if (type == kTypeString) {
+        keyVal.assign(text, strnlen(text, buffer.size()));
+    } else if (type == kTypeDword) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i) value = (value << 8) | buffer[i];
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "&h%X", static_cast<unsigned>(value));
+        keyVal = digits;
+    }
+    return true;
 }
 
 void setStoreValue(std::int32_t root, const std::string& subKey, const std::string& valueName, std::uint32_t type,

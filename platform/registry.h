@@ -38,6 +38,15 @@ long queryValue(KeyHandle key, const std::string& valueName, std::uint32_t& type
 // Closes a key that openKey opened.
 long closeKey(KeyHandle key);
 
+// Reads the value valueName of the key keyName below root as text into keyVal, through
+// a 1,024-byte buffer: a text value (type 1) up to its first NUL; a 32-bit value
+// (type 4) as "&h" and the number's upper-case hexadecimal digits without leading
+// zeros ("&h1000A", "&h0"), the number read little-endian from its four bytes; any
+// other type leaves keyVal as it was. Returns false, with keyVal emptied, when the key
+// cannot be opened or the value read (a value over 1,024 bytes included). The key is
+// opened for reading only and closed on every path.
+bool getKeyValue(std::int32_t root, const std::string& keyName, const std::string& valueName, std::string& keyVal);
+
 // The in-memory store. Key paths and value names compare without regard to ASCII case.
 // Sets a value (data as stored: a text value usually ends with its NUL), creating its key.
 void setStoreValue(std::int32_t root, const std::string& subKey, const std::string& valueName, std::uint32_t type,

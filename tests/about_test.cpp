@@ -77,6 +77,8 @@ struct SysInfoCase {
     std::vector<std::string> ExpectedQueries;
 };
 
+void PrintTo(const SysInfoCase& c, std::ostream* os) { *os << c.Title; }
+
 class SysInfoLookUp : public AboutTest, public ::testing::WithParamInterface<SysInfoCase> {};
 
 TEST_P(SysInfoLookUp, FollowsTheRegistryThenThePath) {
@@ -156,6 +158,8 @@ struct KeyValueCase {
     bool Result;
     std::string KeyVal;
 };
+
+void PrintTo(const KeyValueCase& c, std::ostream* os) { *os << c.Title; }
 
 class GetKeyValueCases : public AboutTest, public ::testing::WithParamInterface<KeyValueCase> {};
 
@@ -244,9 +248,3 @@ TEST_P(AboutCloses, AndLoadsAgainWithFreshTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, AboutCloses, ::testing::Values(0, int(Qt::Key_Return), int(Qt::Key_Escape)));
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

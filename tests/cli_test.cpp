@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "hw1_writer.h"
+#include "fs.h"
 #include "run_program.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
@@ -12,7 +14,10 @@ namespace fs = std::filesystem;
 namespace {
 
 ProgramRun cli(const std::vector<std::string>& args, const std::string& cwd = {}) {
-    return runProgram(TARROCK_CLI, args, cwd);
+    ProgramRun r = runProgram(TARROCK_CLI, args, cwd);
+    r.Out = printedLines(r.Out);
+    r.Err = printedLines(r.Err);
+    return r;
 }
 
 SgaWriter smallArchive() {
@@ -127,11 +132,18 @@ TEST(Cli, PackWritesTheSameBytesForTheSameTree) {
 TEST(Cli, PackRefusesWhatTheLayoutCannotHold) {
     TempDir dir;
     makeTree(dir.file("src"));
+#ifdef _WIN32
+    // Windows keeps no "\\" in a name; a character that code page 1252 lacks is refused too.
+    std::ofstream(fs::path(dir.path()) / u8"src/art/\u0109.txt") << "x";
+    const std::string refusal = ".txt: the name has a character that code page 1252 lacks";
+#else
     writeFileBytes(dir.file("src/art/back\\slash.txt"), "x");
+    const std::string refusal = "back\\slash.txt: a name may not hold \"\\\"";
+#endif
     writeFileBytes(dir.file("old.sga"), "keep me");
     ProgramRun r = cli({"pack", dir.file("src"), dir.file("old.sga")});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_NE(r.Err.find("back\\slash.txt: a name may not hold \"\\\""), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(refusal), std::string::npos) << r.Err;
     EXPECT_EQ(readFileBytes(dir.file("old.sga")), "keep me");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);  // no temp left
     r = cli({"pack", dir.file("nothing-here"), dir.file("x.sga")});
@@ -169,7 +181,8 @@ TEST(Cli, PackThenExtractAllGivesTheTreeBackAndVerifies) {
     r = cli({"extract-all", dir.file("mod.big"), "-C", dir.file("out"), "--debug"});
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out,
-              "Creating directory: ./data\nCreating directory: art\nCreating directory: b\nCreating directory: empty\n"
+              "Creating directory: " + platform::nativePath(".\\data") +
+                  "\nCreating directory: art\nCreating directory: b\nCreating directory: empty\n"
               "Creating directory: art\\fx\nCreating directory: empty\\inner\n\nStarting file extract...\n"
               "...Extract finished\n");
     EXPECT_TRUE(fs::exists(dir.file("mod.big.debug.extract.txt")));
@@ -185,6 +198,22 @@ TEST(Cli, PackThenExtractAllGivesTheTreeBackAndVerifies) {
     std::sort(got.begin(), got.end());
     EXPECT_TRUE(want == got);
     EXPECT_EQ(want.size(), 10u);
+}
+
+TEST(Cli, NamesOutsideAsciiArePackedAndExtractedAsTheSameCharacters) {
+    // "café" and "€" (byte 80 in code page 1252, where it differs from Latin-1) both in a
+    // directory and in a file name, and in the archive's own path.
+    TempDir dir;
+    const fs::path base(dir.path());
+    fs::create_directories(base / u8"src" / u8"caf\u00e9");
+    std::ofstream(base / u8"src" / u8"caf\u00e9" / u8"\u20ac.txt", std::ios::binary) << "euro";
+    const std::string archive = platform::pathBytes(base / u8"\u00e9t\u00e9.sga");
+    ProgramRun r = cli({"pack", platform::pathBytes(base / "src"), archive});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    fs::create_directory(base / "out");
+    r = cli({"extract-all", archive, "-C", platform::pathBytes(base / "out")});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(readFileBytes(platform::pathBytes(base / u8"out" / u8"data" / u8"caf\u00e9" / u8"\u20ac.txt")), "euro");
 }
 
 TEST(Cli, ExtractSelectedKeysAndVerifyFindsDamage) {

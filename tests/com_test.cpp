@@ -10,6 +10,15 @@ namespace com = platform::com;
 
 namespace {
 
+// A test library's file name on this platform.
+#ifdef _WIN32
+#define TEST_LIBRARY(name) name ".dll"
+const char* const kDirectorySeparator = "\\";
+#else
+#define TEST_LIBRARY(name) name ".so"
+const char* const kDirectorySeparator = "/";
+#endif
+
 const char* kAdderClass = "{0C0FFEE0-1234-4321-ABCD-00000000A11D}";
 const char* kAdderInterface = "{0C0FFEE0-1234-4321-ABCD-00000000ADD0}";
 
@@ -23,19 +32,19 @@ struct Adder {
 };
 
 TEST(Com, CreatesAnObjectFromALibraryBesideTheProgramAndCallsIt) {
-    auto* a = static_cast<Adder*>(com::createInProcessObject("libcom_test_object.so", kAdderClass, kAdderInterface));
+    auto* a = static_cast<Adder*>(com::createInProcessObject(TEST_LIBRARY("libcom_test_object"), kAdderClass, kAdderInterface));
     ASSERT_NE(a, nullptr);
     std::int32_t sum = 0;
     EXPECT_EQ(a->Methods->Add(a, 2, 3, &sum), 0);
     // The library is loaded once: a second object comes from the same library state.
-    auto* b = static_cast<Adder*>(com::createInProcessObject("libcom_test_object.so",
+    auto* b = static_cast<Adder*>(com::createInProcessObject(TEST_LIBRARY("libcom_test_object"),
                                                              "{0c0ffee0-1234-4321-abcd-00000000a11d}", kAdderInterface));
     EXPECT_EQ(b->Base - a->Base, 1000);
     EXPECT_EQ(sum, a->Base + 5);
 }
 
 TEST(Com, AnAbsolutePathIsLoadedAsGiven) {
-    std::string path = com::executableDirectory() + "/libcom_test_object.so";
+    std::string path = com::executableDirectory() + kDirectorySeparator + TEST_LIBRARY("libcom_test_object");
     EXPECT_NE(com::createInProcessObject(path, kAdderClass, kAdderInterface), nullptr);
 }
 
@@ -47,6 +56,8 @@ struct FailureCase {
     com::ComError::Kind Kind;
     std::int32_t Status;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.Name; }
 
 class ComFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -66,13 +77,13 @@ TEST_P(ComFailure, IsReportedWithTheLibraryNamed) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComFailure,
     ::testing::Values(
-        FailureCase{"missing", "libno-such-library.so", kAdderClass, kAdderInterface,
+        FailureCase{"missing", TEST_LIBRARY("libno-such-library"), kAdderClass, kAdderInterface,
                     com::ComError::Kind::LibraryNotLoaded, 0},
-        FailureCase{"noEntry", "libcom_test_no_entry.so", kAdderClass, kAdderInterface,
+        FailureCase{"noEntry", TEST_LIBRARY("libcom_test_no_entry"), kAdderClass, kAdderInterface,
                     com::ComError::Kind::EntryPointMissing, 0},
-        FailureCase{"unknownClass", "libcom_test_object.so", "{00000000-0000-0000-0000-000000000000}", kAdderInterface,
+        FailureCase{"unknownClass", TEST_LIBRARY("libcom_test_object"), "{00000000-0000-0000-0000-000000000000}", kAdderInterface,
                     com::ComError::Kind::ObjectNotCreated, com::kStatusClassNotAvailable},
-        FailureCase{"unknownInterface", "libcom_test_object.so", kAdderClass, "{00000000-0000-0000-0000-000000000000}",
+        FailureCase{"unknownInterface", TEST_LIBRARY("libcom_test_object"), kAdderClass, "{00000000-0000-0000-0000-000000000000}",
                     com::ComError::Kind::ObjectNotCreated, com::kStatusNoInterface},
         FailureCase{"decompilerWrongInterface", CORVANE_LIBRARY_FILE, CORVANE_CLASS_ID, kAdderInterface,
                     com::ComError::Kind::ObjectNotCreated, com::kStatusNoInterface}),

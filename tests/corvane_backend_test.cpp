@@ -42,6 +42,8 @@ struct SplitCase {
     std::vector<std::string> Words;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.Text; }
+
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(Split, LikeAShellWithoutExpansion) {

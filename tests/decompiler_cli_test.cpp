@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
-#include <sys/wait.h>
 
+#include "run_program.h"
 #include "temp_dir.h"
 
 namespace {
@@ -18,10 +19,13 @@ struct RunResult {
     std::string out, err;
 };
 
-RunResult run(const TempDir& dir, const std::string& args) {
-    std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-    int raw = std::system((program + " " + args + " >" + out + " 2>" + err).c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFileBytes(out), readFileBytes(err)};
+// Runs the command with args split at spaces (no shell), on every build.
+RunResult run(const TempDir&, const std::string& args) {
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string w; in >> w;) words.push_back(w);
+    ProgramRun r = runProgram(program, words);
+    return {r.Status, printedLines(r.Out), printedLines(r.Err)};
 }
 
 TEST(CorvaneCommand, UsageErrorsExitTwo) {
@@ -95,7 +99,7 @@ TEST(CorvaneCommand, SeveralFilesGoBesideTheirInputsOrIntoTheOutputDirectory) {
     EXPECT_NE(readFileBytes(b + ".lua").find("while i < 10 do"), std::string::npos);
     EXPECT_TRUE(readFileBytes(bad + ".lua").empty());
     std::string outDir = dir.file("out");
-    ASSERT_EQ(std::system(("mkdir " + outDir).c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(outDir));
     EXPECT_EQ(run(dir, "decompile " + a + " " + b + " -o " + outDir).status, 0);
     EXPECT_EQ(readFileBytes(outDir + "/a.luac.lua"), readFileBytes(a + ".lua"));
     std::remove((outDir + "/b.luac.lua").c_str());

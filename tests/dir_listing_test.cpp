@@ -1,7 +1,11 @@
 // Directory listing by mode and wildcard.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 
@@ -24,6 +28,8 @@ struct MatchCase {
     const char* Name;
     bool Matches;
 };
+
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.Pattern << " " << c.Name; }
 
 class Wildcard : public ::testing::TestWithParam<MatchCase> {};
 
@@ -71,6 +77,19 @@ TEST(DirListing, FileModeGivesMatchingPlainFilesOnly) {
     EXPECT_EQ(names(entries), (std::vector<std::string>{"A.Ship", "b.ship"}));
 }
 
+#ifdef _WIN32
+TEST(DirListing, OnWindowsTheHiddenAndSystemMarksHide) {
+    TempDir t;
+    makeTree(t.path(), {"shown.ship", "marked.ship", "sys.ship", "sysdir/"});
+    SetFileAttributesA(t.file("marked.ship").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesA(t.file("sys.ship").c_str(), FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesA(t.file("sysdir").c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
+    EXPECT_EQ(names(platform::listDirectory(t.path(), platform::ListingMode::Directories)),
+              (std::vector<std::string>{"shown.ship"}));
+    EXPECT_EQ(names(platform::listDirectory(t.path(), platform::ListingMode::Files, "*.SHIP")),
+              (std::vector<std::string>{"shown.ship"}));
+}
+#else
 TEST(DirListing, LinksAreFollowedAndDanglingOnesLeftOut) {
     TempDir t;
     makeTree(t.path(), {"real/", "file.ship"});
@@ -88,6 +107,7 @@ TEST(DirListing, PipesAreNotPlainFiles) {
     ASSERT_EQ(mkfifo(t.file("pipe.ship").c_str(), 0600), 0);
     EXPECT_TRUE(platform::listDirectory(t.path(), platform::ListingMode::Directories).empty());
 }
+#endif
 
 TEST(DirListing, MissingDirectoryThrows) {
     TempDir t;

@@ -189,9 +189,3 @@ TEST_F(ExtractWindowTest, ClosingDuringExtractAllStopsItFirst) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

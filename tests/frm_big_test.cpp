@@ -217,9 +217,3 @@ TEST(FrmBig, ProgressRangeOfOneValue) {
     f.setProgressValue(2);
     EXPECT_EQ(f.prgBar->value(), 2);
 }
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

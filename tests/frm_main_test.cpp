@@ -441,9 +441,3 @@ TEST_F(FrmMainTest, ScreenshotAfterScan) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -127,6 +127,8 @@ struct TreeCase {
     Lines Tree;  // without the root line
 };
 
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.Title; }
+
 class Hw1Tree : public Hw1ReaderTest, public ::testing::WithParamInterface<TreeCase> {};
 
 TEST_P(Hw1Tree, BuildsNodesFromTheNames) {
@@ -280,6 +282,8 @@ struct BadCase {
     std::function<std::string()> Bytes;
     std::size_t LogLines;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.Title; }
 
 class Hw1BadInput : public Hw1ReaderTest, public ::testing::WithParamInterface<BadCase> {};
 

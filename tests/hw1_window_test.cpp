@@ -90,9 +90,3 @@ TEST(Hw1Window, HelpAboutShowsTheOneAboutBoxModelessly) {
     EXPECT_TRUE(f.isEnabled());
     delete box;
 }
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

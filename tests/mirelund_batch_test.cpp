@@ -11,6 +11,8 @@ struct PercentCase {
     const char* Text;
 };
 
+void PrintTo(const PercentCase& c, std::ostream* os) { *os << c.Done << "/" << c.Total; }
+
 class Percent : public ::testing::TestWithParam<PercentCase> {};
 
 TEST_P(Percent, HasThreeDigitsAndASign) {

@@ -1,12 +1,16 @@
 // The script scan: walk order, kind order, root scripts, paths, links and failures.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
+#include "fs.h"
 #include "scan.h"
 #include "script_tree.h"
+#include "under_wine.h"
 
 namespace fs = std::filesystem;
 using mirelund::scanForScripts;
@@ -16,10 +20,14 @@ namespace {
 
 class ScanTest : public ::testing::Test {
 protected:
-    // root + "/" + each relative path
+    // root + separator + each relative path, its "/" written as the platform's separator
     Paths under(std::initializer_list<std::string> rels) const {
         Paths out;
-        for (const std::string& r : rels) out.push_back(t.path() + "/" + r);
+        for (std::string r : rels) {
+            for (char& c : r)
+                if (c == '/') c = platform::kPathSeparator;
+            out.push_back(t.path() + platform::kPathSeparator + r);
+        }
         return out;
     }
     TempDir t;
@@ -62,9 +70,10 @@ TEST_F(ScanTest, NamesMatchWithoutRegardToCaseAndSortSo) {
 
 TEST_F(ScanTest, TrailingSeparatorIsKeptAndAnotherInserted) {
     makeTree(t.path(), {"x.ship", "a/y.ship"});
-    auto r = scanForScripts(t.path() + "/", {"ship"});
-    EXPECT_EQ(r.Directories, Paths{t.path() + "//a"});
-    EXPECT_EQ(r.Scripts, (Paths{t.path() + "//x.ship", t.path() + "//a/y.ship"}));
+    const std::string sep(1, platform::kPathSeparator);
+    auto r = scanForScripts(t.path() + sep, {"ship"});
+    EXPECT_EQ(r.Directories, Paths{t.path() + sep + sep + "a"});
+    EXPECT_EQ(r.Scripts, (Paths{t.path() + sep + sep + "x.ship", t.path() + sep + sep + "a" + sep + "y.ship"}));
 }
 
 TEST_F(ScanTest, RescanAfterUncheckingAKindDropsOnlyItsScripts) {
@@ -94,6 +103,7 @@ TEST_F(ScanTest, RootMissingOrAFileGivesNothing) {
     }
 }
 
+#ifndef _WIN32
 TEST_F(ScanTest, DirectoryReachedTwiceThroughALinkIsListedOnce) {
     makeTree(t.path(), {"z/deep/in.ship"});
     fs::create_directory_symlink(t.file("z/deep"), t.file("a"));  // reached first, through the link
@@ -111,8 +121,12 @@ TEST_F(ScanTest, LinkLoopsEnd) {
     EXPECT_EQ(r.Directories, under({"x", "y"}));
     EXPECT_EQ(r.Scripts, under({"y/s.ship"}));
 }
+#endif
 
 TEST_F(ScanTest, ListsAreNotLimitedTo32767Entries) {
+    // Wine creates files in a large directory slowly (minutes for these); the limit is
+    // the same code on every build.
+    if (runningUnderWine()) GTEST_SKIP() << "32,770 files take minutes under Wine";
     const int n = 32770;
     fs::create_directory(t.file("many"));
     for (int i = 0; i < n; ++i) writeFileBytes(t.file("many/" + std::to_string(i) + ".ti"), "");
@@ -121,6 +135,7 @@ TEST_F(ScanTest, ListsAreNotLimitedTo32767Entries) {
     EXPECT_EQ(mirelund::scriptCountText(r), "32770 script files.");
 }
 
+#ifndef _WIN32
 // An unreadable directory is skipped and counted. Needs a user that permissions bind:
 // when the tests run as root the check runs in a child that becomes "nobody".
 TEST_F(ScanTest, UnreadableDirectoryIsSkippedAndCounted) {
@@ -145,5 +160,6 @@ TEST_F(ScanTest, UnreadableDirectoryIsSkippedAndCounted) {
     }
     chmod(t.file("a/locked").c_str(), 0755);
 }
+#endif
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The library's one export: InprocCreateObject (see platform/com.h), serving the
-// decompiler object of corvane_interface.h.
+// decompiler object of corvane_interface.h. On Windows the library is also a COM
+// in-process server of the same class (DllGetClassObject, corvane_com.h).
 #include "com.h"
+#include "corvane_com.h"
 #include "corvane_interface.h"
 #include "decompile_script.h"
 
@@ -35,3 +37,29 @@ extern "C" CORVANE_EXPORT std::int32_t InprocCreateObject(const char* classId, c
     *object = &theDecompiler;
     return com::kStatusOk;
 }
+
+#if defined(_WIN32)
+namespace {
+
+// The COM form of the object: the path arrives as a BSTR and goes on as ANSI text.
+class ComDecompiler : public CorvaneComObject {
+public:
+    HRESULT STDMETHODCALLTYPE DecompileScript(BSTR path, LONG, LONG, SHORT* result) override {
+        if (!path || !result) return CORVANE_E_INVALIDARG;
+        std::int16_t r = 0;
+        const std::int32_t status = corvane::decompileScript(corvaneAnsiText(path).c_str(), &r);
+        *result = r;
+        return status;
+    }
+};
+
+CorvaneClassFactory<ComDecompiler> comFactory;
+
+}  // namespace
+
+extern "C" CORVANE_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+    return comFactory.getClassObject(clsid, iid, out);
+}
+
+extern "C" CORVANE_EXPORT HRESULT STDAPICALLTYPE DllCanUnloadNow() { return S_FALSE; }
+#endif

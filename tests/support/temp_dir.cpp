@@ -5,6 +5,8 @@
 #include <random>
 #include <sstream>
 
+#include "fs.h"
+
 TempDir::TempDir() {
     namespace fs = std::filesystem;
     std::random_device rd;
@@ -12,7 +14,7 @@ TempDir::TempDir() {
         fs::path p = fs::temp_directory_path() / ("tarrock-test-" + std::to_string(rd()));
         std::error_code ec;
         if (fs::create_directory(p, ec)) {
-            path_ = p.string();
+            path_ = platform::pathBytes(p);
             return;
         }
     }
@@ -20,8 +22,10 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(platform::pathFromBytes(path_), ec);
 }
+
+std::string TempDir::file(const std::string& name) const { return path_ + platform::kPathSeparator + name; }
 
 std::string readFileBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

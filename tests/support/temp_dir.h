@@ -11,8 +11,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return path_; }
-    // path() + "/" + name
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // path() + the platform's separator ("\\" on Windows, "/" elsewhere) + name
+    std::string file(const std::string& name) const;
 
 private:
     std::string path_;

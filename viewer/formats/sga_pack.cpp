@@ -57,10 +57,8 @@ void putField(std::string& out, std::string_view text, std::size_t size) {
     out += f;
 }
 
-std::string displayPath(const fsys::path& p) {
-    const auto u8 = p.u8string();
-    return std::string(u8.begin(), u8.end());
-}
+// A path for a message, in the bytes the terminal shows (the ANSI code page on Windows).
+std::string displayPath(const fsys::path& p) { return platform::pathBytes(p); }
 
 // The archive name of one directory entry; throws for names the layout cannot hold.
 std::string archiveName(const fsys::path& full) {
@@ -143,7 +141,7 @@ void collect(const fsys::path& root, const fsys::path& skip, std::vector<PackDir
 }
 
 std::string readWhole(const fsys::path& p, std::int64_t size) {
-    platform::InputFile in(displayPath(p));
+    platform::InputFile in(platform::pathBytes(p));
     if (in.size() != size) throw platform::IoError(displayPath(p), "the file changed while it was packed");
     std::string data(static_cast<std::size_t>(size), '\0');
     in.readAt(0, data.data(), data.size());
@@ -168,8 +166,10 @@ public:
     explicit TempFile(std::string path) : path_(std::move(path)) {}
     ~TempFile() {
         if (!path_.empty()) {
-            std::error_code ec;
-            fsys::remove(path_, ec);
+            try {
+                platform::deleteFileIfExists(path_);
+            } catch (const platform::IoError&) {
+            }
         }
     }
     const std::string& path() const { return path_; }
@@ -187,12 +187,12 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     std::string alias;
     if (!platform::utf8ToAnsiExact(options.Alias, alias) || alias.size() > 64 || alias.empty())
         throw platform::ArchiveError("the alias must be 1 to 64 characters of code page 1252");
-    const fsys::path root(sourceDir);
+    const fsys::path root = platform::pathFromBytes(sourceDir);
     if (!platform::directoryExists(sourceDir)) throw platform::IoError(sourceDir, "not a directory");
 
     std::vector<PackDirectory> dirs;
     std::vector<PackFile> files;
-    collect(root, fsys::path(archivePath), dirs, files);
+    collect(root, platform::pathFromBytes(archivePath), dirs, files);
 
     // Tables and names; their size is known before any entry is written.
     std::string names(1, '\0');
@@ -309,7 +309,7 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     put32(header, 2);
     header.append(reinterpret_cast<const char*>(opaqueA.data()), 16);
     std::string type;  // the archive's name in UTF-16LE
-    const std::string stem = fsys::path(archivePath).stem().string();
+    const std::string stem = platform::pathFromBytes(archivePath).stem().string();
     for (std::size_t i = 0; i < stem.size() && i < 63; ++i) {
         type.push_back(static_cast<unsigned char>(stem[i]) < 0x80 ? stem[i] : '_');
         type.push_back('\0');

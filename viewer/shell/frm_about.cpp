@@ -222,34 +222,5 @@ void frmAbout::StartSysInfo() {
 
 bool frmAbout::GetKeyValue(std::int32_t KeyRoot, const std::string& KeyName, const std::string& SubKeyRef,
                            std::string& KeyVal) {
-    namespace reg = platform::registry;
-    reg::KeyHandle hKey = 0;
-    if (reg::openKey(KeyRoot, KeyName, 0, reg::kAccessRead, hKey) != reg::kSuccess) {
-        KeyVal.clear();
-        return false;
-    }
-    struct Closer {
-        reg::KeyHandle Key;
-        ~Closer() { reg::closeKey(Key); }
-    } closer{hKey};
-
-    std::array<unsigned char, 1024> buffer{};
-    std::uint32_t size = buffer.size();
-    std::uint32_t type = 0;
-    if (reg::queryValue(hKey, SubKeyRef, type, buffer.data(), size) != reg::kSuccess) {
-        KeyVal.clear();
-        return false;
-    }
-    const char* text = reinterpret_cast<const char*>(buffer.data());
-    const std::string cut(text, strnlen(text, buffer.size()));
-    if (type == reg::kTypeString) {
-        KeyVal = cut;
-    } else if (type == reg::kTypeDword) {
-        std::uint32_t value = 0;
-        for (int i = 3; i >= 0; --i) value = (value << 8) | buffer[i];
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "&h%X", static_cast<unsigned>(value));
-        KeyVal = digits;
-    }
-    return true;
+    return platform::registry::getKeyValue(KeyRoot, KeyName, SubKeyRef, KeyVal);
 }

@@ -1,0 +1,12 @@
+// main() of the GUI test programs: a QApplication on the offscreen platform unless the
+// environment names another (QT_QPA_PLATFORM=xcb to watch under a display).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

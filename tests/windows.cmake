@@ -1,0 +1,18 @@
+# The platform layer's behaviour on each build (Linux natively, Windows under Wine).
+tarrock_add_test(test_platform_fs SOURCES platform_fs_test.cpp LIBS platform)
+
+if(WIN32)
+  # The registry look-up against real values the tests write and remove.
+  tarrock_add_test(test_registry_windows SOURCES registry_windows_test.cpp LIBS platform)
+
+  # Creating the decompiler through COM: a test server registered for the user during
+  # the run, or found beside the program without registration.
+  add_library(test_corvane_server SHARED com_server_test_object.cpp com_server_test_object.def)
+  set_target_properties(test_corvane_server PROPERTIES OUTPUT_NAME TestCorvaneServer PREFIX "")
+  target_link_libraries(test_corvane_server PRIVATE corvane_interface ole32 oleaut32 uuid)
+  tarrock_add_test(test_com_windows SOURCES com_windows_test.cpp LIBS platform mirelund_core corvane_interface)
+  add_dependencies(test_com_windows test_corvane_server com_test_object corvane_backend)
+  target_compile_definitions(test_com_windows PRIVATE CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
+  # Both create the decompiler class; the registration of one must not meet the other.
+  set_tests_properties(test_com_windows test_com PROPERTIES RESOURCE_LOCK decompiler_class_registration)
+endif()
