@@ -213,10 +213,14 @@ void InputFile::readAt(std::int64_t pos, void* dst, std::size_t n) {
         throw IoError(path_, "unexpected end of file at offset " + std::to_string(pos));
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path), buffer_(1 << 20) {
+namespace {
+constexpr std::size_t kOutputBufferSize = 1 << 20;
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path), buffer_(new char[kOutputBufferSize]) {
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) throwErrno(path, errno);
-    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kOutputBufferSize);
 }
 
 OutputFile::~OutputFile() {

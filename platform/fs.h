@@ -5,6 +5,7 @@
 // failure throws IoError naming the path and the reason.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -83,7 +84,7 @@ public:
 private:
     std::string path_;
     std::FILE* file_ = nullptr;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // the stream's buffer, left uninitialised
 };
 
 }  // namespace platform
