@@ -20,16 +20,7 @@ mkdir -p "$out"
 TARROCK_ROOT=$root
 source "$root/cmake/setup.sh"
 tarrock_install_packages
-missing=()
-for pkg in unzip zip libarchive-tools time; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
-fi
+tarrock_install_packages "$root/.ci/packages-bench"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARROCK_GUI=OFF -DTARROCK_TESTS=OFF >/dev/null
 have_target() { cmake --build "$build" --target help | grep -q "^$1:"; }
