@@ -33,7 +33,7 @@ if [ "${1:-}" = "--windows" ]; then
   fi
   wine cmd /c exit </dev/null >/dev/null 2>&1
   tarrock_build "$build" -DCMAKE_TOOLCHAIN_FILE="$TARROCK_ROOT/cmake/mingw-w64.cmake" -DTARROCK_GUI=OFF
-  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+  ctest --test-dir "$build" --output-on-failure --parallel "$(tarrock_jobs)" "$@"
   exit
 fi
 
@@ -56,4 +56,4 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 build="$TARROCK_ROOT/build"
 tarrock_build "$build"
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+ctest --test-dir "$build" --output-on-failure --parallel "$(tarrock_jobs)"

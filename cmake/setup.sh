@@ -29,8 +29,11 @@ tarrock_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "$@" $missing
 }
 
+# Parallel jobs of the build and of CTest: TARROCK_JOBS, else every core.
+tarrock_jobs() { echo "${TARROCK_JOBS:-$(nproc)}"; }
+
 tarrock_build() {
   local dir=$1; shift
   cmake -S "$TARROCK_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "$(tarrock_jobs)"
 }
