@@ -1,6 +1,7 @@
 #pragma once
-// The SGA catalogue reader: loads a Homeworld 2 or Impossible Creatures archive into
-// catalogue and its tree, reporting its lines to events and its rows to the debug file.
+// The SGA catalogue reader: loads a Homeworld 2, Impossible Creatures or Dawn of War
+// archive into catalogue and its tree, reporting its lines to events and its rows to
+// the debug file. The data header tells the file entries' width (SgaLayoutToRead).
 #include <string>
 
 #include "keyed_tree.h"
