@@ -29,7 +29,7 @@ const char* const kUsage =
     "  extract ARCHIVE KEY... [-C DIR] [--debug] extract the nodes with these keys below DIR/data\n"
     "  extract-all ARCHIVE [-C DIR] [--debug]    extract every entry below DIR/data\n"
     "  verify ARCHIVE                            check the archive's digests and entry checksums\n"
-    "  pack SOURCE_DIR ARCHIVE [--alias NAME] [--level 0-9]\n"
+    "  pack SOURCE_DIR ARCHIVE [--alias NAME] [--level 0-9] [--layout hw2|dow]\n"
     "                                            write an SGA archive of a directory tree\n"
     "  --help | --version\n";
 
@@ -44,6 +44,7 @@ struct Args {
     bool debug = false;
     std::string alias = "Data";
     int level = 9;
+    SgaLayout layout = SgaLayout::Homeworld2;
 };
 
 Args parse(int argc, char** argv) {
@@ -66,6 +67,11 @@ Args parse(int argc, char** argv) {
             const std::string v = value("--level");
             if (v.size() != 1 || v[0] < '0' || v[0] > '9') throw UsageError{"--level takes 0 to 9"};
             a.level = v[0] - '0';
+        } else if (arg == "--layout") {
+            const std::string v = value("--layout");
+            if (v == "hw2") a.layout = SgaLayout::Homeworld2;
+            else if (v == "dow") a.layout = SgaLayout::DawnOfWar;
+            else throw UsageError{"--layout takes hw2 or dow"};
         } else if (arg == "--") {
             for (++i; i < argc; ++i) a.positional.emplace_back(argv[i]);
         } else if (arg.size() > 1 && arg[0] == '-' && !(arg.size() > 1 && arg[1] == 'n')) {
@@ -117,7 +123,19 @@ int cmdInfo(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
     l.ports.DebugToFile = a.debug;
-    return load(l, a.positional[0]);
+    const int status = load(l, a.positional[0]);
+    // The reader takes 17-byte file entries when the data header names neither layout.
+    const SgaDataHeader& dh = l.sga.DataHeader;
+    if (l.kind == ArchiveKind::Sga && !SgaLayoutOfDataHeader(dh)) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "tarrock-cli: %s: warning: the data header disagrees with the layout read: Items Offset - "
+                     "File Offset is %lld, neither 17 nor 20 x Num Files (%d); the file entries were read as "
+                     "17 bytes each\n",
+                     a.positional[0].c_str(), static_cast<long long>(dh.ItemsOffset) - dh.FileOffset,
+                     dh.NumFiles);
+    }
+    return status;
 }
 
 int cmdTree(const Args& a) {
@@ -265,6 +283,7 @@ int cmdPack(const Args& a) {
     SgaPackOptions options;
     options.Alias = a.alias;
     options.Level = a.level;
+    options.Layout = a.layout;
     ProgressLine bar;
     options.Progress = [&](const SgaPackProgress& p) {
         bar.update(p.EntriesDone, p.EntriesTotal, p.BytesDone, p.BytesTotal);

@@ -101,6 +101,25 @@ TEST_F(ExtractTest, ExtractAllWritesStoredAndCompressedEntriesByteExact) {
     EXPECT_EQ(ports_.StatusText, platform::pathToAnsi(archive_));
 }
 
+// The same archive in the Dawn of War layout (20-byte file entries) extracts the same
+// files, selected one by one or all at once.
+TEST_F(ExtractTest, BothLayoutsExtractTheSameFiles) {
+    const Files expected = {{"data/root.txt", "stored bytes\r\n"},
+                            {"data/art/ship.bin", repeat("ship data ", 500)},
+                            {"data/art/fx/glow.txt", repeat("glow ", 300)}};
+    for (std::size_t entrySize : {17, 20}) {
+        SgaWriter w = threeLevelArchive();
+        w.EntrySize = entrySize;
+        fs::remove_all("data");
+        load(w);
+        extractAll();
+        EXPECT_EQ(written(), expected) << entrySize;
+        fs::remove_all("data");
+        for (const char* key : {"n-1\\f0", "n0\\f1", "n1\\f2"}) extractSelected(key);
+        EXPECT_EQ(written(), expected) << entrySize;
+    }
+}
+
 // Output root by alias, with and without an existing data directory.
 TEST_F(ExtractTest, OutputRootFollowsTheAlias) {
     struct Case {

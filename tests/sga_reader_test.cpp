@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "errors.h"
 #include "recording_ports.h"
@@ -377,4 +379,141 @@ TEST(SgaReader, ALoadReplacesEveryArrayOfTheLastOne) {
     EXPECT_EQ(l.catalogue.FileNames, std::vector<std::string>{"only"});
     EXPECT_EQ(l.ports.Log.size(), 21u);
     EXPECT_EQ(l.ports.Tree.count(), 2);
+}
+
+// The data header's file table and name area offsets choose the file entries' width;
+// only their distance counts, in 64-bit arithmetic.
+TEST(SgaLayout, TheDataHeaderOffsetsChooseTheEntryWidth) {
+    constexpr auto hw2 = SgaLayout::Homeworld2;
+    constexpr auto dow = SgaLayout::DawnOfWar;
+    struct Case {
+        const char* name;
+        std::int32_t fileOffset, itemsOffset;
+        std::int16_t numFiles;
+        std::optional<SgaLayout> named;
+    };
+    const Case cases[] = {
+        {"17 per file", 1000, 1000 + 17 * 3, 3, hw2},
+        {"20 per file", 1000, 1000 + 20 * 3, 3, dow},
+        {"20 per file from another base", 180 + 1000, 180 + 1000 + 20 * 3, 3, dow},
+        {"20 apart for one file", 0, 20, 1, dow},
+        {"17 x 20 apart: 20 files of 17, not 17 of 20", 0, 340, 20, hw2},
+        {"no files, no gap", 500, 500, 0, hw2},
+        {"no files, a gap of 20", 500, 520, 0, std::nullopt},
+        {"one byte short", 1000, 1000 + 20 * 3 - 1, 3, std::nullopt},
+        {"the wrong way round", 1000 + 20 * 3, 1000, 3, std::nullopt},
+        {"zero offsets", 0, 0, 3, std::nullopt},
+        {"60 apart only in 32-bit arithmetic", INT32_MAX - 10, INT32_MIN + 49, 3, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SgaDataHeader h;
+        h.FileOffset = c.fileOffset;
+        h.ItemsOffset = c.itemsOffset;
+        h.NumFiles = c.numFiles;
+        EXPECT_EQ(SgaLayoutOfDataHeader(h), c.named) << c.name;
+        EXPECT_EQ(SgaLayoutToRead(h), c.named.value_or(hw2)) << c.name;
+    }
+}
+
+// The example archive in both layouts: the same catalogue, tree, log and paths; the
+// Dawn of War debug rows add the 32-bit flags after the name offset.
+TEST(SgaReader, BothLayoutsGiveTheSameCatalogue) {
+    struct Case {
+        std::size_t entrySize;
+        SgaLayout layout;
+    };
+    for (const Case c : {Case{17, SgaLayout::Homeworld2}, Case{20, SgaLayout::DawnOfWar}}) {
+        TempDir dir;
+        SgaWriter w = exampleArchive();
+        w.EntrySize = c.entrySize;
+        w.Files[0].Flags = 0x12345678 & (c.entrySize == 20 ? 0xFFFFFFFF : 0xFF);
+        w.Files[1].NameOffset = 41;
+        Loaded l;
+        l.ports.DebugToFile = true;
+        load(l, w, dir);
+        ASSERT_TRUE(l.ok) << c.entrySize;
+        EXPECT_EQ(l.catalogue.Layout, c.layout);
+        EXPECT_EQ(l.ports.Log.size(), 21u);
+        const std::string fileOffset = std::to_string(24 + 138 + 12 * 3);
+        EXPECT_EQ(l.ports.Log[11], "File Offset=" + fileOffset);
+        EXPECT_EQ(l.ports.Log[13], "Items Offset=" + std::to_string(24 + 138 + 12 * 3 + c.entrySize * 4));
+        EXPECT_EQ(l.ports.treeLines(),
+                  (std::vector<std::string>{"n-1||Data", "n0|n-1|art", "n1|n0|fx", "n-1\\f0|n-1|root0.txt",
+                                            "n-1\\f1|n-1|root1.txt", "n0\\f2|n0|two.txt", "n1\\f3|n1|three.txt"}));
+        const std::int32_t twoSize = static_cast<std::int32_t>(w.Files[2].Stored.size());
+        struct Row {
+            std::int32_t nameOffset;
+            std::uint32_t flags;
+            std::int32_t entryOffset, compressedSize, uncompressedSize;
+            std::string path;
+        };
+        const Row rows[] = {{0, w.Files[0].Flags, 0, 4, 4, "root0.txt"},
+                            {41, 0, 4, 3, 3, "root1.txt"},
+                            {0, 0x10, 7, twoSize, 300, "art\\two.txt"},
+                            {0, 0, 7 + twoSize, 5, 5, "art\\fx\\three.txt"}};
+        std::vector<std::string> debugRows;
+        for (std::size_t j = 0; j < 4; ++j) {
+            const SgaFile& f = l.catalogue.Files[j];
+            const Row& r = rows[j];
+            EXPECT_EQ(f.NameOffset, r.nameOffset) << j;
+            EXPECT_EQ(f.Flags, r.flags) << j;
+            EXPECT_EQ(f.EntryOffset, r.entryOffset) << j;
+            EXPECT_EQ(f.CompressedSize, r.compressedSize) << j;
+            EXPECT_EQ(f.UncompressedSize, r.uncompressedSize) << j;
+            EXPECT_EQ(f.Path, r.path) << j;
+            const std::string flags = c.entrySize == 20 ? std::to_string(r.flags) + "\t" : "";
+            debugRows.push_back(std::to_string(j) + "\t" + std::to_string(r.nameOffset) + "\t" + flags +
+                                std::to_string(r.entryOffset) + "\t" + std::to_string(r.compressedSize) + "\t" +
+                                std::to_string(r.uncompressedSize));
+        }
+        const std::vector<std::string> debug = splitLines(readFileBytes(dir.file("a.sga.debug.txt")));
+        ASSERT_GE(debug.size(), 8u);
+        EXPECT_EQ(std::vector<std::string>(debug.begin() + 4, debug.begin() + 8), debugRows) << c.entrySize;
+    }
+}
+
+// Offsets that fit neither layout change nothing: the archive is read with 17-byte
+// entries exactly as when they fit.
+TEST(SgaReader, OffsetsThatFitNeitherLayoutReadSeventeenByteEntries) {
+    struct Case {
+        const char* name;
+        std::int32_t fileOffset, itemsOffset;
+    };
+    const Case cases[] = {{"both zero", 0, 0}, {"20 x 4 apart plus one", 100, 181}, {"reversed", 500, 432}};
+    TempDir dir;
+    Loaded fitting;
+    fitting.ports.DebugToFile = true;
+    load(fitting, exampleArchive(), dir, "fitting.sga");
+    ASSERT_TRUE(fitting.ok);
+    const std::string fittingDebug = readFileBytes(dir.file("fitting.sga.debug.txt"));
+    for (const Case& c : cases) {
+        SgaWriter w = exampleArchive();
+        w.FileOffset = c.fileOffset;
+        w.ItemsOffset = c.itemsOffset;
+        Loaded l;
+        l.ports.DebugToFile = true;
+        load(l, w, dir);
+        ASSERT_TRUE(l.ok) << c.name;
+        EXPECT_FALSE(SgaLayoutOfDataHeader(l.catalogue.DataHeader)) << c.name;
+        EXPECT_EQ(l.catalogue.Layout, SgaLayout::Homeworld2) << c.name;
+        EXPECT_EQ(l.ports.treeLines(), fitting.ports.treeLines()) << c.name;
+        EXPECT_EQ(readFileBytes(dir.file("a.sga.debug.txt")), fittingDebug) << c.name;
+        EXPECT_EQ(l.ports.Log[11], "File Offset=" + std::to_string(c.fileOffset)) << c.name;
+        for (std::size_t j = 0; j < 4; ++j) EXPECT_EQ(l.catalogue.Files[j].Path, fitting.catalogue.Files[j].Path);
+    }
+}
+
+// A Dawn of War file table that ends early ends the load like a Homeworld 2 one.
+TEST(SgaReader, ADawnOfWarFileTableCutShortEndsTheLoad) {
+    SgaWriter w = exampleArchive();
+    w.EntrySize = 20;
+    const std::string full = w.build();
+    const std::size_t table = 204 + 138 + 12 * 3;
+    for (std::size_t cut : {table + 19, table + 20 * 4 - 1, table + 20 * 4}) {
+        TempDir dir;
+        writeFileBytes(dir.file("t.sga"), full.substr(0, cut));
+        RecordingPorts ports;
+        SgaCatalogue cat;
+        EXPECT_THROW(ReadSgaArchive(ports, cat, dir.file("t.sga")), platform::ArchiveError) << cut;
+    }
 }

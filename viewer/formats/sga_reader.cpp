@@ -107,14 +107,22 @@ bool ReadSgaArchive(ViewerPorts& ports, SgaCatalogue& catalogue, const std::stri
         });
 
     if (dh.NumFiles < 0) throw platform::ArchiveError("negative file count " + num(dh.NumFiles));
-    in.require(dh.NumFiles, kSgaFileSize, "the file table");
+    // Dawn of War rows also show the flags, which only that layout gives a meaning.
+    const SgaLayout layout = SgaLayoutToRead(dh);
+    const std::size_t fileEntrySize = SgaFileEntrySize(layout);
+    catalogue.Layout = layout;
+    in.require(dh.NumFiles, static_cast<std::int64_t>(fileEntrySize), "the file table");
     catalogue.FileNames.assign(dh.NumFiles, std::string());
-    catalogue.Files = readTable<SgaFile>(in, dh.NumFiles, kSgaFileSize, "the file table", parseSgaFile,
-                                         [&](int j, const SgaFile& f) {
-                                             if (log.debugActive())
-                                                 log.dText(tabbed({j, f.NameOffset, f.EntryOffset,
-                                                                   f.CompressedSize, f.UncompressedSize}));
-                                         });
+    catalogue.Files = readTable<SgaFile>(
+        in, dh.NumFiles, fileEntrySize, "the file table",
+        [layout](const unsigned char* p) { return parseSgaFile(p, layout); },
+        [&](int j, const SgaFile& f) {
+            if (!log.debugActive()) return;
+            if (layout == SgaLayout::DawnOfWar)
+                log.dText(tabbed({j, f.NameOffset, f.Flags, f.EntryOffset, f.CompressedSize, f.UncompressedSize}));
+            else
+                log.dText(tabbed({j, f.NameOffset, f.EntryOffset, f.CompressedSize, f.UncompressedSize}));
+        });
 
     in.readByte("the empty name of directory 0");
     SgaTreeAddRoot(ports, catalogue);

@@ -1,6 +1,7 @@
 #pragma once
-// The SGA catalogue reader: loads a Homeworld 2 or Impossible Creatures archive into
-// catalogue, reporting to the log box, the debug file and the tree through ports.
+// The SGA catalogue reader: loads a Homeworld 2, Impossible Creatures or Dawn of War
+// archive into catalogue, reporting to the log box, the debug file and the tree
+// through ports. The data header tells the file entries' width (SgaLayoutToRead).
 #include <string>
 
 #include "sga_format.h"
