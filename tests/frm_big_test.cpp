@@ -104,7 +104,7 @@ TEST(FrmBig, OpenButtonsShapeExactlyOneDialog) {
     f.mnuFileOpen->trigger();  // what Ctrl+O runs
     ASSERT_EQ(hooks.dialogs.size(), 5u);
     const QString all = "HW1 BIG Files (*.big) (*.big)|HW2 BIG Files (*.big / *.grm*) (*.big *.grm*)|"
-                        "IC SGA Files (*.sga) (*.sga)|All Files (*.*) (*.*)";
+                        "IC SGA Files (*.sga) (*.sga)|DoW SGA Files (*.sga) (*.sga)|All Files (*.*) (*.*)";
     struct Expect {
         QString title, filters;
     };

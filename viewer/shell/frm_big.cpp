@@ -46,7 +46,7 @@ constexpr int kNominalFrameHeightPx = 31;
 const char* const kMenuTitle = "Open HW1 / HW2 / IC Archive File";
 const char* const kMenuFilter =
     "HW1 BIG Files (*.big)|*.big|HW2 BIG Files (*.big / *.grm*)|*.big;*.grm*|IC SGA Files (*.sga)|*.sga|"
-    "All Files (*.*)|*.*";
+    "DoW SGA Files (*.sga)|*.sga|All Files (*.*)|*.*";
 
 struct OpenButton {
     const char* Key;
