@@ -21,8 +21,9 @@ namespace {
 
 constexpr std::int64_t kMaxArchiveSize = 0x7FFFFFFF;
 constexpr int kMaxCount = 32767;
-constexpr std::uint8_t kFlagStored = 0x00;
-constexpr std::uint8_t kFlagDeflated = 0x20;
+constexpr std::uint32_t kFlagStored = 0x00;
+constexpr std::uint32_t kFlagDeflatedHomeworld2 = 0x20;
+constexpr std::uint32_t kFlagDeflatedDawnOfWar = 0x10;
 
 struct PackFile {
     fsys::path Source;
@@ -31,7 +32,7 @@ struct PackFile {
     std::uint32_t ModTime = 0;
     // Filled while writing.
     std::int32_t EntryOffset = 0, CompressedSize = 0, UncompressedSize = 0;
-    std::uint8_t Flags = kFlagStored;
+    std::uint32_t Flags = kFlagStored;
 };
 
 struct PackDirectory {
@@ -206,7 +207,8 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     const std::int64_t tocOffset = kSgaDataHeaderSize;
     const std::int64_t dirOffset = tocOffset + kSgaTocSize;
     const std::int64_t fileOffset = dirOffset + kSgaDirectorySize * static_cast<std::int64_t>(dirs.size());
-    const std::int64_t itemsOffset = fileOffset + kSgaFileSize * static_cast<std::int64_t>(files.size());
+    const auto fileEntrySize = static_cast<std::int64_t>(SgaFileEntrySize(options.Layout));
+    const std::int64_t itemsOffset = fileOffset + fileEntrySize * static_cast<std::int64_t>(files.size());
     const std::int64_t dataHeaderSize = itemsOffset + static_cast<std::int64_t>(names.size());
     const std::int64_t dataOffset = kSgaFileHeaderSize + dataHeaderSize;
 
@@ -237,7 +239,9 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
             f.EntryOffset = static_cast<std::int32_t>(at);
             f.CompressedSize = static_cast<std::int32_t>(stored.size());
             f.UncompressedSize = static_cast<std::int32_t>(data.size());
-            f.Flags = deflated ? kFlagDeflated : kFlagStored;
+            f.Flags = !deflated ? kFlagStored
+                      : options.Layout == SgaLayout::DawnOfWar ? kFlagDeflatedDawnOfWar
+                                                               : kFlagDeflatedHomeworld2;
             at += static_cast<std::int64_t>(stored.size());
             ++progress.EntriesDone;
             progress.BytesDone += f.Size;
@@ -272,7 +276,8 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     }
     for (std::size_t j = 0; j < files.size(); ++j) {
         put32(tables, fileNameOffsets[j]);
-        tables.push_back(static_cast<char>(files[j].Flags));
+        if (options.Layout == SgaLayout::DawnOfWar) put32(tables, files[j].Flags);
+        else tables.push_back(static_cast<char>(files[j].Flags));
         put32(tables, files[j].EntryOffset);
         put32(tables, files[j].CompressedSize);
         put32(tables, files[j].UncompressedSize);
