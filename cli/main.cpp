@@ -15,7 +15,7 @@
 #include "sga_pack.h"
 #include "sga_reader.h"
 #include "sga_verify.h"
-#include "terminal_ports.h"
+#include "terminal_events.h"
 #include "text.h"
 #include "version.h"
 
@@ -95,7 +95,8 @@ int fail(const std::string& text) {
 }
 
 struct Loaded {
-    TerminalPorts ports;
+    TerminalEvents events;
+    platform::KeyedTree tree;
     SgaCatalogue sga;
     Hw1Catalogue hw1;
     ArchiveKind kind = ArchiveKind::Sga;
@@ -108,8 +109,8 @@ int load(Loaded& l, const std::string& path) {
     l.path = path;
     try {
         l.kind = DetectArchiveKind(path);
-        const bool loaded = l.kind == ArchiveKind::Hw1 ? ReadHw1Archive(l.ports, l.hw1, path)
-                                                       : ReadSgaArchive(l.ports, l.sga, path);
+        const bool loaded = l.kind == ArchiveKind::Hw1 ? ReadHw1Archive(l.events, l.hw1, l.tree, path)
+                                                       : ReadSgaArchive(l.events, l.sga, l.tree, path);
         if (!loaded) return 1;
     } catch (const platform::IoError& e) {
         return fail(e.what());
@@ -122,7 +123,7 @@ int load(Loaded& l, const std::string& path) {
 int cmdInfo(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
-    l.ports.DebugToFile = a.debug;
+    l.events.DebugToFile = a.debug;
     const int status = load(l, a.positional[0]);
     // The reader takes 17-byte file entries when the data header names neither layout.
     const SgaDataHeader& dh = l.sga.DataHeader;
@@ -141,9 +142,9 @@ int cmdInfo(const Args& a) {
 int cmdTree(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
-    l.ports.PrintLog = false;
+    l.events.PrintLog = false;
     const int status = load(l, a.positional[0]);
-    const platform::KeyedTree& t = l.ports.tree();
+    const platform::KeyedTree& t = l.tree;
     std::string out;
     for (int i = 1; i <= t.count(); ++i) {
         const auto& n = t.node(i);
@@ -157,7 +158,7 @@ int cmdTree(const Args& a) {
 int cmdList(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
-    l.ports.PrintLog = false;
+    l.events.PrintLog = false;
     if (int status = load(l, a.positional[0])) return status;
     std::printf("%10s %10s  %s\n", "Stored", "Size", "Path");
     std::printf("%10s %10s  %s\n", "----------", "----------", "----");
@@ -190,12 +191,12 @@ std::string absoluteArchive(const std::string& path) {
 
 // Loads an SGA archive for the extract commands and moves into DIR.
 int loadForExtract(Loaded& l, const Args& a) {
-    l.ports.DebugToFile = a.debug;
-    l.ports.PrintLog = false;
+    l.events.DebugToFile = a.debug;
+    l.events.PrintLog = false;
     if (int status = load(l, absoluteArchive(a.positional[0]))) return status;
     if (l.kind == ArchiveKind::Hw1)
         return fail(a.positional[0] + ": a Homeworld 1 archive is listed only; its entries cannot be extracted");
-    l.ports.PrintLog = true;
+    l.events.PrintLog = true;
     if (!a.directory.empty()) {
         std::error_code ec;
         std::filesystem::current_path(platform::pathFromBytes(a.directory), ec);
@@ -211,45 +212,31 @@ int cmdExtract(const Args& a) {
     clsZlib oZlib;
     int status = 0;
     for (std::size_t k = 1; k < a.positional.size(); ++k) {
-        const int node = l.ports.tree().find(a.positional[k]);
+        const int node = l.tree.find(a.positional[k]);
         if (node == 0) {
             status = fail("no tree node has the key " + a.positional[k]);
             continue;
         }
         try {
-            ExtractSelected(l.ports, l.sga, l.path, node, oZlib);
+            ExtractSelected(l.events, l.sga, l.tree, l.path, node, oZlib);
         } catch (const platform::AppError& e) {
             return fail(e.what());
         }
     }
-    return l.ports.MessagesShown ? 1 : status;
+    return l.events.MessagesShown ? 1 : status;
 }
 
 int cmdExtractAll(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
     if (int status = loadForExtract(l, a)) return status;
-    // Progress comes by directories: entries and bytes of the directories done so far.
-    std::vector<long long> entriesUpTo, bytesUpTo;
-    long long entries = 0, bytes = 0;
-    const int numFiles = static_cast<int>(l.sga.Files.size());
-    for (const SgaDirectory& d : l.sga.Directories) {
-        if (d.FirstSubDir <= d.NextSubDir)
-            for (int f = std::max<int>(d.FirstFile, 0); f < std::min<int>(d.NextFile, numFiles); ++f) {
-                ++entries;
-                bytes += std::max(l.sga.Files[f].UncompressedSize, 0);
-            }
-        entriesUpTo.push_back(entries);
-        bytesUpTo.push_back(bytes);
-    }
     ProgressLine bar;
-    l.ports.OnProgress = [&](int d) {
-        if (d >= 0 && d < static_cast<int>(entriesUpTo.size()))
-            bar.update(entriesUpTo[d], entries, bytesUpTo[d], bytes);
+    l.events.OnProgress = [&](const ViewerProgress& p) {
+        bar.update(p.EntriesDone, p.EntriesTotal, p.BytesDone, p.BytesTotal);
     };
     clsZlib oZlib;
     try {
-        ExtractAll(l.ports, l.sga, l.path, oZlib);
+        ExtractAll(l.events, l.sga, l.path, oZlib);
     } catch (const platform::AppError& e) {
         bar.finish();
         return fail(e.what());
@@ -261,7 +248,7 @@ int cmdExtractAll(const Args& a) {
 int cmdVerify(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
-    l.ports.PrintLog = false;
+    l.events.PrintLog = false;
     if (int status = load(l, a.positional[0])) return status;
     if (l.kind == ArchiveKind::Hw1) return fail(a.positional[0] + ": Homeworld 1 archives carry no digests to verify");
     try {

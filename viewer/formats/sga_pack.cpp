@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 #include <vector>
-#include <zlib.h>
 
+#include "deflate_codec.h"
 #include "digest.h"
 #include "errors.h"
 #include "fs.h"
@@ -151,15 +151,13 @@ std::string readWhole(const fsys::path& p, std::int64_t size) {
 
 // Deflates data at level; returns false when the stream is not smaller, in which case
 // the entry is stored. A stream as long as its original would read back as stored.
-bool deflateEntry(const std::string& data, int level, std::string& out) {
-    if (data.empty()) return false;
-    uLongf n = compressBound(static_cast<uLong>(data.size()));
+bool deflateEntry(platform::DeflateCodec& codec, const std::string& data, int level, std::string& out) {
+    if (data.size() < 2) return false;
+    out.resize(data.size() - 1);
+    const std::size_t n = codec.deflateFitting(reinterpret_cast<unsigned char*>(out.data()), out.size(),
+                                               reinterpret_cast<const unsigned char*>(data.data()), data.size(), level);
     out.resize(n);
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.data()),
-                  static_cast<uLong>(data.size()), level) != Z_OK)
-        throw platform::ArchiveError("zlib could not deflate an entry");
-    out.resize(n);
-    return out.size() < data.size();
+    return n > 0;
 }
 
 class TempFile {
@@ -224,9 +222,10 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
         out.write(std::string(static_cast<std::size_t>(dataOffset), '\0'));  // header and tables, written last
         std::int64_t at = 0;  // from dataOffset
         std::string packed;
+        const std::unique_ptr<platform::DeflateCodec> codec = platform::makeDeflateCodec();
         for (PackFile& f : files) {
             const std::string data = readWhole(f.Source, f.Size);
-            const bool deflated = options.Level > 0 && deflateEntry(data, options.Level, packed);
+            const bool deflated = options.Level > 0 && deflateEntry(*codec, data, options.Level, packed);
             const std::string& stored = deflated ? packed : data;
             at += kSgaEntryHeaderSize;
             if (dataOffset + at + static_cast<std::int64_t>(stored.size()) > kMaxArchiveSize)
@@ -234,8 +233,7 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
             std::string header;
             putField(header, f.Name, 256);
             put32(header, f.ModTime);
-            put32(header, static_cast<std::int64_t>(
-                              crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()))));
+            put32(header, platform::crc32Of(data.data(), data.size()));
             out.write(header);
             out.write(stored);
             f.EntryOffset = static_cast<std::int32_t>(at);
