@@ -375,7 +375,7 @@ TEST_F(Hw1ReaderTest, EntryDataAfterTheNamesLeavesTheListingAsItWas) {
     Loaded l;
     ASSERT_TRUE(load(w, l));
     EXPECT_EQ(l.catalogue.Names, (std::vector<std::string>{"readme.txt", "d\\e\\sky.bin", "d\\empty"}));
-    EXPECT_EQ(l.ports.treeLines(), (std::vector<std::string>{"Root||a.big", "readme.txt|Root|readme.txt", "d|Root|d",
+    EXPECT_EQ(l.events.treeLines(), (std::vector<std::string>{"Root||a.big", "readme.txt|Root|readme.txt", "d|Root|d",
                                                              "d\\e|d|e", "d\\e\\sky.bin|d\\e|sky.bin",
                                                              "d\\empty|d|empty"}));
     const std::string bytes = readFileBytes(path);
