@@ -49,6 +49,13 @@ std::vector<Seed> sgaSeeds() {
         w.addStored("spark.txt", "spark");
         w.addCompressed("smoke.txt", text("smoke ", 30), 1);
     });
+    add("dawn_of_war", [](SgaWriter& w) {
+        w.EntrySize = 20;
+        w.Directories = {{"", 1, 2, 0, 1}, {"art", 2, 2, 1, 3}};
+        w.addStored("a.txt", "root file");
+        w.addCompressed("b.txt", text("art ", 20));
+        w.addCompressed("c.txt", text("more art ", 20)).Flags = 0x20;
+    });
     add("alias_attrib", [](SgaWriter& w) {
         w.Tocs[0].Alias = "Attrib";
         w.Directories = {{"", 1, 2, 0, 1}, {"units", 2, 2, 1, 2}};
