@@ -1,13 +1,16 @@
 #pragma once
-// The viewer's one-shot compression class: compress2 and uncompress of the system
-// zlib on whole byte arrays, strings and files, replacing the argument in place, and
-// the lengths of the last operation in two properties. Result codes are zlib's own,
-// passed through unchanged (0 success, -2 bad level, -3 damaged stream, -4 no memory,
-// -5 output larger than the work buffer).
+// The viewer's one-shot compression class: compress2 and uncompress on whole byte
+// arrays, strings and files, replacing the argument in place, and the lengths of the
+// last operation in two properties. Result codes are zlib's own, passed through
+// unchanged (0 success, -2 bad level, -3 damaged stream, -4 no memory, -5 output larger
+// than the work buffer). The deflate back end is the build's (platform::DeflateCodec:
+// libdeflate on Linux, zlib on Windows); results and lengths are zlib's on either.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "deflate_codec.h"
 
 // An allocator that leaves new bytes uninitialised: a buffer about to be filled by a
 // read or by zlib is not cleared first.
@@ -35,8 +38,15 @@ public:
     // The byte array of the in-place operations: zero-based, its length its size.
     using ByteArray = std::vector<unsigned char, UninitialisedAllocator<unsigned char>>;
 
-    // Class_Initialize: both properties 0.
-    clsZlib() = default;
+    // Class_Initialize: both properties 0; the build's deflate back end, or the one named.
+    clsZlib();
+    explicit clsZlib(platform::DeflateBackend backend);
+    clsZlib(clsZlib&&) noexcept;
+    clsZlib& operator=(clsZlib&&) noexcept;
+    ~clsZlib();
+
+    // The back end behind the calls.
+    platform::DeflateCodec& codec() { return *codec_; }
 
     // Deflates TheData in place at CompressionLevel. TheData is replaced by what
     // compress2 left in the work buffer also when the result is not 0.
@@ -83,6 +93,7 @@ public:
     }
 
 private:
+    std::unique_ptr<platform::DeflateCodec> codec_;
     std::int32_t compressedSize_ = 0;
     std::int32_t originalSize_ = 0;
     // Work buffer kept between calls (up to kKeptWorkBytes) so that extracting many

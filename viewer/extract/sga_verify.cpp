@@ -1,10 +1,10 @@
 #include "sga_verify.h"
 
 #include <cstring>
-#include <zlib.h>
 
 #include "byte_order.h"
 #include "cls_zlib.h"
+#include "deflate_codec.h"
 #include "digest.h"
 #include "extract.h"
 #include "fs.h"
@@ -88,8 +88,7 @@ SgaVerifyResult VerifySgaArchive(const std::string& path, const SgaCatalogue& ca
             r.Problems.push_back(label + ": inflating failed with zlib result " + std::to_string(result));
             continue;
         }
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0L, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(buffer.size())));
+        const std::uint32_t crc = platform::crc32Of(buffer.data(), buffer.size());
         if (crc != crcs[j]) r.Problems.push_back(label + ": CRC32 " + hex32(crc) + ", the entry header says " + hex32(crcs[j]));
         ++r.EntriesChecked;
     }
