@@ -14,12 +14,15 @@
 #include "fs.h"
 #include "sga_format.h"
 #include "text.h"
+#include "thread_pool.h"
 
 namespace fsys = std::filesystem;
 
 namespace {
 
 constexpr std::int64_t kMaxArchiveSize = 0x7FFFFFFF;
+// Bytes of source files (and their streams) read ahead of the archive's writing.
+constexpr std::int64_t kPackInFlightBytes = std::int64_t{256} << 20;
 constexpr int kMaxCount = 32767;
 constexpr std::uint32_t kFlagStored = 0x00;
 constexpr std::uint32_t kFlagDeflatedHomeworld2 = 0x20;
@@ -203,32 +206,49 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     {
         out.write(std::string(static_cast<std::size_t>(dataOffset), '\0'));  // header and tables, written last
         std::int64_t at = 0;  // from dataOffset
-        std::string packed;
-        const std::unique_ptr<platform::DeflateCodec> codec = platform::makeDeflateCodec();
-        for (PackFile& f : files) {
-            const std::string data = readWhole(f.Source, f.Size);
-            const bool deflated = options.Level > 0 && deflateEntry(*codec, data, options.Level, packed);
-            const std::string& stored = deflated ? packed : data;
-            at += kSgaEntryHeaderSize;
-            if (dataOffset + at + static_cast<std::int64_t>(stored.size()) > kMaxArchiveSize)
-                throw platform::ArchiveError("the archive would be larger than the 2 GiB the layout can hold");
-            std::string header;
-            putField(header, f.Name, 256);
-            put32(header, f.ModTime);
-            put32(header, platform::crc32Of(data.data(), data.size()));
-            out.write(header);
-            out.write(stored);
-            f.EntryOffset = static_cast<std::int32_t>(at);
-            f.CompressedSize = static_cast<std::int32_t>(stored.size());
-            f.UncompressedSize = static_cast<std::int32_t>(data.size());
-            f.Flags = !deflated ? kFlagStored
-                      : options.Layout == SgaLayout::DawnOfWar ? kFlagDeflatedDawnOfWar
-                                                               : kFlagDeflatedHomeworld2;
-            at += static_cast<std::int64_t>(stored.size());
-            ++progress.EntriesDone;
-            progress.BytesDone += f.Size;
-            if (options.Progress) options.Progress(progress);
-        }
+        // Entries are read, checksummed and deflated on the pool's threads and written
+        // here in the fixed order of files: the bytes do not depend on the thread count.
+        struct PackedEntry {
+            std::string Stored;  // the bytes after the entry header: the stream, or the file itself
+            bool Deflated = false;
+            std::uint32_t Crc = 0;
+            std::int32_t Size = 0;
+        };
+        platform::ThreadPool pool(platform::threadCountOr(options.Threads));
+        platform::Shelf<platform::DeflateCodec> codecs([] { return platform::makeDeflateCodec(); });
+        platform::forEachInOrder<PackedEntry>(
+            pool, files.size(), kPackInFlightBytes, [&](std::size_t j) { return 2 * files[j].Size; },
+            [&](std::size_t j) {
+                PackedEntry e;
+                std::string data = readWhole(files[j].Source, files[j].Size);
+                e.Crc = platform::crc32Of(data.data(), data.size());
+                e.Size = static_cast<std::int32_t>(data.size());
+                if (options.Level > 0) e.Deflated = deflateEntry(*codecs.take(), data, options.Level, e.Stored);
+                if (!e.Deflated) e.Stored = std::move(data);
+                return e;
+            },
+            [&](std::size_t j, PackedEntry e) {
+                PackFile& f = files[j];
+                at += kSgaEntryHeaderSize;
+                if (dataOffset + at + static_cast<std::int64_t>(e.Stored.size()) > kMaxArchiveSize)
+                    throw platform::ArchiveError("the archive would be larger than the 2 GiB the layout can hold");
+                std::string header;
+                putField(header, f.Name, 256);
+                put32(header, f.ModTime);
+                put32(header, e.Crc);
+                out.write(header);
+                out.write(e.Stored);
+                f.EntryOffset = static_cast<std::int32_t>(at);
+                f.CompressedSize = static_cast<std::int32_t>(e.Stored.size());
+                f.UncompressedSize = e.Size;
+                f.Flags = !e.Deflated ? kFlagStored
+                          : options.Layout == SgaLayout::DawnOfWar ? kFlagDeflatedDawnOfWar
+                                                                   : kFlagDeflatedHomeworld2;
+                at += static_cast<std::int64_t>(e.Stored.size());
+                ++progress.EntriesDone;
+                progress.BytesDone += f.Size;
+                if (options.Progress) options.Progress(progress);
+            });
     }
 
     // The data header and tables, from offset 180.
