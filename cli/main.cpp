@@ -17,6 +17,7 @@
 #include "sga_verify.h"
 #include "terminal_events.h"
 #include "text.h"
+#include "thread_pool.h"
 #include "version.h"
 
 namespace {
@@ -31,7 +32,9 @@ const char* const kUsage =
     "  verify ARCHIVE                            check the archive's digests and entry checksums\n"
     "  pack SOURCE_DIR ARCHIVE [--alias NAME] [--level 0-9] [--layout hw2|dow]\n"
     "                                            write an SGA archive of a directory tree\n"
-    "  --help | --version\n";
+    "  --help | --version\n"
+    "extract, extract-all, verify and pack take -j N: the threads to use (default: the\n"
+    "TARROCK_THREADS environment variable, else every core).\n";
 
 struct UsageError {
     std::string text;
@@ -45,6 +48,7 @@ struct Args {
     std::string alias = "Data";
     int level = 9;
     SgaLayout layout = SgaLayout::Homeworld2;
+    int threads = 0;  // 0: platform::defaultThreadCount()
 };
 
 Args parse(int argc, char** argv) {
@@ -72,6 +76,11 @@ Args parse(int argc, char** argv) {
             if (v == "hw2") a.layout = SgaLayout::Homeworld2;
             else if (v == "dow") a.layout = SgaLayout::DawnOfWar;
             else throw UsageError{"--layout takes hw2 or dow"};
+        } else if (arg == "-j" || (arg.size() > 2 && arg.compare(0, 2, "-j") == 0)) {
+            const std::string v = arg.size() > 2 ? arg.substr(2) : value("-j");
+            const std::optional<int> n = platform::parseThreadCount(v);
+            if (!n) throw UsageError{"-j takes a thread count from 1 to " + std::to_string(platform::kMaxThreads)};
+            a.threads = *n;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) a.positional.emplace_back(argv[i]);
         } else if (arg.size() > 1 && arg[0] == '-' && !(arg.size() > 1 && arg[1] == 'n')) {
@@ -252,7 +261,7 @@ int cmdVerify(const Args& a) {
     if (int status = load(l, a.positional[0])) return status;
     if (l.kind == ArchiveKind::Hw1) return fail(a.positional[0] + ": Homeworld 1 archives carry no digests to verify");
     try {
-        const SgaVerifyResult r = VerifySgaArchive(l.path, l.sga);
+        const SgaVerifyResult r = VerifySgaArchive(l.path, l.sga, a.threads);
         for (const std::string& p : r.Problems) std::printf("%s: %s\n", a.positional[0].c_str(), forTerminal(p).c_str());
         if (!r.EntryHeaders)
             std::printf("%s: the archive has no entry headers; only its digests were checked\n", a.positional[0].c_str());
@@ -271,6 +280,7 @@ int cmdPack(const Args& a) {
     options.Alias = a.alias;
     options.Level = a.level;
     options.Layout = a.layout;
+    options.Threads = a.threads;
     ProgressLine bar;
     options.Progress = [&](const SgaPackProgress& p) {
         bar.update(p.EntriesDone, p.EntriesTotal, p.BytesDone, p.BytesTotal);

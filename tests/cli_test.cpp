@@ -98,6 +98,8 @@ TEST(Cli, FailuresAndTheirStatuses) {
         {{"frobnicate"}, 2, "unknown command frobnicate", 0},
         {{"info", "a", "--bogus"}, 2, "unknown option --bogus", 0},
         {{"pack", dir.path(), dir.file("x.sga"), "--level", "12"}, 2, "--level takes 0 to 9", 0},
+        {{"pack", dir.path(), dir.file("x.sga"), "-j", "0"}, 2, "-j takes a thread count from 1 to 1024", 0},
+        {{"verify", dir.file("x.sga"), "-j2x"}, 2, "-j takes a thread count", 0},
         {{"pack", dir.path(), dir.file("x.sga"), "--layout", "hw1"}, 2, "--layout takes hw2 or dow", 0},
     };
     for (const Case& c : cases) {
@@ -132,9 +134,11 @@ TEST(Cli, PackWritesTheSameBytesForTheSameTree) {
     ProgramRun r = cli({"pack", dir.file("src"), dir.file("one.sga")});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Err, "");  // no progress bar when standard error is not a terminal
-    r = cli({"pack", dir.file("src"), dir.file("again/one.sga")});
-    ASSERT_EQ(r.Status, 0) << r.Err;
-    EXPECT_TRUE(readFileBytes(dir.file("one.sga")) == readFileBytes(dir.file("again/one.sga")));
+    for (const char* threads : {"-j1", "-j8"}) {  // the thread count changes nothing either
+        r = cli({"pack", dir.file("src"), dir.file("again/one.sga"), threads});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_TRUE(readFileBytes(dir.file("one.sga")) == readFileBytes(dir.file("again/one.sga"))) << threads;
+    }
     r = cli({"tree", dir.file("one.sga")});
     EXPECT_EQ(r.Out,
               "n-1\t\tData\nn0\tn-1\tart\nn1\tn-1\tb\nn2\tn-1\tempty\nn3\tn0\tfx\nn4\tn2\tinner\n"

@@ -364,3 +364,40 @@ TEST_F(Hw1ReaderTest, SgaThenHw1LeavesTheSgaCatalogueAsItWas) {
     ASSERT_TRUE(ReadHw1Archive(events, hw1, events.Tree, path));
     EXPECT_EQ(sgaCatalogue.FileNames, Lines{"a.txt"});  // the SGA record is left as it was
 }
+
+// Entry data after each name (the name, a NUL, the stored bytes) and the Tail's
+// timestamp and compression flag change nothing in the listing.
+TEST_F(Hw1ReaderTest, EntryDataAfterTheNamesLeavesTheListingAsItWas) {
+    Hw1Writer w;
+    w.addStored("readme.txt", "hello", 0x01020304);
+    w.addCompressed("d\\e\\sky.bin", std::string(5000, 's') + "end", 0x7FFFFFFF);
+    w.addStored("d\\empty", "");
+    Loaded l;
+    ASSERT_TRUE(load(w, l));
+    EXPECT_EQ(l.catalogue.Names, (std::vector<std::string>{"readme.txt", "d\\e\\sky.bin", "d\\empty"}));
+    EXPECT_EQ(l.events.treeLines(), (std::vector<std::string>{"Root||a.big", "readme.txt|Root|readme.txt", "d|Root|d",
+                                                             "d\\e|d|e", "d\\e\\sky.bin|d\\e|sky.bin",
+                                                             "d\\empty|d|empty"}));
+    const std::string bytes = readFileBytes(path);
+    const struct {
+        std::string data;  // as stored
+        std::int32_t size;
+        std::array<unsigned char, 8> tail;
+    } expected[] = {
+        {"hello", 5, {4, 3, 2, 1, 0, 0, 0, 0}},
+        {*w.Entries[1].Data, 5003, {0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}},
+        {"", 0, {0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    ASSERT_LT(w.Entries[1].Data->size(), 700u);  // at best 17 bytes for 17 bits
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Hw1Record& r = l.catalogue.Entries[i];
+        EXPECT_EQ(r.ComprSize, static_cast<std::int32_t>(expected[i].data.size())) << i;
+        EXPECT_EQ(r.UncomprSize, expected[i].size) << i;
+        EXPECT_EQ(r.Tail, expected[i].tail) << i;
+        const std::size_t name = static_cast<std::size_t>(r.Offset);
+        EXPECT_EQ(bytes.substr(name, r.NameSize), scrambleHw1Name(l.catalogue.Names[i])) << i;
+        EXPECT_EQ(bytes.substr(name + r.NameSize, 1 + expected[i].data.size()), '\0' + expected[i].data) << i;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(l.catalogue.Entries[2].Offset + l.catalogue.Entries[2].NameSize + 1),
+              bytes.size());
+}

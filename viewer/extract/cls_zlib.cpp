@@ -8,9 +8,6 @@
 
 namespace {
 
-// A work buffer larger than this is released after the call instead of kept.
-constexpr std::size_t kKeptWorkBytes = 64u << 20;
-
 std::int32_t lengthOf(std::size_t n, const char* what) {
     if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw platform::AppError(std::string(what) + " of " + std::to_string(n) +
@@ -40,11 +37,6 @@ clsZlib::ByteArray readWholeFile(const std::string& path) {
 
 void writeWholeFile(const std::string& path, const unsigned char* prefix, std::size_t prefixLength,
                     const clsZlib::ByteArray& bytes) {
-    try {
-        platform::deleteFileIfExists(path);
-    } catch (const platform::IoError&) {
-        // A file that cannot be deleted fails at creation instead.
-    }
     platform::OutputFile out(path);
     out.write(prefix, prefixLength);
     out.write(bytes.data(), bytes.size());
@@ -76,7 +68,7 @@ std::int32_t clsZlib::CompressByteArray(ByteArray& TheData, std::int32_t Compres
     const int result = codec_->compress2(work_.data(), &produced, TheData.data(), TheData.size(), CompressionLevel);
     work_.resize(produced);
     TheData.swap(work_);
-    if (work_.capacity() > kKeptWorkBytes) ByteArray().swap(work_);
+    if (work_.capacity() > kKeptBytes) ByteArray().swap(work_);
     compressedSize_ = static_cast<std::int32_t>(TheData.size());
     return result;
 }
@@ -103,7 +95,7 @@ std::int32_t clsZlib::DecompressByteArray(ByteArray& TheData, std::int32_t OrigS
     const int result = codec_->uncompress(work_.data(), &produced, TheData.data(), TheData.size());
     work_.resize(produced);
     TheData.swap(work_);
-    if (work_.capacity() > kKeptWorkBytes) ByteArray().swap(work_);
+    if (work_.capacity() > kKeptBytes) ByteArray().swap(work_);
     return result;
 }
 

@@ -88,15 +88,22 @@ public:
     // held together, nothing is copied, and one large entry does not leave two large
     // buffers behind.
     static void resizeForFill(ByteArray& data, std::size_t n) {
-        if (data.capacity() < n || data.capacity() - n > (std::size_t{8} << 20)) ByteArray().swap(data);
+        if (data.capacity() < n || data.capacity() - n > kKeptBytes) ByteArray().swap(data);
         data.resize(n);
+    }
+    // Releases data's block when it is larger than kKeptBytes: a buffer kept between
+    // entries (one per thread) is never a large one. The class's own work buffer is
+    // kept up to the same size.
+    static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+    static void trimBuffer(ByteArray& data) {
+        if (data.capacity() > kKeptBytes) ByteArray().swap(data);
     }
 
 private:
     std::unique_ptr<platform::DeflateCodec> codec_;
     std::int32_t compressedSize_ = 0;
     std::int32_t originalSize_ = 0;
-    // Work buffer kept between calls (up to kKeptWorkBytes) so that extracting many
-    // entries does not fault in fresh pages for each one.
+    // Work buffer kept between calls (up to kKeptBytes) so that extracting many entries
+    // does not fault in fresh pages for each one.
     ByteArray work_;
 };

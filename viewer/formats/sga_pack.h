@@ -26,7 +26,10 @@ struct SgaPackOptions {
     std::string Alias = "Data";
     int Level = 9;  // zlib level 0 to 9
     SgaLayout Layout = SgaLayout::Homeworld2;
-    std::function<void(const SgaPackProgress&)> Progress;  // after each entry
+    // Threads that read and deflate entries (0: platform::defaultThreadCount()). The
+    // archive's bytes are the same whatever the count.
+    int Threads = 0;
+    std::function<void(const SgaPackProgress&)> Progress;  // after each entry, in order
 };
 
 struct SgaPackResult {
