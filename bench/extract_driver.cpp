@@ -20,23 +20,13 @@
 
 namespace {
 
-// Ports that show nothing but count log lines.
-class QuietPorts : public ViewerPorts {
+// Events that show nothing but count log lines.
+class QuietEvents : public ViewerEvents {
 public:
     int lines = 0;
-    void clearLog() override {}
-    void appendLog(std::string_view) override { ++lines; }
-    bool debugToFile() const override { return false; }
-    platform::KeyedTree& tree() override { return tree_; }
-    void setProgressRange(int, int) override {}
-    void setProgressValue(int) override {}
-    void setStatusText(std::string_view) override {}
-    void setSaveButtonsEnabled(bool) override {}
-    void showMessage(std::string_view text) override { std::fprintf(stderr, "%.*s\n", int(text.size()), text.data()); }
-    void yield() override {}
-
-private:
-    platform::KeyedTree tree_;
+    platform::KeyedTree tree;
+    void logLine(std::string_view) override { ++lines; }
+    void message(std::string_view text) override { std::fprintf(stderr, "%.*s\n", int(text.size()), text.data()); }
 };
 
 using Clock = std::chrono::steady_clock;
@@ -94,20 +84,20 @@ int main(int argc, char** argv) {
     const std::string archive = std::filesystem::absolute(argv[1]).string();
     const bool timedPhases = argc > 3 && std::strcmp(argv[3], "--phases") == 0;
     try {
-        QuietPorts ports;
+        QuietEvents events;
         SgaCatalogue cat;
         auto t0 = Clock::now();
-        if (!ReadSgaArchive(ports, cat, archive)) return 1;
+        if (!ReadSgaArchive(events, cat, events.tree, archive)) return 1;
         auto t1 = Clock::now();
         std::filesystem::current_path(argv[2]);
         if (timedPhases) {
             phases(cat, archive);
         } else {
             clsZlib oZlib;
-            ExtractAll(ports, cat, archive, oZlib);
+            ExtractAll(events, cat, archive, oZlib);
         }
         auto t2 = Clock::now();
-        std::printf("load %.3f s, extract %.3f s, %d log lines\n", seconds(t1 - t0), seconds(t2 - t1), ports.lines);
+        std::printf("load %.3f s, extract %.3f s, %d log lines\n", seconds(t1 - t0), seconds(t2 - t1), events.lines);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "extract_driver: %s\n", e.what());
         return 1;

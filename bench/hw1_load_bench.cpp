@@ -1,12 +1,12 @@
 // Times ReadHw1Archive on catalogues of realistic shape (names three or four levels
-// deep, a few dozen directories) through recording ports and, when built with the
+// deep, a few dozen directories) through recording events and, when built with the
 // windows, through frmBIG with the debug file on and off.
 #include <chrono>
 #include <cstdio>
 
 #include "hw1_reader.h"
 #include "hw1_writer.h"
-#include "recording_ports.h"
+#include "recording_events.h"
 #include "temp_dir.h"
 
 #ifdef TARROCK_BENCH_WINDOW
@@ -44,13 +44,13 @@ int main(int argc, char** argv) {
     for (int records : {20000, 200000}) {
         const std::string path = makeArchive(dir, records);
         for (bool debug : {false, true}) {
-            RecordingPorts ports;
-            ports.DebugToFile = debug;
+            RecordingEvents events;
+            events.DebugToFile = debug;
             Hw1Catalogue catalogue;
             auto start = std::chrono::steady_clock::now();
-            ReadHw1Archive(ports, catalogue, path);
+            ReadHw1Archive(events, catalogue, events.Tree, path);
             std::printf("engine  %7d records, debug %-3s: %.3f s (%d nodes)\n", records, debug ? "on" : "off",
-                        seconds(start), ports.Tree.count());
+                        seconds(start), events.Tree.count());
         }
 #ifdef TARROCK_BENCH_WINDOW
         for (bool debug : {false, true}) {

@@ -9,7 +9,8 @@
 # against find with the same patterns. Wall time and peak resident memory (from
 # /usr/bin/time -v) of whole processes; page cache warm (an untimed run first), a sync
 # before each run.
-# Rows whose programs are not in the tree yet are marked so.
+# Rows whose programs are not in the tree yet are marked so. After the table: the LZSS
+# expander's speed on one core (bench_lzss), beside zlib's inflate of the same data.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
@@ -26,6 +27,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARROCK_GUI=O
 have_target() { cmake --build "$build" --target help | grep -q "^$1:"; }
 targets=(bench_sga_load)
 have_target extract_driver && have_target extract_corpus && targets+=(extract_driver extract_corpus)
+have_target bench_lzss && targets+=(bench_lzss)
 cmake --build "$build" --parallel 4 --target "${targets[@]}" >/dev/null
 
 # timed LABEL DIR COMMAND...: runs COMMAND in DIR; appends "seconds kib" to $out/LABEL.runs.
@@ -126,6 +128,12 @@ else
   rows+=("| Mirelund scan against find | not built: the scan is not in this tree | | |")
 fi
 
+# The LZSS expander, on one core.
+if [ -x "$build/bin/bench_lzss" ]; then
+  echo "== bench_lzss $runs"
+  "$build/bin/bench_lzss" "$runs" | tee "$out/lzss_bench.log"
+fi
+
 cores=$(nproc)
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 {
@@ -145,6 +153,13 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
     echo "Where Extract all's time goes (bench/extract_bench.sh, one run):"
     echo
     grep -E '^(corpus|phases|load)' "$out/extract_bench.log" | sed 's/^/    /'
+  fi
+  if [ -f "$out/lzss_bench.log" ] && [ -x "$build/bin/bench_lzss" ]; then
+    echo
+    echo "Expanding Homeworld 1 entries (LZSS) on one core, bench_lzss: MiB of output per second,"
+    echo "median of $runs runs of 256 MiB each, beside zlib's inflate of the same 4 MiB at level 6:"
+    echo
+    sed 's/^/    /' "$out/lzss_bench.log"
   fi
 } >"$root/bench/RESULTS.md.new"
 mv "$root/bench/RESULTS.md.new" "$root/bench/RESULTS.md"

@@ -1,6 +1,6 @@
 // Times the SGA reader on the largest catalogue the layout holds: 32,767 directories
 // (the root, 31 top-level directories, 992 below them, the rest one level lower) and
-// 32,767 files, one per directory, loaded through ports that do nothing but keep the
+// 32,767 files, one per directory, loaded through events that do nothing but keep the
 // tree.
 //
 //   bench_sga_load generate ARCHIVE          writes the archive
@@ -23,23 +23,14 @@ namespace {
 
 constexpr int kCount = 32767;
 
-// Ports that show nothing; the tree is kept because building it is part of a load.
-class NullPorts : public ViewerPorts {
+// Events that show nothing; the tree is kept because building it is part of a load.
+class NullEvents : public ViewerEvents {
 public:
     bool debug = false;
-    void clearLog() override {}
-    void appendLog(std::string_view) override {}
+    platform::KeyedTree tree;
+    void logLine(std::string_view) override {}
     bool debugToFile() const override { return debug; }
-    platform::KeyedTree& tree() override { return tree_; }
-    void setProgressRange(int, int) override {}
-    void setProgressValue(int) override {}
-    void setStatusText(std::string_view) override {}
-    void setSaveButtonsEnabled(bool) override {}
-    void showMessage(std::string_view) override {}
-    void yield() override {}
-
-private:
-    platform::KeyedTree tree_;
+    void message(std::string_view) override {}
 };
 
 // Directories in breadth-first order, so that every directory's subdirectories are
@@ -76,16 +67,16 @@ int load(const std::string& path, int runs, bool debug) {
     std::vector<double> ms;
     int nodes = 0;
     for (int r = 0; r < runs; ++r) {
-        NullPorts ports;
-        ports.debug = debug;
+        NullEvents events;
+        events.debug = debug;
         SgaCatalogue catalogue;
         const auto start = std::chrono::steady_clock::now();
-        if (!ReadSgaArchive(ports, catalogue, path)) {
+        if (!ReadSgaArchive(events, catalogue, events.tree, path)) {
             std::fprintf(stderr, "%s is not an SGA archive\n", path.c_str());
             return 1;
         }
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        nodes = ports.tree().count();
+        nodes = events.tree.count();
         std::printf("run %d: %.1f ms\n", r + 1, ms.back());
     }
     std::sort(ms.begin(), ms.end());

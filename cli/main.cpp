@@ -15,8 +15,9 @@
 #include "sga_pack.h"
 #include "sga_reader.h"
 #include "sga_verify.h"
-#include "terminal_ports.h"
+#include "terminal_events.h"
 #include "text.h"
+#include "thread_pool.h"
 #include "version.h"
 
 namespace {
@@ -29,9 +30,11 @@ const char* const kUsage =
     "  extract ARCHIVE KEY... [-C DIR] [--debug] extract the nodes with these keys below DIR/data\n"
     "  extract-all ARCHIVE [-C DIR] [--debug]    extract every entry below DIR/data\n"
     "  verify ARCHIVE                            check the archive's digests and entry checksums\n"
-    "  pack SOURCE_DIR ARCHIVE [--alias NAME] [--level 0-9]\n"
+    "  pack SOURCE_DIR ARCHIVE [--alias NAME] [--level 0-9] [--layout hw2|dow]\n"
     "                                            write an SGA archive of a directory tree\n"
-    "  --help | --version\n";
+    "  --help | --version\n"
+    "extract, extract-all, verify and pack take -j N: the threads to use (default: the\n"
+    "TARROCK_THREADS environment variable, else every core).\n";
 
 struct UsageError {
     std::string text;
@@ -44,6 +47,8 @@ struct Args {
     bool debug = false;
     std::string alias = "Data";
     int level = 9;
+    SgaLayout layout = SgaLayout::Homeworld2;
+    int threads = 0;  // 0: platform::defaultThreadCount()
 };
 
 Args parse(int argc, char** argv) {
@@ -66,6 +71,16 @@ Args parse(int argc, char** argv) {
             const std::string v = value("--level");
             if (v.size() != 1 || v[0] < '0' || v[0] > '9') throw UsageError{"--level takes 0 to 9"};
             a.level = v[0] - '0';
+        } else if (arg == "--layout") {
+            const std::string v = value("--layout");
+            if (v == "hw2") a.layout = SgaLayout::Homeworld2;
+            else if (v == "dow") a.layout = SgaLayout::DawnOfWar;
+            else throw UsageError{"--layout takes hw2 or dow"};
+        } else if (arg == "-j" || (arg.size() > 2 && arg.compare(0, 2, "-j") == 0)) {
+            const std::string v = arg.size() > 2 ? arg.substr(2) : value("-j");
+            const std::optional<int> n = platform::parseThreadCount(v);
+            if (!n) throw UsageError{"-j takes a thread count from 1 to " + std::to_string(platform::kMaxThreads)};
+            a.threads = *n;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) a.positional.emplace_back(argv[i]);
         } else if (arg.size() > 1 && arg[0] == '-' && !(arg.size() > 1 && arg[1] == 'n')) {
@@ -89,7 +104,8 @@ int fail(const std::string& text) {
 }
 
 struct Loaded {
-    TerminalPorts ports;
+    TerminalEvents events;
+    platform::KeyedTree tree;
     SgaCatalogue sga;
     Hw1Catalogue hw1;
     ArchiveKind kind = ArchiveKind::Sga;
@@ -102,8 +118,8 @@ int load(Loaded& l, const std::string& path) {
     l.path = path;
     try {
         l.kind = DetectArchiveKind(path);
-        const bool loaded = l.kind == ArchiveKind::Hw1 ? ReadHw1Archive(l.ports, l.hw1, path)
-                                                       : ReadSgaArchive(l.ports, l.sga, path);
+        const bool loaded = l.kind == ArchiveKind::Hw1 ? ReadHw1Archive(l.events, l.hw1, l.tree, path)
+                                                       : ReadSgaArchive(l.events, l.sga, l.tree, path);
         if (!loaded) return 1;
     } catch (const platform::IoError& e) {
         return fail(e.what());
@@ -116,16 +132,28 @@ int load(Loaded& l, const std::string& path) {
 int cmdInfo(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
-    l.ports.DebugToFile = a.debug;
-    return load(l, a.positional[0]);
+    l.events.DebugToFile = a.debug;
+    const int status = load(l, a.positional[0]);
+    // The reader takes 17-byte file entries when the data header names neither layout.
+    const SgaDataHeader& dh = l.sga.DataHeader;
+    if (l.kind == ArchiveKind::Sga && !SgaLayoutOfDataHeader(dh)) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "tarrock-cli: %s: warning: the data header disagrees with the layout read: Items Offset - "
+                     "File Offset is %lld, neither 17 nor 20 x Num Files (%d); the file entries were read as "
+                     "17 bytes each\n",
+                     a.positional[0].c_str(), static_cast<long long>(dh.ItemsOffset) - dh.FileOffset,
+                     dh.NumFiles);
+    }
+    return status;
 }
 
 int cmdTree(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
-    l.ports.PrintLog = false;
+    l.events.PrintLog = false;
     const int status = load(l, a.positional[0]);
-    const platform::KeyedTree& t = l.ports.tree();
+    const platform::KeyedTree& t = l.tree;
     std::string out;
     for (int i = 1; i <= t.count(); ++i) {
         const auto& n = t.node(i);
@@ -139,7 +167,7 @@ int cmdTree(const Args& a) {
 int cmdList(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
-    l.ports.PrintLog = false;
+    l.events.PrintLog = false;
     if (int status = load(l, a.positional[0])) return status;
     std::printf("%10s %10s  %s\n", "Stored", "Size", "Path");
     std::printf("%10s %10s  %s\n", "----------", "----------", "----");
@@ -172,12 +200,12 @@ std::string absoluteArchive(const std::string& path) {
 
 // Loads an SGA archive for the extract commands and moves into DIR.
 int loadForExtract(Loaded& l, const Args& a) {
-    l.ports.DebugToFile = a.debug;
-    l.ports.PrintLog = false;
+    l.events.DebugToFile = a.debug;
+    l.events.PrintLog = false;
     if (int status = load(l, absoluteArchive(a.positional[0]))) return status;
     if (l.kind == ArchiveKind::Hw1)
         return fail(a.positional[0] + ": a Homeworld 1 archive is listed only; its entries cannot be extracted");
-    l.ports.PrintLog = true;
+    l.events.PrintLog = true;
     if (!a.directory.empty()) {
         std::error_code ec;
         std::filesystem::current_path(platform::pathFromBytes(a.directory), ec);
@@ -193,45 +221,31 @@ int cmdExtract(const Args& a) {
     clsZlib oZlib;
     int status = 0;
     for (std::size_t k = 1; k < a.positional.size(); ++k) {
-        const int node = l.ports.tree().find(a.positional[k]);
+        const int node = l.tree.find(a.positional[k]);
         if (node == 0) {
             status = fail("no tree node has the key " + a.positional[k]);
             continue;
         }
         try {
-            ExtractSelected(l.ports, l.sga, l.path, node, oZlib);
+            ExtractSelected(l.events, l.sga, l.tree, l.path, node, oZlib);
         } catch (const platform::AppError& e) {
             return fail(e.what());
         }
     }
-    return l.ports.MessagesShown ? 1 : status;
+    return l.events.MessagesShown ? 1 : status;
 }
 
 int cmdExtractAll(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
     if (int status = loadForExtract(l, a)) return status;
-    // Progress comes by directories: entries and bytes of the directories done so far.
-    std::vector<long long> entriesUpTo, bytesUpTo;
-    long long entries = 0, bytes = 0;
-    const int numFiles = static_cast<int>(l.sga.Files.size());
-    for (const SgaDirectory& d : l.sga.Directories) {
-        if (d.FirstSubDir <= d.NextSubDir)
-            for (int f = std::max<int>(d.FirstFile, 0); f < std::min<int>(d.NextFile, numFiles); ++f) {
-                ++entries;
-                bytes += std::max(l.sga.Files[f].UncompressedSize, 0);
-            }
-        entriesUpTo.push_back(entries);
-        bytesUpTo.push_back(bytes);
-    }
     ProgressLine bar;
-    l.ports.OnProgress = [&](int d) {
-        if (d >= 0 && d < static_cast<int>(entriesUpTo.size()))
-            bar.update(entriesUpTo[d], entries, bytesUpTo[d], bytes);
+    l.events.OnProgress = [&](const ViewerProgress& p) {
+        bar.update(p.EntriesDone, p.EntriesTotal, p.BytesDone, p.BytesTotal);
     };
     clsZlib oZlib;
     try {
-        ExtractAll(l.ports, l.sga, l.path, oZlib);
+        ExtractAll(l.events, l.sga, l.path, oZlib);
     } catch (const platform::AppError& e) {
         bar.finish();
         return fail(e.what());
@@ -243,11 +257,11 @@ int cmdExtractAll(const Args& a) {
 int cmdVerify(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
-    l.ports.PrintLog = false;
+    l.events.PrintLog = false;
     if (int status = load(l, a.positional[0])) return status;
     if (l.kind == ArchiveKind::Hw1) return fail(a.positional[0] + ": Homeworld 1 archives carry no digests to verify");
     try {
-        const SgaVerifyResult r = VerifySgaArchive(l.path, l.sga);
+        const SgaVerifyResult r = VerifySgaArchive(l.path, l.sga, a.threads);
         for (const std::string& p : r.Problems) std::printf("%s: %s\n", a.positional[0].c_str(), forTerminal(p).c_str());
         if (!r.EntryHeaders)
             std::printf("%s: the archive has no entry headers; only its digests were checked\n", a.positional[0].c_str());
@@ -265,6 +279,8 @@ int cmdPack(const Args& a) {
     SgaPackOptions options;
     options.Alias = a.alias;
     options.Level = a.level;
+    options.Layout = a.layout;
+    options.Threads = a.threads;
     ProgressLine bar;
     options.Progress = [&](const SgaPackProgress& p) {
         bar.update(p.EntriesDone, p.EntriesTotal, p.BytesDone, p.BytesTotal);

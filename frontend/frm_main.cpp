@@ -1,174 +1,167 @@
 #include "frm_main.h"
 
 #include <QCheckBox>
-#include <QDir>
+#include <QCloseEvent>
 #include <QFile>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
-#include "com.h"
-#include "decompiler_binding.h"
+#include "folder_dialog.h"
+#include "frm_main_layout.h"
 #include "message_box.h"
-#include "scan.h"
 #include "script_kinds.h"
-#include "version.h"
+
+namespace L = mirelund::layout;
+using mirelund::Command;
 
 namespace {
 
-const char* const kProgramTitle = "Mirelund";
-
-// Twips of the window's design to pixels at 96 dots per inch.
-int px(int twips) { return (twips + 7) / 15; }
-
-void place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(px(left), px(top), px(width), px(height));
+void place(QWidget* w, const L::Place& p) {
+    w->setGeometry(L::pixels(p.Left), L::pixels(p.Top), L::pixels(p.Width), L::pixels(p.Height));
 }
 
-// Widens a label whose text is wider than its design box, as far as room allows: up
-// to two pixels before the control that follows it on its line. This face of the
-// design's font is a little wider than the one the design was drawn with.
-void fitText(QLabel* l, const QWidget* next) {
-    int needed = l->fontMetrics().horizontalAdvance(l->text().trimmed()) + 1;
-    int room = next->x() - 2 - l->x();
-    if (needed > l->width()) l->resize(std::min(needed, room), l->height());
+QString fromNative(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
+QString fromNative(std::string_view text) {
+    return QFile::decodeName(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
-
-QString fromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 std::string toNative(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+// A one-line label that shows its text elided in the middle when the text is wider
+// than the label, and the whole text as its tool tip then. text() stays the whole text.
+class MiddleElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width());
+        setToolTip(shown == text() ? QString() : text());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(room, int(alignment()), shown);
+    }
+};
+
+// Items no wider than the list's viewport, so that the view elides their texts (in the
+// middle, keeping the file name) instead of scrolling sideways.
+class ViewportWideDelegate : public QStyledItemDelegate {
+public:
+    ViewportWideDelegate(QListWidget* list) : QStyledItemDelegate(list), list_(list) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::min(size.width(), list_->viewport()->width()));
+        return size;
+    }
+
+private:
+    QListWidget* list_;
+};
+
+QListWidget* pathList(QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setUniformItemSizes(true);
+    list->setItemDelegate(new ViewportWideDelegate(list));
+    return list;
+}
 
 QLabel* label(QWidget* parent, const QString& text, bool bold = false) {
     auto* l = new QLabel(text, parent);
     if (bold) {
-        QFont f = l->font();
+        QFont f;  // only the weight is the label's own: the rest follows the window
         f.setBold(true);
         l->setFont(f);
     }
     return l;
 }
 
-QString defaultRoot() {
-#ifdef _WIN32
-    return QStringLiteral("C:\\HW2_Extracted");
-#else
-    return QDir::toNativeSeparators(QDir::homePath() + "/HW2_Extracted");
-#endif
+// The design's 8-point sans serif at 96 dots per inch: 11 pixels of a face of Arial's
+// widths where there is one.
+QFont designFont(const QFont& base) {
+    QFont f = base;
+    f.setFamilies({"Nimbus Sans", "Liberation Sans", "Arial", "Helvetica", "DejaVu Sans Condensed", base.family()});
+    f.setPixelSize(11);
+    return f;
 }
 
-// Shows the batch's progress on the window's labels and bar.
-class WindowBatchPorts : public mirelund::BatchPorts {
-public:
-    WindowBatchPorts(frmMain& w, std::function<void(int)> setValue) : w_(w), setValue_(std::move(setValue)) {}
-    void showScript(const std::string& fileName, const std::string& fileNumber, const std::string& percent) override {
-        w_.FileName->setText(fromNative(fileName));
-        w_.FNum->setText(QString::fromStdString(fileNumber));
-        w_.Percent->setText(QString::fromStdString(percent));
-        // The event loop does not run during the batch: paint now.
-        w_.FileName->repaint();
-        w_.FNum->repaint();
-        w_.Percent->repaint();
-    }
-    void setProgressValue(int value) override { setValue_(value); }
-
-private:
-    frmMain& w_;
-    std::function<void(int)> setValue_;
-};
+// The smallest font the window makes its texts fit with.
+constexpr int kSmallestPixelSize = 8;
 
 }  // namespace
 
 frmMain::frmMain(mirelund::DecompilerFactory create, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      create_(std::move(create)) {
-    if (!create_) create_ = [] { return mirelund::createCorvaneDecompiler(); };
+      logic_(std::make_unique<mirelund::WindowLogic>(static_cast<mirelund::WindowView&>(*this), std::move(create))) {
     buildControls();
+    applyFont(designFont(font()));
     setTabOrder();
-    Form_Load();
+    logic_->start();  // Form_Load: the warning comes before the window
+    setWindowTitle(QString::fromStdString(mirelund::WindowLogic::caption()));
+    stateChanged(mirelund::kRootChanged | mirelund::kKindsChanged | mirelund::kListsChanged |
+                 mirelund::kProgressChanged | mirelund::kCommandsChanged);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    logic_.reset();  // a running batch ends while the window can still take its calls
+}
 
 void frmMain::buildControls() {
     setObjectName("frmMain");
-    // The design's 8-point sans serif at 96 dots per inch: 11 pixels of a face of
-    // Arial's widths where there is one.
-    QFont f = font();
-    f.setFamilies({"Nimbus Sans", "Liberation Sans", "Arial", "Helvetica", "DejaVu Sans Condensed"});
-    f.setPixelSize(11);
-    setFont(f);
-    setFixedSize(px(6735), px(8610));
+    setFixedSize(L::pixels(L::kClientWidth), L::pixels(L::kClientHeight));
 
     lblHW2dir = label(this, "Your HW2 extracted Data directory:", true);
-    place(lblHW2dir, 120, 120, 3255, 255);
-    txtDir = new QLineEdit(defaultRoot(), this);
-    place(txtDir, 120, 360, 3615, 315);
+    txtDir = new QLineEdit(this);
+    cmdBrowse = new QPushButton("&Browse...", this);
+    cmdBrowse->setToolTip("Choose the folder in a dialog");
     cmdScan = new QPushButton("&Scan for Files", this);
-    place(cmdScan, 3840, 240, 1335, 495);
     cmdDecompile = new QPushButton("&Decompile Files", this);
-    place(cmdDecompile, 5280, 240, 1335, 495);
-    cmdDecompile->setEnabled(false);
     Progress = new QProgressBar(this);
-    place(Progress, 120, 840, 5535, 495);
-    Progress->setRange(0, 100);
-    Progress->setValue(0);
     Progress->setTextVisible(false);
     cmdExit = new QPushButton("E&xit", this);
-    place(cmdExit, 5760, 840, 855, 495);
 
     fraProgress = new QGroupBox("Progress", this);
-    place(fraProgress, 120, 1440, 6495, 855);
     lblPerc = label(fraProgress, "Percent Complete: ");
-    place(lblPerc, 120, 240, 1335, 255);
     Percent = label(fraProgress, "0%");
-    place(Percent, 1560, 240, 495, 255);
     lblFileNum = label(fraProgress, "File Number:");
-    place(lblFileNum, 2280, 240, 975, 255);
     FNum = label(fraProgress, "0/0");
-    place(FNum, 3360, 240, 1215, 255);
     lblFName = label(fraProgress, "File name:");
-    place(lblFName, 120, 480, 735, 255);
-    FileName = label(fraProgress, "n/a");
-    place(FileName, 960, 480, 5415, 255);
-    fitText(lblPerc, Percent);
-    fitText(lblFName, FileName);
+    FileName = new MiddleElidedLabel("n/a", fraProgress);
 
     lblDirCount = label(this, "0 directories.");
-    place(lblDirCount, 120, 2400, 3015, 255);
-    lstDir = new QListWidget(this);
-    place(lstDir, 120, 2640, 3015, 3570);
-    lstDir->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstDir = pathList(this);
     lblLuaCount = label(this, "0 script files.");
-    place(lblLuaCount, 3360, 2400, 3255, 255);
-    lstLua = new QListWidget(this);
-    place(lstLua, 3360, 2640, 3255, 3570);
-    lstLua->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstLua = pathList(this);
 
     cmdSelectAll = new QPushButton("&Select All", this);
-    place(cmdSelectAll, 4320, 6360, 975, 375);
     cmdDeselectAll = new QPushButton("&Deselect All", this);
-    place(cmdDeselectAll, 5400, 6360, 1215, 375);
     lblConvert = label(this, "File types to decompile:", true);
-    place(lblConvert, 120, 6480, 2295, 255);
-
     for (const mirelund::ScriptKind& kind : mirelund::kScriptKinds) {
         auto* box = new QCheckBox(QString::fromLatin1(kind.Caption.data(), static_cast<int>(kind.Caption.size())), this);
         box->setObjectName(QStringLiteral("chk%1").arg(kind.Index));
-        place(box, mirelund::kKindColumnLefts[kind.Column - 1], mirelund::kKindRowTops[kind.Row - 1], kind.Width,
-              mirelund::kKindBoxHeight);
-        chk[kind.Index] = box;
+        chk[static_cast<std::size_t>(kind.Index)] = box;
+        connect(box, &QCheckBox::toggled, this,
+                [this, i = static_cast<std::size_t>(kind.Index)](bool on) { logic_->setKindChecked(i, on); });
     }
-
     lblThanks = label(this, "Many thanks to the author of the Corvane decompiler library, which does the real work.");
-    place(lblThanks, 120, 8040, 6615, 495);
     lblThanks->setWordWrap(true);
 
+    connect(txtDir, &QLineEdit::textChanged, this, [this](const QString& text) { logic_->setRootText(toNative(text)); });
+    connect(cmdBrowse, &QPushButton::clicked, this, &frmMain::cmdBrowse_Click);
     connect(cmdScan, &QPushButton::clicked, this, &frmMain::cmdScan_Click);
     connect(cmdDecompile, &QPushButton::clicked, this, &frmMain::cmdDecompile_Click);
     connect(cmdSelectAll, &QPushButton::clicked, this, &frmMain::cmdSelectAll_Click);
@@ -183,106 +176,179 @@ void frmMain::buildControls() {
     connect(esc, &QShortcut::activated, cmdExit, &QPushButton::click);
 }
 
+void frmMain::applyFont(const QFont& f) {
+    QFont font = f;
+    for (int size = QFontInfo(f).pixelSize();; --size) {
+        font.setPixelSize(size);
+        setFont(font);
+        if (fitTexts() || size <= kSmallestPixelSize) break;
+    }
+}
+
+bool frmMain::fitTexts() {
+    place(lblHW2dir, L::lblHW2dir);
+    place(txtDir, L::txtDir);
+    place(cmdBrowse, L::cmdBrowse);
+    place(cmdScan, L::cmdScan);
+    place(cmdDecompile, L::cmdDecompile);
+    place(Progress, L::Progress);
+    place(cmdExit, L::cmdExit);
+    place(fraProgress, L::fraProgress);
+    place(lblPerc, L::lblPerc);
+    place(Percent, L::Percent);
+    place(lblFileNum, L::lblFileNum);
+    place(FNum, L::FNum);
+    place(lblFName, L::lblFName);
+    place(FileName, L::FileName);
+    place(lblDirCount, L::lblDirCount);
+    place(lstDir, L::lstDir);
+    place(lblLuaCount, L::lblLuaCount);
+    place(lstLua, L::lstLua);
+    place(cmdSelectAll, L::cmdSelectAll);
+    place(cmdDeselectAll, L::cmdDeselectAll);
+    place(lblConvert, L::lblConvert);
+    place(lblThanks, L::lblThanks);
+    for (const mirelund::ScriptKind& kind : mirelund::kScriptKinds)
+        place(chk[static_cast<std::size_t>(kind.Index)],
+              {mirelund::kKindColumnLefts[kind.Column - 1], mirelund::kKindRowTops[kind.Row - 1], kind.Width,
+               mirelund::kKindBoxHeight});
+
+    bool fits = true;
+    // w grows to needed pixels, up to two pixels before the x coordinate end.
+    auto widen = [&](QWidget* w, int needed, int end) {
+        if (needed > w->width()) w->resize(std::min(needed, end - 2 - w->x()), w->height());
+        fits = fits && needed <= w->width() && w->fontMetrics().height() <= w->height();
+    };
+    auto textWidth = [](const QWidget* w, const QString& text) { return w->fontMetrics().horizontalAdvance(text) + 1; };
+    // A label with the widest text it shows, before the control that follows on its line.
+    auto fitLabel = [&](QLabel* l, const QString& widest, int end) { widen(l, textWidth(l, widest.trimmed()), end); };
+    const int frameRight = fraProgress->contentsRect().right();
+    fitLabel(lblHW2dir, lblHW2dir->text(), cmdScan->x());
+    fitLabel(lblPerc, lblPerc->text(), Percent->x());
+    fitLabel(Percent, "100%", lblFileNum->x());
+    fitLabel(lblFileNum, lblFileNum->text(), FNum->x());
+    fitLabel(FNum, "8888/8888", frameRight);
+    fitLabel(lblFName, lblFName->text(), FileName->x());
+    fitLabel(lblDirCount, "8888 directories. 8 unreadable.", lblLuaCount->x());
+    fitLabel(lblLuaCount, "8888 script files.", width());
+    fitLabel(lblConvert, lblConvert->text(), cmdSelectAll->x());
+    fits = fits && lblThanks->heightForWidth(lblThanks->width()) <= lblThanks->height();
+
+    for (QPushButton* b : {cmdBrowse, cmdScan, cmdDecompile, cmdExit, cmdSelectAll, cmdDeselectAll}) {
+        int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+        fits = fits && textWidth(b, QString(b->text()).remove('&')) + margin <= b->width();
+    }
+    // A kind box may grow up to the next box of its row.
+    for (QCheckBox* box : chk) {
+        int end = width();
+        for (QCheckBox* other : chk)
+            if (other->y() == box->y() && other->x() > box->x()) end = std::min(end, other->x());
+        widen(box, box->sizeHint().width(), end);
+    }
+    return fits;
+}
+
 void frmMain::setTabOrder() {
     std::vector<QWidget*> order = {txtDir, cmdDecompile, lstDir, lstLua};
     for (QCheckBox* box : chk) order.push_back(box);
     order.push_back(cmdSelectAll);
     order.push_back(cmdDeselectAll);
+    order.push_back(cmdBrowse);
     order.push_back(cmdExit);
     order.push_back(cmdScan);
     for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
     Progress->setFocusPolicy(Qt::NoFocus);
 }
 
-void frmMain::Form_Load() {
-    platform::ui::messageBox(nullptr, {"WARNING: Do not use this program more than once in the same folder or your "
-                                       "old *.lua files may be deleted.",
-                                       kProgramTitle, platform::ui::MessageButtons::Ok, platform::ui::MessageAnswer::Ok});
-    platform::ProgramVersion v = platform::programVersion();
-    setWindowTitle(QStringLiteral("%1 v.%2.%3").arg(kProgramTitle).arg(v.Major).arg(v.Minor));
-}
-
-void frmMain::setProgressMaximum(int maximum) {
-    singleStep_ = maximum == 0;
-    Progress->setRange(0, singleStep_ ? 1 : maximum);
-}
-
-void frmMain::setProgressValue(int value) {
-    Progress->setValue(singleStep_ ? 1 : value);
-    Progress->repaint();
-}
-
-void frmMain::cmdScan_Click() {
-    Progress->setValue(0);
-    lstDir->clear();
-    lstLua->clear();
-    lblDirCount->setText("DirCount");
-    lblLuaCount->setText("LuaCount");
-
-    std::vector<std::string> kinds;
-    for (QCheckBox* box : chk)
-        if (box->isChecked()) kinds.push_back(box->text().toStdString());
-    mirelund::ScanResult scan = mirelund::scanForScripts(toNative(txtDir->text()), kinds);
-
-    QStringList dirs, scripts;
-    dirs.reserve(static_cast<qsizetype>(scan.Directories.size()));
-    for (const std::string& d : scan.Directories) dirs.append(fromNative(d));
-    scripts.reserve(static_cast<qsizetype>(scan.Scripts.size()));
-    for (const std::string& s : scan.Scripts) scripts.append(fromNative(s));
-    {
-        QSignalBlocker quiet(lstDir);  // filling the list is not a click
-        lstDir->addItems(dirs);
+void frmMain::stateChanged(unsigned changes) {
+    const mirelund::WindowState& s = logic_->state();
+    if (changes & mirelund::kRootChanged) txtDir->setText(fromNative(s.RootText));
+    if (changes & mirelund::kKindsChanged) {
+        for (std::size_t i = 0; i < chk.size(); ++i) {
+            QSignalBlocker quiet(chk[i]);
+            chk[i]->setChecked(s.Checked[i]);
+        }
     }
-    lstLua->addItems(scripts);
-    lblDirCount->setText(QString::fromStdString(mirelund::directoryCountText(scan)));
-    lblLuaCount->setText(QString::fromStdString(mirelund::scriptCountText(scan)));
-
-    if (scan.Scripts.empty()) {
-        cmdDecompile->setEnabled(false);
-    } else {
-        setProgressMaximum(static_cast<int>(scan.Scripts.size()) - 1);
-        cmdDecompile->setEnabled(true);
+    if (changes & mirelund::kListsChanged) {
+        auto fill = [this](QListWidget* list, const std::vector<std::string>& entries) {
+            QSignalBlocker quiet(list);  // filling the list is not a click
+            list->clear();
+            for (const std::string& entry : entries) {
+                auto* item = new QListWidgetItem(fromNative(logic_->belowRoot(entry)), list);
+                item->setToolTip(fromNative(entry));
+            }
+        };
+        fill(lstDir, s.Directories);
+        fill(lstLua, s.Scripts);
+        lblDirCount->setText(fromNative(s.DirCountText));
+        lblLuaCount->setText(fromNative(s.LuaCountText));
+    }
+    if (changes & mirelund::kProgressChanged) {
+        Percent->setText(fromNative(s.PercentText));
+        FNum->setText(fromNative(s.FileNumberText));
+        FileName->setText(fromNative(s.FileNameText));
+        Progress->setRange(0, s.BarMaximum);
+        Progress->setValue(s.BarValue);
+    }
+    if (changes & mirelund::kCommandsChanged) {
+        txtDir->setReadOnly(!logic_->isEnabled(Command::EditRoot));
+        cmdBrowse->setEnabled(logic_->isEnabled(Command::Browse));
+        cmdScan->setEnabled(logic_->isEnabled(Command::Scan));
+        cmdDecompile->setEnabled(logic_->isEnabled(Command::Decompile));
+        cmdSelectAll->setEnabled(logic_->isEnabled(Command::SelectAll));
+        cmdDeselectAll->setEnabled(logic_->isEnabled(Command::DeselectAll));
+        for (QCheckBox* box : chk) box->setEnabled(logic_->isEnabled(Command::TickKind));
+        lstDir->setSelectionMode(logic_->isEnabled(Command::ChooseDirectory) ? QAbstractItemView::SingleSelection
+                                                                             : QAbstractItemView::NoSelection);
+        cmdExit->setEnabled(logic_->isEnabled(Command::Exit));
     }
 }
 
-void frmMain::cmdDecompile_Click() {
+mirelund::MessageAnswer frmMain::showMessage(const mirelund::Message& message) {
     using namespace platform::ui;
-    MessageAnswer answer = messageBox(
-        this, {"Are you sure you wish to proceed?  If you have run Mirelund in this directory once before then all "
-               "of your decompiled scripts will be deleted.",
-               "Confirm", MessageButtons::YesNo, MessageAnswer::Yes});
-    if (answer != MessageAnswer::Yes) return;
-
-    std::vector<std::string> scripts;
-    scripts.reserve(static_cast<std::size_t>(lstLua->count()));
-    for (int i = 0; i < lstLua->count(); ++i) scripts.push_back(toNative(lstLua->item(i)->text()));
-    BatchTotal = static_cast<std::int32_t>(scripts.size());
-
-    WindowBatchPorts ports(*this, [this](int v) { setProgressValue(v); });
-    mirelund::BatchOutcome outcome;
-    try {
-        outcome = mirelund::runBatch(scripts, Decompiler, create_, ports);
-    } catch (const platform::com::ComError& e) {
-        messageBox(this, {QStringLiteral("The decompiler could not be started: %1.\nNo script was decompiled.")
-                              .arg(QString::fromLocal8Bit(e.what())),
-                          kProgramTitle, MessageButtons::Ok, MessageAnswer::Ok});
-        return;
+    MessageBoxRequest request;
+    request.Text = fromNative(message.Text);
+    request.Title = fromNative(message.Title);
+    request.Buttons = message.Buttons == mirelund::MessageButtons::YesNo ? MessageButtons::YesNo : MessageButtons::Ok;
+    request.Default = message.Default == mirelund::MessageAnswer::No ? MessageAnswer::No : MessageAnswer::Yes;
+    if (request.Buttons == MessageButtons::Ok) request.Default = MessageAnswer::Ok;
+    for (const std::string& line : message.Details) request.Details << fromNative(line);
+    switch (messageBox(isVisible() ? this : nullptr, request)) {
+    case MessageAnswer::Yes: return mirelund::MessageAnswer::Yes;
+    case MessageAnswer::No: return mirelund::MessageAnswer::No;
+    default: return mirelund::MessageAnswer::Ok;
     }
-    messageBox(this, {QString::fromStdString(mirelund::finishedText(outcome)), "Success!", MessageButtons::Ok,
-                      MessageAnswer::Ok});
 }
 
-void frmMain::cmdSelectAll_Click() {
-    for (QCheckBox* box : chk) box->setChecked(true);
+std::optional<std::string> frmMain::chooseFolder(const std::string& title, const std::string& start) {
+    std::optional<QString> folder = platform::ui::chooseFolder(this, {fromNative(title), fromNative(start)});
+    if (!folder) return std::nullopt;
+    return toNative(*folder);
 }
 
-void frmMain::cmdDeselectAll_Click() {
-    for (QCheckBox* box : chk) box->setChecked(false);
+void frmMain::eventsWaiting() {
+    // From the batch thread: the window's thread delivers, in order.
+    QMetaObject::invokeMethod(this, [this] { logic_->deliverEvents(); }, Qt::QueuedConnection);
 }
+
+void frmMain::cmdBrowse_Click() { logic_->browse(); }
+void frmMain::cmdScan_Click() { logic_->scan(); }
+void frmMain::cmdDecompile_Click() { logic_->decompile(); }
+void frmMain::cmdSelectAll_Click() { logic_->selectAll(); }
+void frmMain::cmdDeselectAll_Click() { logic_->deselectAll(); }
 
 void frmMain::lstDir_Click() {
-    QListWidgetItem* item = lstDir->currentItem();
-    if (item) txtDir->setText(item->text());
+    int row = lstDir->currentRow();
+    if (row >= 0) logic_->chooseDirectory(static_cast<std::size_t>(row));
 }
 
 void frmMain::cmdExit_Click() { close(); }
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    // A batch cannot be interrupted: the window stays until it ends.
+    if (logic_->exit()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

@@ -1,24 +1,23 @@
 #pragma once
-// Mirelund's one window: the root directory, the lists of directories and scripts,
-// the 21 script-kind boxes, the commands and the progress area. The handlers gather
-// what the user chose and call the scan and the batch; the window only displays.
+// Mirelund's one window on Qt: the root directory, the lists of directories and scripts,
+// the 21 script-kind boxes, the commands and the progress area. A thin view of
+// mirelund::WindowLogic: the handlers pass the user's clicks on, and the window shows
+// the logic's state whenever it changes.
 #include <QWidget>
 #include <array>
-#include <cstdint>
 #include <memory>
 
-#include "batch.h"
+#include "window_logic.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 
-class frmMain : public QWidget {
+class frmMain : public QWidget, private mirelund::WindowView {
     Q_OBJECT
 
 public:
@@ -27,9 +26,17 @@ public:
     explicit frmMain(mirelund::DecompilerFactory create = {}, QWidget* parent = nullptr);
     ~frmMain() override;
 
+    mirelund::WindowLogic& logic() { return *logic_; }
+
+    // Lays the texts out in font f: labels and boxes grow into the free room beside
+    // them to show their whole text, and where that is not enough the font is made
+    // smaller, a pixel at a time, until every text fits.
+    void applyFont(const QFont& f);
+
     // The controls, in the window's tab order where they take the focus.
     QLabel* lblHW2dir;
     QLineEdit* txtDir;
+    QPushButton* cmdBrowse;
     QPushButton* cmdScan;
     QPushButton* cmdDecompile;
     QProgressBar* Progress;
@@ -40,7 +47,7 @@ public:
     QLabel* lblFileNum;
     QLabel* FNum;
     QLabel* lblFName;
-    QLabel* FileName;
+    QLabel* FileName;  // shows its text elided in the middle when it is too long
     QLabel* lblDirCount;
     QListWidget* lstDir;
     QLabel* lblLuaCount;
@@ -51,11 +58,8 @@ public:
     std::array<QCheckBox*, 21> chk;
     QLabel* lblThanks;
 
-    // Window-level state shared by the scan and the batch.
-    std::unique_ptr<mirelund::ScriptDecompiler> Decompiler;
-    std::int32_t BatchTotal = 0;
-
 public slots:
+    void cmdBrowse_Click();
     void cmdScan_Click();
     void cmdDecompile_Click();
     void cmdSelectAll_Click();
@@ -63,15 +67,20 @@ public slots:
     void lstDir_Click();
     void cmdExit_Click();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
-    void Form_Load();
     void buildControls();
     void setTabOrder();
-    // The progress bar's range for a batch of count scripts, and its value after
-    // script i; a one-script batch shows as empty, then full.
-    void setProgressMaximum(int maximum);
-    void setProgressValue(int value);
+    // Widens the controls to their texts in the current font; false when one does not fit.
+    bool fitTexts();
 
-    mirelund::DecompilerFactory create_;
-    bool singleStep_ = false;
+    // mirelund::WindowView
+    void stateChanged(unsigned changes) override;
+    mirelund::MessageAnswer showMessage(const mirelund::Message& message) override;
+    std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;
+    void eventsWaiting() override;
+
+    std::unique_ptr<mirelund::WindowLogic> logic_;
 };

@@ -3,9 +3,11 @@
 #include <QApplication>
 
 #include "frm_main.h"
+#include "mirelund_picture.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(mirelundPicture(64)));
     frmMain window;  // shows the start-up warning first
     window.show();
     return app.exec();

@@ -1,5 +1,7 @@
 #include "scan.h"
 
+#include <filesystem>
+#include <system_error>
 #include <unordered_set>
 
 #include "dir_listing.h"
@@ -19,13 +21,26 @@ struct IdentityHash {
 
 ScanResult scanForScripts(const std::string& root, const std::vector<std::string>& kinds) {
     ScanResult result;
-    if (!platform::directoryExists(root)) return result;
+    if (!platform::directoryExists(root)) {
+        std::error_code error;
+        std::filesystem::file_status status = std::filesystem::status(platform::pathFromBytes(root), error);
+        if (root.empty() || status.type() == std::filesystem::file_type::not_found) {
+            result.Root = RootState::Missing;
+        } else if (error) {
+            result.Root = RootState::Unreadable;
+            result.RootError = error.message();
+        } else {
+            result.Root = RootState::NotADirectory;
+        }
+        return result;
+    }
 
     std::unordered_set<platform::DirectoryIdentity, IdentityHash> seen;
     try {
         seen.insert(platform::directoryIdentity(root));
-    } catch (const platform::IoError&) {
-        result.UnreadableDirectories = 1;
+    } catch (const platform::IoError& e) {
+        result.Root = RootState::Unreadable;
+        result.RootError = e.reason();
         return result;
     }
 
@@ -33,14 +48,20 @@ ScanResult scanForScripts(const std::string& root, const std::vector<std::string
     for (const std::string& kind : kinds) patterns.push_back("*." + kind);
     std::vector<std::vector<std::string>> byKind(kinds.size());
 
-    // Lists dir once: new subdirectories go to the end of the walk, scripts to their kinds.
-    auto listOne = [&](const std::string& dir) {
+    // Lists dir once: new subdirectories go to the end of the walk, scripts to their
+    // kinds. False when dir cannot be listed.
+    auto listOne = [&](const std::string& dir, bool isRoot) {
         std::vector<platform::DirectoryEntry> entries;
         try {
             entries = platform::listDirectory(dir, platform::ListingMode::Directories);
-        } catch (const platform::IoError&) {
-            ++result.UnreadableDirectories;
-            return;
+        } catch (const platform::IoError& e) {
+            if (isRoot) {
+                result.Root = RootState::Unreadable;
+                result.RootError = e.reason();
+            } else {
+                ++result.UnreadableDirectories;
+            }
+            return false;
         }
         for (const platform::DirectoryEntry& e : entries) {
             if (e.IsDirectory) {
@@ -52,12 +73,13 @@ ScanResult scanForScripts(const std::string& root, const std::vector<std::string
                 if (platform::wildcardMatch(patterns[k], e.Name))
                     byKind[k].push_back(dir + platform::kPathSeparator + e.Name);
         }
+        return true;
     };
 
-    listOne(root);
+    if (!listOne(root, true)) return result;
     for (std::size_t next = 0; next < result.Directories.size(); ++next) {
         std::string dir = result.Directories[next];  // a copy: the list grows meanwhile
-        listOne(dir);
+        listOne(dir, false);
     }
 
     std::size_t total = 0;

@@ -15,7 +15,7 @@
 #include "errors.h"
 #include "extract.h"
 #include "fuzz_support.h"
-#include "recording_ports.h"
+#include "recording_events.h"
 #include "sga_reader.h"
 #include "sga_writer.h"
 
@@ -48,8 +48,8 @@ Sandbox& sandbox() {
         w.addCompressed("smoke.txt", "smoke smoke smoke smoke");
         const std::string bytes = w.build();
         fuzz::writeInput(b.archive, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        RecordingPorts ports;
-        fuzz::check(ReadSgaArchive(ports, b.previous, b.archive), "the sound archive must load");
+        RecordingEvents events;
+        fuzz::check(ReadSgaArchive(events, b.previous, events.Tree, b.archive), "the sound archive must load");
         return b;
     }();
     return s;
@@ -80,29 +80,29 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Sandbox& s = sandbox();
     fuzz::writeInput(s.archive, data, size);
-    RecordingPorts ports;
-    ports.DebugToFile = size % 2 == 1;
+    RecordingEvents events;
+    events.DebugToFile = size % 2 == 1;
     SgaCatalogue catalogue = s.previous;
     clsZlib oZlib;
 
     fuzz::watchWrites({s.data, s.archive + ".debug.txt", s.archive + ".debug.extract.txt"});
     try {
-        ReadSgaArchive(ports, catalogue, s.archive);
+        ReadSgaArchive(events, catalogue, events.Tree, s.archive);
     } catch (const platform::AppError&) {
     }
-    const int nodes = ports.Tree.count();
+    const int nodes = events.Tree.count();
     std::vector<int> picks;
     for (int i = 0; i <= std::min(nodes, 6); ++i) picks.push_back(i);
     picks.push_back(nodes);
     picks.push_back(nodes + 1);
     for (int node : picks) {
         try {
-            ExtractSelected(ports, catalogue, s.archive, node, oZlib);
+            ExtractSelected(events, catalogue, events.Tree, s.archive, node, oZlib);
         } catch (const platform::AppError&) {
         }
     }
     try {
-        ExtractAll(ports, catalogue, s.archive, oZlib);
+        ExtractAll(events, catalogue, s.archive, oZlib);
     } catch (const platform::AppError&) {
     }
     fuzz::stopWatching();

@@ -9,18 +9,18 @@
 #include "errors.h"
 #include "fuzz_support.h"
 #include "hw1_reader.h"
-#include "recording_ports.h"
+#include "recording_events.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string archive = fuzz::scratchDirectory() + "/input.big";
     fuzz::writeInput(archive, data, size);
-    RecordingPorts ports;
-    ports.DebugToFile = size % 2 == 1;
+    RecordingEvents events;
+    events.DebugToFile = size % 2 == 1;
     Hw1Catalogue catalogue;
     fuzz::watchWrites({archive + ".debug.txt"});
     bool loaded = false;
     try {
-        loaded = ReadHw1Archive(ports, catalogue, archive);
+        loaded = ReadHw1Archive(events, catalogue, events.Tree, archive);
     } catch (const platform::AppError&) {
     }
     fuzz::stopWatching();
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t records = static_cast<std::size_t>(catalogue.Header.Records);
         fuzz::check(catalogue.Entries.size() == records, "one entry per record");
         fuzz::check(catalogue.Names.size() == records && catalogue.LeafNames.size() == records, "one name per record");
-        fuzz::check(ports.Tree.count() >= 1, "a loaded archive has a root node");
+        fuzz::check(events.Tree.count() >= 1, "a loaded archive has a root node");
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets with the test writers:
 //   fuzz_seeds DIR   DIR/sga_reader_fuzz/, DIR/extract_fuzz/ (SGA archives) and, when
-//                    the HW1 writer is built in, DIR/hw1_reader_fuzz/ (HW1 archives).
+//                    the HW1 writer is built in, DIR/hw1_reader_fuzz/ (HW1 archives) and
+//                    DIR/lzss_fuzz/ (streams of the test encoder after a 3-byte size).
 // Each seed is a small archive of one shape the readers and extractors know: nested
 // directories, a second TOC, "." directories, compressed and damaged entries, names
 // that try to leave the output root.
@@ -15,6 +16,10 @@
 #if __has_include("hw1_writer.h")
 #include "hw1_writer.h"
 #define TARROCK_SEEDS_HW1 1
+#endif
+#if __has_include("lzss_encoder.h")
+#include "lzss_encoder.h"
+#define TARROCK_SEEDS_LZSS 1
 #endif
 
 namespace {
@@ -48,6 +53,13 @@ std::vector<Seed> sgaSeeds() {
         w.addCompressed("b.txt", text("art ", 20));
         w.addStored("spark.txt", "spark");
         w.addCompressed("smoke.txt", text("smoke ", 30), 1);
+    });
+    add("dawn_of_war", [](SgaWriter& w) {
+        w.EntrySize = 20;
+        w.Directories = {{"", 1, 2, 0, 1}, {"art", 2, 2, 1, 3}};
+        w.addStored("a.txt", "root file");
+        w.addCompressed("b.txt", text("art ", 20));
+        w.addCompressed("c.txt", text("more art ", 20)).Flags = 0x20;
     });
     add("alias_attrib", [](SgaWriter& w) {
         w.Tocs[0].Alias = "Attrib";
@@ -137,6 +149,26 @@ std::vector<Seed> hw1Seeds() {
 }
 #endif
 
+#ifdef TARROCK_SEEDS_LZSS
+std::vector<Seed> lzssSeeds() {
+    std::vector<Seed> seeds;
+    auto add = [&](const std::string& name, const std::string& data) {
+        const std::size_t n = data.size();
+        std::string seed = {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
+                            static_cast<char>((n >> 16) & 0xFF)};
+        seeds.emplace_back(name + ".lzss", seed + lzssCompress(data));
+    };
+    add("empty", "");
+    add("text", text("line ", 40));
+    add("zeros", std::string(300, '\0'));
+    add("run", std::string(5000, 'r'));
+    std::string wraps;
+    for (int i = 0; i < 5000; ++i) wraps.push_back(static_cast<char>((i * 7) ^ (i >> 5)));
+    add("wraps", wraps);
+    return seeds;
+}
+#endif
+
 void writeSeeds(const std::filesystem::path& dir, const std::vector<Seed>& seeds) {
     std::filesystem::create_directories(dir);
     for (const auto& [name, bytes] : seeds) {
@@ -160,6 +192,9 @@ int main(int argc, char** argv) {
         writeSeeds(dir / "extract_fuzz", sga);
 #ifdef TARROCK_SEEDS_HW1
         writeSeeds(dir / "hw1_reader_fuzz", hw1Seeds());
+#endif
+#ifdef TARROCK_SEEDS_LZSS
+        writeSeeds(dir / "lzss_fuzz", lzssSeeds());
 #endif
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

@@ -8,19 +8,19 @@
 
 #include "errors.h"
 #include "fuzz_support.h"
-#include "recording_ports.h"
+#include "recording_events.h"
 #include "sga_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string archive = fuzz::scratchDirectory() + "/input.sga";
     fuzz::writeInput(archive, data, size);
-    RecordingPorts ports;
-    ports.DebugToFile = size % 2 == 1;
+    RecordingEvents events;
+    events.DebugToFile = size % 2 == 1;
     SgaCatalogue catalogue;
     fuzz::watchWrites({archive + ".debug.txt"});
     bool loaded = false;
     try {
-        loaded = ReadSgaArchive(ports, catalogue, archive);
+        loaded = ReadSgaArchive(events, catalogue, events.Tree, archive);
     } catch (const platform::AppError&) {
     }
     fuzz::stopWatching();
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(catalogue.Directories.size() == static_cast<std::size_t>(dh.NumDirectories), "directory table");
         fuzz::check(catalogue.Files.size() == static_cast<std::size_t>(dh.NumFiles), "file table size");
         fuzz::check(catalogue.FileNames.size() == catalogue.Files.size(), "file names");
-        fuzz::check(ports.Tree.count() >= 1, "a loaded archive has a root node");
+        fuzz::check(events.Tree.count() >= 1, "a loaded archive has a root node");
     }
     return 0;
 }

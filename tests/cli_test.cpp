@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "hw1_writer.h"
 #include "fs.h"
@@ -40,6 +41,27 @@ void makeTree(const std::string& root) {
     writeFileBytes(root + "/b/A.txt", "capital");
 }
 
+// count CR LF lines of text from line first on.
+std::vector<std::string> tabbedRows(const std::string& text, std::size_t first, std::size_t count) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    if (lines.size() < first + count) return std::vector<std::string>(count);
+    return {lines.begin() + static_cast<std::ptrdiff_t>(first),
+            lines.begin() + static_cast<std::ptrdiff_t>(first + count)};
+}
+
+// Field i of a TAB-separated row.
+std::string field(const std::string& row, std::size_t i) {
+    std::size_t at = 0;
+    for (; i > 0 && at != std::string::npos; --i) {
+        at = row.find('\t', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return "";
+    return row.substr(at, row.find('\t', at) - at);
+}
+
 }  // namespace
 
 TEST(Cli, InfoPrintsTheLogReport) {
@@ -76,6 +98,9 @@ TEST(Cli, FailuresAndTheirStatuses) {
         {{"frobnicate"}, 2, "unknown command frobnicate", 0},
         {{"info", "a", "--bogus"}, 2, "unknown option --bogus", 0},
         {{"pack", dir.path(), dir.file("x.sga"), "--level", "12"}, 2, "--level takes 0 to 9", 0},
+        {{"pack", dir.path(), dir.file("x.sga"), "-j", "0"}, 2, "-j takes a thread count from 1 to 1024", 0},
+        {{"verify", dir.file("x.sga"), "-j2x"}, 2, "-j takes a thread count", 0},
+        {{"pack", dir.path(), dir.file("x.sga"), "--layout", "hw1"}, 2, "--layout takes hw2 or dow", 0},
     };
     for (const Case& c : cases) {
         ProgramRun r = cli(c.args);
@@ -109,9 +134,11 @@ TEST(Cli, PackWritesTheSameBytesForTheSameTree) {
     ProgramRun r = cli({"pack", dir.file("src"), dir.file("one.sga")});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Err, "");  // no progress bar when standard error is not a terminal
-    r = cli({"pack", dir.file("src"), dir.file("again/one.sga")});
-    ASSERT_EQ(r.Status, 0) << r.Err;
-    EXPECT_TRUE(readFileBytes(dir.file("one.sga")) == readFileBytes(dir.file("again/one.sga")));
+    for (const char* threads : {"-j1", "-j8"}) {  // the thread count changes nothing either
+        r = cli({"pack", dir.file("src"), dir.file("again/one.sga"), threads});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_TRUE(readFileBytes(dir.file("one.sga")) == readFileBytes(dir.file("again/one.sga"))) << threads;
+    }
     r = cli({"tree", dir.file("one.sga")});
     EXPECT_EQ(r.Out,
               "n-1\t\tData\nn0\tn-1\tart\nn1\tn-1\tb\nn2\tn-1\tempty\nn3\tn0\tfx\nn4\tn2\tinner\n"
@@ -257,5 +284,81 @@ TEST(Cli, ExtractRefusesHomeworld1Archives) {
         EXPECT_EQ(r.Status, 1);
         EXPECT_NE(r.Err.find("listed only"), std::string::npos) << r.Err;
         EXPECT_FALSE(fs::exists(dir.file("data")));
+    }
+}
+
+// pack --layout dow writes 20-byte file entries, deflated ones flagged 0x10; the
+// archive lists, verifies and extracts like the default layout's.
+TEST(Cli, PackInTheDawnOfWarLayoutReadsBackAndVerifies) {
+    TempDir dir;
+    makeTree(dir.file("src"));
+    ASSERT_EQ(cli({"pack", dir.file("src"), dir.file("hw2.sga")}).Status, 0);
+    ProgramRun r = cli({"pack", dir.file("src"), dir.file("dow.sga"), "--layout", "dow"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(cli({"tree", dir.file("dow.sga")}).Out, cli({"tree", dir.file("hw2.sga")}).Out);
+    EXPECT_EQ(cli({"list", dir.file("dow.sga")}).Out, cli({"list", dir.file("hw2.sga")}).Out);
+    r = cli({"verify", dir.file("dow.sga")});
+    EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+    EXPECT_NE(r.Out.find("OK (digests and 5 entry checksums)"), std::string::npos) << r.Out;
+
+    // Six directories, five files: the name area lies 20 x 5 bytes after the file table.
+    r = cli({"info", dir.file("dow.sga"), "--debug"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    const int fileOffset = 24 + 138 + 12 * 6;
+    EXPECT_NE(r.Out.find("File Offset=" + std::to_string(fileOffset) + "\nNum Files=5\nItems Offset=" +
+                         std::to_string(fileOffset + 100) + "\n"),
+              std::string::npos)
+        << r.Out;
+    // File rows follow the column header and six directory rows: index, name offset,
+    // flags, entry offset, sizes; only sparks.txt is deflated.
+    const std::vector<std::string> rows = tabbedRows(readFileBytes(dir.file("dow.sga.debug.txt")), 7, 5);
+    const char* const flags[] = {"0", "0", "0", "0", "16"};
+    for (std::size_t j = 0; j < rows.size(); ++j)
+        EXPECT_EQ(field(rows[j], 2), flags[j]) << rows[j];
+    EXPECT_EQ(field(rows[0], 3) + " " + field(rows[0], 4), "264 9");  // readme.txt after its entry header
+    ASSERT_EQ(cli({"info", dir.file("hw2.sga"), "--debug"}).Status, 0);
+    EXPECT_EQ(field(tabbedRows(readFileBytes(dir.file("hw2.sga.debug.txt")), 7, 1)[0], 2), "264");
+
+    fs::create_directory(dir.file("out"));
+    r = cli({"extract-all", dir.file("dow.sga"), "-C", dir.file("out")});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(readFileBytes(dir.file("out/data/art/fx/sparks.txt")), std::string(20000, 'x') + "end");
+    EXPECT_EQ(readFileBytes(dir.file("out/data/b/zero.txt")), "");
+}
+
+// info warns once when the data header's offsets fit neither layout; the load itself
+// goes on with 17-byte file entries.
+TEST(Cli, InfoWarnsWhenTheDataHeaderFitsNeitherLayout) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::size_t entrySize;
+        std::optional<std::int32_t> itemsOffset;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"Homeworld 2", 17, std::nullopt, false},
+        {"Dawn of War", 20, std::nullopt, false},
+        {"fits neither", 17, 7, true},
+    };
+    for (const Case& c : cases) {
+        SgaWriter w = smallArchive();
+        w.EntrySize = c.entrySize;
+        w.ItemsOffset = c.itemsOffset;
+        w.writeTo(dir.file("a.sga"));
+        ProgramRun r = cli({"info", dir.file("a.sga")});
+        EXPECT_EQ(r.Status, 0) << c.name << r.Err;
+        EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 21) << c.name;
+        if (!c.warns) {
+            EXPECT_EQ(r.Err, "") << c.name;
+            continue;
+        }
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+        EXPECT_NE(r.Err.find(dir.file("a.sga") + ": warning: the data header disagrees with the layout read"),
+                  std::string::npos)
+            << r.Err;
+        EXPECT_EQ(cli({"tree", dir.file("a.sga")}).Out,
+                  "n-1\t\tData\nn0\tn-1\tart\nn-1\\f0\tn-1\treadme.txt\nn0\\f1\tn0\tsky.txt\nn0\\f2\tn0\tsea.txt\n");
     }
 }

@@ -6,7 +6,7 @@
 #include "errors.h"
 #include "extract.h"
 #include "fs.h"
-#include "recording_ports.h"
+#include "recording_events.h"
 #include "sga_reader.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
@@ -52,12 +52,12 @@ protected:
 
     void load(const SgaWriter& w) {
         w.writeTo(archive_);
-        ASSERT_TRUE(ReadSgaArchive(ports_, catalogue_, archive_));
-        ports_.Log.clear();
+        ASSERT_TRUE(ReadSgaArchive(events_, catalogue_, events_.Tree, archive_));
+        events_.Log.clear();
     }
-    void extractAll() { ExtractAll(ports_, catalogue_, archive_, zlib_); }
+    void extractAll() { ExtractAll(events_, catalogue_, archive_, zlib_); }
     void extractSelected(const std::string& key) {
-        ExtractSelected(ports_, catalogue_, archive_, ports_.Tree.find(key), zlib_);
+        ExtractSelected(events_, catalogue_, events_.Tree, archive_, events_.Tree.find(key), zlib_);
     }
 
     // Every file below the current directory ('/'-separated) with its bytes; empty
@@ -77,7 +77,7 @@ protected:
     TempDir dir_;
     fs::path old_;
     std::string archive_;
-    RecordingPorts ports_;
+    RecordingEvents events_;
     SgaCatalogue catalogue_;
     clsZlib zlib_;
 };
@@ -91,14 +91,33 @@ TEST_F(ExtractTest, ExtractAllWritesStoredAndCompressedEntriesByteExact) {
     EXPECT_EQ(written(), (Files{{"data/root.txt", "stored bytes\r\n"},
                                 {"data/art/ship.bin", repeat("ship data ", 500)},
                                 {"data/art/fx/glow.txt", repeat("glow ", 300)}}));
-    EXPECT_EQ(ports_.Log, (Lines{"Creating directory: " + disk(".\\data"), "Creating directory: art",
+    EXPECT_EQ(events_.Log, (Lines{"Creating directory: " + disk(".\\data"), "Creating directory: art",
                                  "Creating directory: art\\fx", "\r\nStarting file extract...",
                                  "...Extract finished"}));
-    EXPECT_EQ(ports_.ProgressMin, 0);
-    EXPECT_EQ(ports_.ProgressMax, 2);
-    EXPECT_EQ(ports_.ProgressValue, 2);
-    EXPECT_EQ(ports_.Yields, 2 + 3);  // two directories created, three directories copied
-    EXPECT_EQ(ports_.StatusText, platform::pathToAnsi(archive_));
+    // Steps by directories; entries and their real sizes in bytes.
+    const std::int64_t bytes = 14 + 5000 + 1500;
+    EXPECT_EQ(events_.Progress, (ViewerProgress{2, 2, 3, 3, bytes, bytes}));
+    EXPECT_EQ(events_.Checkpoints, 2 + 3);  // two directories created, three directories copied
+    EXPECT_EQ(events_.StatusText, platform::pathToAnsi(archive_));
+}
+
+// The same archive in the Dawn of War layout (20-byte file entries) extracts the same
+// files, selected one by one or all at once.
+TEST_F(ExtractTest, BothLayoutsExtractTheSameFiles) {
+    const Files expected = {{"data/root.txt", "stored bytes\r\n"},
+                            {"data/art/ship.bin", repeat("ship data ", 500)},
+                            {"data/art/fx/glow.txt", repeat("glow ", 300)}};
+    for (std::size_t entrySize : {17, 20}) {
+        SgaWriter w = threeLevelArchive();
+        w.EntrySize = entrySize;
+        fs::remove_all("data");
+        load(w);
+        extractAll();
+        EXPECT_EQ(written(), expected) << entrySize;
+        fs::remove_all("data");
+        for (const char* key : {"n-1\\f0", "n0\\f1", "n1\\f2"}) extractSelected(key);
+        EXPECT_EQ(written(), expected) << entrySize;
+    }
 }
 
 // Output root by alias, with and without an existing data directory.
@@ -130,7 +149,7 @@ TEST_F(ExtractTest, OutputRootFollowsTheAlias) {
         Lines expected = {"Extracting: root.txt"};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
         expected.push_back(std::to_string(catalogue_.FileHeader.DataOffset) + ": root.txt");
-        EXPECT_EQ(ports_.Log, expected) << c.alias;
+        EXPECT_EQ(events_.Log, expected) << c.alias;
         EXPECT_EQ(written(), (Files{{c.file, "r"}})) << c.alias;
     }
 }
@@ -139,7 +158,7 @@ TEST_F(ExtractTest, ExtractSelectedCreatesEachMissingLevelOutermostFirst) {
     load(threeLevelArchive());
     extractSelected("n1\\f2");
     const int position = catalogue_.FileHeader.DataOffset + catalogue_.Files[2].EntryOffset;
-    EXPECT_EQ(ports_.Log, (Lines{"Extracting: glow.txt", "Creating directory: " + disk(".\\data"),
+    EXPECT_EQ(events_.Log, (Lines{"Extracting: glow.txt", "Creating directory: " + disk(".\\data"),
                                  "Creating directory: " + disk(".\\data\\art"),
                                  "Creating directory: " + disk(".\\data\\art\\fx"),
                                  std::to_string(position) + ": art\\fx\\glow.txt"}));
@@ -154,8 +173,8 @@ TEST_F(ExtractTest, CodePage1252NamesAreLoggedAsReadAndWrittenReadably) {
     w.addStored("\x80.txt", "euro");
     load(w);
     extractSelected("n0\\f0");
-    EXPECT_EQ(ports_.Log[2], "Creating directory: " + disk(".\\data\\caf\xE9"));
-    EXPECT_EQ(ports_.Log[3].substr(ports_.Log[3].find(':')), ": caf\xE9\\\x80.txt");
+    EXPECT_EQ(events_.Log[2], "Creating directory: " + disk(".\\data\\caf\xE9"));
+    EXPECT_EQ(events_.Log[3].substr(events_.Log[3].find(':')), ": caf\xE9\\\x80.txt");
 #ifndef _WIN32
     EXPECT_EQ(written(), (Files{{"data/caf\xC3\xA9/\xE2\x82\xAC.txt", "euro"}}));
 #endif
@@ -173,10 +192,10 @@ TEST_F(ExtractTest, DirectoryAndRootNodesWriteNothing) {
                  {"n2", "Extracting: empty"}};
     for (const Case& c : cases) {
         fs::remove_all("data");
-        ports_.Log.clear();
-        ASSERT_NE(ports_.Tree.find(c.key), 0) << c.key;
+        events_.Log.clear();
+        ASSERT_NE(events_.Tree.find(c.key), 0) << c.key;
         extractSelected(c.key);
-        EXPECT_EQ(ports_.Log, (Lines{c.firstLine, "Creating directory: " + disk(".\\data")})) << c.key;
+        EXPECT_EQ(events_.Log, (Lines{c.firstLine, "Creating directory: " + disk(".\\data")})) << c.key;
         EXPECT_EQ(written(), (Files{{"data/", ""}})) << c.key;
     }
 }
@@ -199,7 +218,7 @@ TEST_F(ExtractTest, DuplicatePathsWriteTheLowerIndexOnly) {
     load(w);
     extractSelected("n-1\\f1");
     EXPECT_EQ(written(), (Files{{"data/same.txt", "first"}}));
-    EXPECT_EQ(ports_.Log.back(), std::to_string(catalogue_.FileHeader.DataOffset) + ": same.txt");
+    EXPECT_EQ(events_.Log.back(), std::to_string(catalogue_.FileHeader.DataOffset) + ": same.txt");
 }
 
 TEST_F(ExtractTest, InvertedRangesAndUncoveredEntriesAreNotWritten) {
@@ -251,10 +270,10 @@ TEST_F(ExtractTest, FailedInflationKeepsTheOldFileAndGoesOn) {
     load(w);
     fs::create_directory("data");
     writeFileBytes("data/bad.bin", "the good old file");
-    ports_.DebugToFile = true;
+    events_.DebugToFile = true;
     extractAll();
     const std::string error = "Error: -3, Extract of 1 bad.bin Failed";
-    EXPECT_EQ(ports_.Log, (Lines{"\r\nStarting file extract...", error, "...Extract finished"}));
+    EXPECT_EQ(events_.Log, (Lines{"\r\nStarting file extract...", error, "...Extract finished"}));
     EXPECT_EQ(written(), (Files{{"data/a.txt", "a"}, {"data/bad.bin", "the good old file"},
                                 {"data/c.txt", repeat("c", 1000)}}));
     const std::string debug = readFileBytes(archive_ + ".debug.extract.txt");
@@ -264,10 +283,10 @@ TEST_F(ExtractTest, FailedInflationKeepsTheOldFileAndGoesOn) {
 TEST_F(ExtractTest, DebugFileHoldsOnePositionLinePerEntryAndIsReplaced) {
     load(threeLevelArchive());
     writeFileBytes(archive_ + ".debug.extract.txt", "old run");
-    ports_.DebugToFile = false;
+    events_.DebugToFile = false;
     extractAll();
     EXPECT_EQ(readFileBytes(archive_ + ".debug.extract.txt"), "old run");
-    ports_.DebugToFile = true;
+    events_.DebugToFile = true;
     extractAll();
     const auto position = [&](int j) {
         return std::to_string(catalogue_.FileHeader.DataOffset + catalogue_.Files[j].EntryOffset);
@@ -278,7 +297,7 @@ TEST_F(ExtractTest, DebugFileHoldsOnePositionLinePerEntryAndIsReplaced) {
 
     // Switched off after the first directory: later lines are dropped, the file that
     // the run opened is still closed complete.
-    ports_.OnYield = [&] { ports_.DebugToFile = false; };
+    events_.OnCheckpoint = [&] { events_.DebugToFile = false; };
     extractAll();
     EXPECT_EQ(readFileBytes(archive_ + ".debug.extract.txt"), position(0) + ": .\\root.txt\r\n");
 }
@@ -297,7 +316,7 @@ TEST_F(ExtractTest, TraversalAttemptsAreRefusedAndTheRunGoesOn) {
     load(w);
     extractAll();
     EXPECT_EQ(written(), (Files{{"data/ok1.txt", "1"}, {"data/ok2.txt", "2"}}));
-    EXPECT_EQ(ports_.Log,
+    EXPECT_EQ(events_.Log,
               (Lines{"Creating directory: " + disk(".\\data"),
                      "Skipped directory ..: the path climbs out of the output root", "\r\nStarting file extract...",
                      "Skipped entry 0 ..\\escaped.txt: the path climbs out of the output root",
@@ -309,16 +328,16 @@ TEST_F(ExtractTest, TraversalAttemptsAreRefusedAndTheRunGoesOn) {
     EXPECT_FALSE(fs::exists(dir_.file("escaped.txt")));
     EXPECT_FALSE(fs::exists(dir_.file("in-dotdot.txt")));
 
-    ports_.Log.clear();
+    events_.Log.clear();
     extractSelected("n0\\f6");
-    EXPECT_EQ(ports_.Log[1], "Skipped directory ..: the path climbs out of the output root");
-    EXPECT_EQ(ports_.Log.back(), "Skipped entry 6 ..\\in-dotdot.txt: the path climbs out of the output root");
+    EXPECT_EQ(events_.Log[1], "Skipped directory ..: the path climbs out of the output root");
+    EXPECT_EQ(events_.Log.back(), "Skipped entry 6 ..\\in-dotdot.txt: the path climbs out of the output root");
 }
 
 TEST_F(ExtractTest, AnAliasThatLeavesTheDataDirectoryStopsTheCommand) {
     load(threeLevelArchive(".."));
     extractAll();
-    EXPECT_EQ(ports_.Log, (Lines{"Creating directory: " + disk(".\\data"),
+    EXPECT_EQ(events_.Log, (Lines{"Creating directory: " + disk(".\\data"),
                                  "Not extracting below the alias ..: the path climbs out of the output root"}));
     EXPECT_EQ(written(), (Files{{"data/", ""}}));
 }
@@ -346,7 +365,7 @@ TEST_F(ExtractTest, EntriesTheArchiveCannotHoldAreSkipped) {
     const std::string archiveSize = std::to_string(fs::file_size(archive_));
     const std::string at0 = std::to_string(catalogue_.FileHeader.DataOffset);
     const std::string far = std::to_string(static_cast<std::int64_t>(catalogue_.FileHeader.DataOffset) + 0x7FFFFFF0);
-    EXPECT_EQ(ports_.Log,
+    EXPECT_EQ(events_.Log,
               (Lines{"Creating directory: " + disk(".\\data"), "\r\nStarting file extract...",
                      "Skipped entry 0 past-end.bin: its 1000000 bytes at " + at0 +
                          " reach past the end of the archive (" + archiveSize + " bytes)",
@@ -374,8 +393,8 @@ TEST_F(ExtractTest, ASingleDirectoryFillsTheProgressBar) {
     w.addStored("only.txt", "o");
     load(w);
     extractAll();
-    EXPECT_EQ(ports_.ProgressMax, 1);
-    EXPECT_EQ(ports_.ProgressValue, 1);
+    EXPECT_EQ(events_.Progress.LastStep, 1);
+    EXPECT_EQ(events_.Progress.Step, 1);
 }
 
 // A directory listed before its parent gets the parent created first.
@@ -385,19 +404,19 @@ TEST_F(ExtractTest, MissingParentsAreCreatedFirst) {
     w.addStored("deep.txt", "d");
     load(w);
     extractAll();
-    EXPECT_EQ(ports_.Log, (Lines{"Creating directory: " + disk(".\\data"), "Creating directory: a",
+    EXPECT_EQ(events_.Log, (Lines{"Creating directory: " + disk(".\\data"), "Creating directory: a",
                                  "Creating directory: a\\b", "Creating directory: a\\b\\c",
                                  "\r\nStarting file extract...", "...Extract finished"}));
     EXPECT_EQ(written(), (Files{{"data/a/b/c/deep.txt", "d"}}));
 }
 
 TEST_F(ExtractTest, CommandsWithoutACatalogueOrANodeSaySoAndDoNothing) {
-    ExtractAll(ports_, catalogue_, archive_, zlib_);
-    ExtractSelected(ports_, catalogue_, archive_, 1, zlib_);
-    EXPECT_EQ(ports_.Log, (Lines{std::string(kNoArchiveLine), std::string(kNoArchiveLine)}));
+    ExtractAll(events_, catalogue_, archive_, zlib_);
+    ExtractSelected(events_, catalogue_, events_.Tree, archive_, 1, zlib_);
+    EXPECT_EQ(events_.Log, (Lines{std::string(kNoArchiveLine), std::string(kNoArchiveLine)}));
     load(threeLevelArchive());
-    ExtractSelected(ports_, catalogue_, archive_, 0, zlib_);
-    EXPECT_EQ(ports_.Log, (Lines{std::string(kNoNodeLine)}));
+    ExtractSelected(events_, catalogue_, events_.Tree, archive_, 0, zlib_);
+    EXPECT_EQ(events_.Log, (Lines{std::string(kNoNodeLine)}));
     EXPECT_TRUE(written().empty());
 }
 

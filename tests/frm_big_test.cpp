@@ -104,7 +104,7 @@ TEST(FrmBig, OpenButtonsShapeExactlyOneDialog) {
     f.mnuFileOpen->trigger();  // what Ctrl+O runs
     ASSERT_EQ(hooks.dialogs.size(), 5u);
     const QString all = "HW1 BIG Files (*.big) (*.big)|HW2 BIG Files (*.big / *.grm*) (*.big *.grm*)|"
-                        "IC SGA Files (*.sga) (*.sga)|All Files (*.*) (*.*)";
+                        "IC SGA Files (*.sga) (*.sga)|DoW SGA Files (*.sga) (*.sga)|All Files (*.*) (*.*)";
     struct Expect {
         QString title, filters;
     };
@@ -192,28 +192,26 @@ TEST(FrmBig, DebugSwitchAppliesToTheNextLoad) {
 
 TEST(FrmBig, LogBoxKeepsCrLfLinesAndStaysFastWhenLong) {
     frmBIG f;
-    f.appendLog("");
-    f.appendLog("caf\xe9");
+    f.logLine("");
+    f.logLine("caf\xe9");
     EXPECT_EQ(f.logText(), "\r\ncaf\xe9\r\n");
     QApplication::processEvents();
     EXPECT_EQ(f.txtDebug->toPlainText(), QString::fromUtf8("\ncaf\xc3\xa9"));
-    for (int i = 0; i < 100000; ++i) f.appendLog("line " + std::to_string(i));
+    for (int i = 0; i < 100000; ++i) f.logLine("line " + std::to_string(i));
     QApplication::processEvents();
     EXPECT_EQ(f.txtDebug->document()->blockCount(), 100002);
     EXPECT_EQ(f.txtDebug->document()->lastBlock().text(), "line 99999");
-    f.clearLog();
+    f.reportStarted();
     EXPECT_EQ(f.logText(), "");
-    f.appendLog("after");
+    f.logLine("after");
     QApplication::processEvents();
     EXPECT_EQ(f.txtDebug->toPlainText(), "after");
 }
 
 TEST(FrmBig, ProgressRangeOfOneValue) {
     frmBIG f;
-    f.setProgressRange(0, 0);
-    f.setProgressValue(0);
+    f.progress(ViewerProgress{0, 0});
     EXPECT_EQ(f.prgBar->value(), f.prgBar->maximum());
-    f.setProgressRange(0, 4);
-    f.setProgressValue(2);
+    f.progress(ViewerProgress{2, 4});
     EXPECT_EQ(f.prgBar->value(), 2);
 }

@@ -1,7 +1,12 @@
 // frmMain with real widgets on the offscreen platform; message boxes answered by a hook.
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
 #include "decompiler_binding.h"
+#include "fake_decompiler.h"
+#include "folder_dialog.h"
 #include "frm_main.h"
 #include "message_box.h"
 #include "script_kinds.h"
@@ -24,34 +32,6 @@ using platform::ui::MessageAnswer;
 using platform::ui::MessageBoxRequest;
 
 namespace {
-
-// Counts objects made and remembers every script handed over.
-struct FakeWorld {
-    int Created = 0;
-    std::vector<std::string> Calls;
-    std::vector<std::string> FNumSeen, PercentSeen;
-    std::int32_t Status = 0;
-};
-
-class FakeDecompiler : public mirelund::ScriptDecompiler {
-public:
-    FakeDecompiler(FakeWorld& w, frmMain** window) : w_(w), window_(window) {}
-    std::int32_t DecompileScript(const std::string& path, std::int32_t a, std::int32_t b, std::int16_t& r) override {
-        EXPECT_EQ(a, -1);
-        EXPECT_EQ(b, 0);
-        r = 1;
-        w_.Calls.push_back(path);
-        if (*window_) {
-            w_.FNumSeen.push_back((*window_)->FNum->text().toStdString());
-            w_.PercentSeen.push_back((*window_)->Percent->text().toStdString());
-        }
-        return w_.Status;
-    }
-
-private:
-    FakeWorld& w_;
-    frmMain** window_;
-};
 
 class FrmMainTest : public ::testing::Test {
 protected:
@@ -66,12 +46,23 @@ protected:
     void TearDown() override {
         delete window;
         platform::ui::setMessageBoxHook({});
+        platform::ui::setFolderDialogHook({});
     }
     frmMain& open(mirelund::DecompilerFactory f = {}) {
-        if (!f) f = [this] { ++World.Created; return std::make_unique<FakeDecompiler>(World, &window); };
+        if (!f) f = World.factory();
         window = new frmMain(f);
         return *window;
     }
+    // Presses Decompile and runs the event loop until the batch has ended.
+    void decompile() {
+        window->cmdDecompile->click();
+        QElapsedTimer waited;
+        waited.start();
+        while (window->logic().state().Busy && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(window->logic().state().Busy) << "the batch did not end";
+    }
+    std::string under(const std::string& rel) const { return tmp.path() + "/" + rel; }
     void scan(const std::string& root, std::initializer_list<int> kinds) {
         window->txtDir->setText(QString::fromStdString(root));
         for (QCheckBox* b : window->chk) b->setChecked(false);
@@ -108,6 +99,7 @@ TEST_F(FrmMainTest, DesignTextsAndInitialState) {
     EXPECT_EQ(w.size(), QSize(449, 574));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
     EXPECT_EQ(w.txtDir->text(), QDir::toNativeSeparators(QDir::homePath() + "/HW2_Extracted"));
+    EXPECT_EQ(w.cmdBrowse->text(), "&Browse...");
     EXPECT_EQ(w.cmdScan->text(), "&Scan for Files");
     EXPECT_EQ(w.cmdDecompile->text(), "&Decompile Files");
     EXPECT_FALSE(w.cmdDecompile->isEnabled());
@@ -141,7 +133,8 @@ TEST_F(FrmMainTest, GeometryIsTheDesignInPixels) {
         QWidget* Widget;
         QRect Expected;  // twips / 15
     } cases[] = {
-        {w.lblHW2dir, {8, 8, 217, 17}},     {w.txtDir, {8, 24, 241, 21}},
+        {w.lblHW2dir, {8, 8, 217, 17}},     {w.txtDir, {8, 24, 185, 21}},
+        {w.cmdBrowse, {197, 23, 55, 23}},
         {w.cmdScan, {256, 16, 89, 33}},     {w.cmdDecompile, {352, 16, 89, 33}},
         {w.Progress, {8, 56, 369, 33}},     {w.cmdExit, {384, 56, 57, 33}},
         {w.fraProgress, {8, 96, 433, 57}},  {w.lblPerc, {8, 16, 89, 17}},
@@ -187,12 +180,14 @@ TEST_F(FrmMainTest, KindBoxesHaveTheirIndexCaptionRowAndColumn) {
     for (QCheckBox* b : w.chk) EXPECT_EQ(b->height(), 25);
 }
 
+// Browse sits among the other buttons, before Exit and Scan.
 TEST_F(FrmMainTest, TabOrderStartsWithTheDirectoryAndEndsWithScan) {
     frmMain& w = open();
     std::vector<QWidget*> expected = {w.txtDir, w.cmdDecompile, w.lstDir, w.lstLua};
     for (QCheckBox* b : w.chk) expected.push_back(b);
     expected.push_back(w.cmdSelectAll);
     expected.push_back(w.cmdDeselectAll);
+    expected.push_back(w.cmdBrowse);
     expected.push_back(w.cmdExit);
     expected.push_back(w.cmdScan);
     // The focus chain, leaving out the parts of widgets that take no Tab focus.
@@ -241,24 +236,27 @@ TEST_F(FrmMainTest, ClickInTheDirectoryListCopiesThePathOnly) {
     QRect r = w.lstDir->visualItemRect(item);
     w.show();
     QTest::mouseClick(w.lstDir->viewport(), Qt::LeftButton, {}, r.center());
-    EXPECT_EQ(w.txtDir->text(), QString::fromStdString(tmp.path() + "/b"));
+    EXPECT_EQ(w.txtDir->text(), QString::fromStdString(under("b")));
     EXPECT_EQ(w.lstDir->count(), 3);
     EXPECT_EQ(w.lblDirCount->text(), "3 directories.");
 }
 
-TEST_F(FrmMainTest, ScanFillsListsCountsAndRange) {
+// The lists show the paths below the root, the whole path as a tool tip; what is
+// scanned and decompiled stays the full path.
+TEST_F(FrmMainTest, ListsShowPathsBelowTheRoot) {
     makeTree(tmp.path(), {"r.wepn", "a/1.ship", "a/2.ship", "b/3.wepn"});
     frmMain& w = open();
     scan(tmp.path(), {0, 1});
-    EXPECT_EQ(items(w.lstDir), QStringList({QString::fromStdString(tmp.path() + "/a"), QString::fromStdString(tmp.path() + "/b")}));
-    EXPECT_EQ(items(w.lstLua), QStringList({QString::fromStdString(tmp.path() + "/a/1.ship"),
-                                            QString::fromStdString(tmp.path() + "/a/2.ship"),
-                                            QString::fromStdString(tmp.path() + "/r.wepn"),
-                                            QString::fromStdString(tmp.path() + "/b/3.wepn")}));
+    EXPECT_EQ(items(w.lstDir), QStringList({"a", "b"}));
+    EXPECT_EQ(items(w.lstLua), QStringList({"a/1.ship", "a/2.ship", "r.wepn", "b/3.wepn"}));
+    EXPECT_EQ(w.lstLua->item(3)->toolTip(), QString::fromStdString(under("b/3.wepn")));
     EXPECT_EQ(w.lblDirCount->text(), "2 directories.");
     EXPECT_EQ(w.lblLuaCount->text(), "4 script files.");
     EXPECT_EQ(w.Progress->maximum(), 3);
     EXPECT_TRUE(w.cmdDecompile->isEnabled());
+    decompile();
+    EXPECT_EQ(World.Calls, (std::vector<std::string>{under("a/1.ship"), under("a/2.ship"), under("r.wepn"),
+                                                     under("b/3.wepn")}));
 
     // A rescan that finds nothing disables Decompile again.
     scan(tmp.path(), {5});
@@ -267,42 +265,92 @@ TEST_F(FrmMainTest, ScanFillsListsCountsAndRange) {
     EXPECT_EQ(w.lstDir->count(), 2);
 }
 
-TEST_F(FrmMainTest, MissingRootGivesZeroOfEach) {
+TEST_F(FrmMainTest, BrowseOpensAtTheRootAndTakesTheFolderChosen) {
+    makeTree(tmp.path(), {"mod/data/"});
+    std::vector<platform::ui::FolderDialogRequest> asked;
+    std::optional<QString> answer = QString::fromStdString(under("mod/data"));
+    platform::ui::setFolderDialogHook([&](const platform::ui::FolderDialogRequest& r) {
+        asked.push_back(r);
+        return answer;
+    });
     frmMain& w = open();
-    scan(tmp.path() + "/nowhere", {0});
+    w.txtDir->clear();
+    QTest::keyClicks(w.txtDir, QString::fromStdString(under("mod/missing")));
+    w.cmdBrowse->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Title, "Choose your HW2 extracted Data directory");
+    EXPECT_EQ(asked[0].StartFolder, QString::fromStdString(under("mod")));
+    EXPECT_EQ(w.txtDir->text(), QString::fromStdString(under("mod/data")));
+
+    answer.reset();  // Cancel keeps the text
+    w.cmdBrowse->click();
+    EXPECT_EQ(asked[1].StartFolder, QString::fromStdString(under("mod/data")));
+    EXPECT_EQ(w.txtDir->text(), QString::fromStdString(under("mod/data")));
+}
+
+TEST_F(FrmMainTest, MissingRootIsAMessageAndClearsTheLastRun) {
+    makeTree(tmp.path(), {"a/1.ship", "a/2.ship"});
+    frmMain& w = open();
+    scan(tmp.path(), {0});
+    decompile();
+    ASSERT_EQ(w.FNum->text(), "2/2");
+    Boxes.clear();
+    scan(under("nowhere"), {0});
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, QString::fromStdString("The folder \"" + under("nowhere") + "\" does not exist."));
+    EXPECT_EQ(Boxes[0].Title, "Mirelund");
     EXPECT_EQ(w.lblDirCount->text(), "0 directories.");
     EXPECT_EQ(w.lblLuaCount->text(), "0 script files.");
+    EXPECT_EQ(w.lstDir->count(), 0);
+    EXPECT_EQ(w.Percent->text(), "0%");
+    EXPECT_EQ(w.FNum->text(), "0/0");
+    EXPECT_EQ(w.FileName->text(), "n/a");
+    EXPECT_EQ(w.Progress->value(), 0);
     EXPECT_FALSE(w.cmdDecompile->isEnabled());
 }
 
-TEST_F(FrmMainTest, BatchConfirmsThenShowsEachScriptAndReports) {
+TEST_F(FrmMainTest, BatchConfirmsRunsOffTheWindowsThreadAndReports) {
     makeTree(tmp.path(), {"a/1.ship", "a/2.ship", "a/3.ship"});
     frmMain& w = open();
     scan(tmp.path(), {0});
+    w.show();
     Boxes.clear();
+    std::promise<void> gate;
+    World.Gate = gate.get_future().share();
     w.cmdDecompile->click();
+    // The batch waits in its first call: the window still answers, and takes no command.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.cmdScan->isEnabled());
+    EXPECT_FALSE(w.cmdDecompile->isEnabled());
+    EXPECT_FALSE(w.cmdExit->isEnabled());
+    EXPECT_FALSE(w.chk[0]->isEnabled());
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    gate.set_value();
+    QElapsedTimer waited;
+    waited.start();
+    while (w.logic().state().Busy && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(w.logic().state().Busy);
+
     ASSERT_EQ(Boxes.size(), 2u);
-    EXPECT_EQ(Boxes[0].Text, "Are you sure you wish to proceed?  If you have run Mirelund in this directory once "
-                             "before then all of your decompiled scripts will be deleted.");
     EXPECT_EQ(Boxes[0].Title, "Confirm");
     EXPECT_EQ(Boxes[0].Buttons, platform::ui::MessageButtons::YesNo);
     EXPECT_EQ(Boxes[0].Default, MessageAnswer::Yes);
     EXPECT_EQ(Boxes[1].Text, "Finished decompiling 3 script files.");
     EXPECT_EQ(Boxes[1].Title, "Success!");
     EXPECT_EQ(Boxes[1].Buttons, platform::ui::MessageButtons::Ok);
-    EXPECT_EQ(World.FNumSeen, (std::vector<std::string>{"1/3", "2/3", "3/3"}));
-    EXPECT_EQ(World.PercentSeen, (std::vector<std::string>{"033%", "067%", "100%"}));
-    EXPECT_EQ(World.Calls, (std::vector<std::string>{tmp.path() + "/a/1.ship", tmp.path() + "/a/2.ship",
-                                                     tmp.path() + "/a/3.ship"}));
-    EXPECT_EQ(w.BatchTotal, 3);
+    EXPECT_TRUE(Boxes[1].Details.isEmpty());
+    EXPECT_EQ(w.FNum->text(), "3/3");
+    EXPECT_EQ(w.Percent->text(), "100%");
+    EXPECT_EQ(w.FileName->text(), QString::fromStdString(under("a/3.ship")));
     EXPECT_EQ(w.Progress->value(), w.Progress->maximum());
-    EXPECT_EQ(w.FileName->text(), QString::fromStdString(tmp.path() + "/a/3.ship"));
-    // The lists and counts stay.
+    EXPECT_TRUE(w.cmdScan->isEnabled());
+    EXPECT_TRUE(w.cmdDecompile->isEnabled());
+    EXPECT_TRUE(w.cmdExit->isEnabled());
     EXPECT_EQ(w.lstLua->count(), 3);
-    EXPECT_EQ(w.lblLuaCount->text(), "3 script files.");
 
     // A second batch reuses the one object.
-    w.cmdDecompile->click();
+    decompile();
     EXPECT_EQ(World.Created, 1);
     EXPECT_EQ(World.Calls.size(), 6u);
 }
@@ -312,9 +360,9 @@ TEST_F(FrmMainTest, OneScriptBatchFillsTheBar) {
     frmMain& w = open();
     scan(tmp.path(), {0});
     EXPECT_LT(w.Progress->value(), w.Progress->maximum());  // not a busy indicator, not full
-    w.cmdDecompile->click();
-    EXPECT_EQ(World.FNumSeen, std::vector<std::string>{"1/1"});
-    EXPECT_EQ(World.PercentSeen, std::vector<std::string>{"100%"});
+    decompile();
+    EXPECT_EQ(w.FNum->text(), "1/1");
+    EXPECT_EQ(w.Percent->text(), "100%");
     EXPECT_EQ(Boxes.back().Text, "Finished decompiling 1 script files.");
     EXPECT_EQ(w.Progress->value(), w.Progress->maximum());
 }
@@ -327,22 +375,12 @@ TEST_F(FrmMainTest, DecliningChangesNothingAndCreatesNothing) {
     Boxes.clear();
     w.cmdDecompile->click();
     EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_FALSE(w.logic().state().Busy);
     EXPECT_EQ(World.Created, 0);
     EXPECT_EQ(w.FNum->text(), "0/0");
     EXPECT_EQ(w.Percent->text(), "0%");
     EXPECT_EQ(w.FileName->text(), "n/a");
     EXPECT_EQ(w.Progress->value(), 0);
-    EXPECT_EQ(w.BatchTotal, 0);
-}
-
-TEST_F(FrmMainTest, FailingStatusesAreCountedInTheFinalMessage) {
-    makeTree(tmp.path(), {"a/1.ship", "a/2.ship"});
-    frmMain& w = open();
-    World.Status = static_cast<std::int32_t>(0x80040201u);
-    scan(tmp.path(), {0});
-    w.cmdDecompile->click();
-    EXPECT_EQ(World.Calls.size(), 2u);
-    EXPECT_EQ(Boxes.back().Text, "Finished decompiling 2 script files.\n2 script files could not be decompiled.");
 }
 
 TEST_F(FrmMainTest, MissingLibraryIsNamedAndTheBatchStopsBeforeTheFirstScript) {
@@ -350,49 +388,90 @@ TEST_F(FrmMainTest, MissingLibraryIsNamedAndTheBatchStopsBeforeTheFirstScript) {
     frmMain& w = open([] { return mirelund::createCorvaneDecompiler("libno-such-decompiler.so"); });
     scan(tmp.path(), {0});
     Boxes.clear();
-    w.cmdDecompile->click();
+    decompile();
     ASSERT_EQ(Boxes.size(), 2u);
     EXPECT_TRUE(Boxes[1].Text.contains("libno-such-decompiler.so")) << Boxes[1].Text.toStdString();
     EXPECT_EQ(Boxes[1].Title, "Mirelund");
     EXPECT_EQ(w.FNum->text(), "0/0");
-    EXPECT_FALSE(w.Decompiler);
+    EXPECT_FALSE(w.logic().hasDecompiler());
 }
 
-TEST_F(FrmMainTest, RealBackendLibraryIsCreatedOnce) {
-    // The backend beside the test refuses these empty files: both statuses fail.
+// The library beside the test refuses these empty files: each is listed with its reason.
+TEST_F(FrmMainTest, RealBackendFailuresAreListedWithTheirReasons) {
     makeTree(tmp.path(), {"a/1.ship", "a/2.ship"});
     frmMain& w = open([this] { ++World.Created; return mirelund::createCorvaneDecompiler(); });
     scan(tmp.path(), {0});
-    w.cmdDecompile->click();
+    decompile();
     EXPECT_EQ(World.Created, 1);
-    ASSERT_TRUE(w.Decompiler);
-    EXPECT_EQ(Boxes.back().Text, "Finished decompiling 2 script files.\n2 script files could not be decompiled.");
+    EXPECT_TRUE(w.logic().hasDecompiler());
+    EXPECT_EQ(Boxes.back().Title, "No Script Was Decompiled");
+    EXPECT_EQ(Boxes.back().Text, QString::fromStdString("Finished decompiling 2 script files.\n2 of them could not be "
+                                                        "decompiled (paths below \"" + tmp.path() + "\"):"));
+    EXPECT_EQ(Boxes.back().Details,
+              QStringList({"a/1.ship: not a compiled Lua script", "a/2.ship: not a compiled Lua script"}));
 }
 
 TEST_F(FrmMainTest, RealBackendWritesTheCommandsOutputBesideEachScript) {
     makeTree(tmp.path(), {"a/"});
-    writeFileBytes(tmp.path() + "/root.ship", std::string("\x1bLua\x40", 5));
-    writeFileBytes(tmp.path() + "/a/b.ship", std::string("\x1bLua\x40", 5));
-    writeFileBytes(tmp.path() + "/a/plain.ship", "-- already source\n");
+    writeFileBytes(under("root.ship"), std::string("\x1bLua\x40", 5));
+    writeFileBytes(under("a/b.ship"), std::string("\x1bLua\x40", 5));
+    writeFileBytes(under("a/plain.ship"), "-- already source\n");
     setenv("CORVANE_DECOMPILER", "sh -c 'echo \"-- decompiled $1\"' decompiler", 1);
-    frmMain& w = open([] { return mirelund::createCorvaneDecompiler(); });
+    open([] { return mirelund::createCorvaneDecompiler(); });
     scan(tmp.path(), {0});
-    w.cmdDecompile->click();
+    decompile();
     unsetenv("CORVANE_DECOMPILER");
-    EXPECT_EQ(readFileBytes(tmp.path() + "/root.ship.lua"), "-- decompiled " + tmp.path() + "/root.ship\n");
-    EXPECT_EQ(readFileBytes(tmp.path() + "/a/b.ship.lua"), "-- decompiled " + tmp.path() + "/a/b.ship\n");
-    EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/a/plain.ship.lua"));
-    EXPECT_EQ(readFileBytes(tmp.path() + "/a/plain.ship"), "-- already source\n");
-    EXPECT_EQ(Boxes.back().Text, "Finished decompiling 3 script files.\n1 script files could not be decompiled.");
+    EXPECT_EQ(readFileBytes(under("root.ship.lua")), "-- decompiled " + under("root.ship") + "\n");
+    EXPECT_EQ(readFileBytes(under("a/b.ship.lua")), "-- decompiled " + under("a/b.ship") + "\n");
+    EXPECT_FALSE(std::filesystem::exists(under("a/plain.ship.lua")));
+    EXPECT_EQ(readFileBytes(under("a/plain.ship")), "-- already source\n");
+    EXPECT_EQ(Boxes.back().Title, "Some Scripts Failed");
+    EXPECT_EQ(Boxes.back().Details, QStringList{"a/plain.ship: not a compiled Lua script"});
 }
 
-// Every label, box and button shows its whole text in the room it has.
-TEST_F(FrmMainTest, NoTextIsClipped) {
+// A long path in the progress area and the lists is elided in the middle, so that the
+// file name stays in sight; the whole path is the tool tip.
+TEST_F(FrmMainTest, LongPathsAreElidedInTheMiddle) {
+    const std::string deep = "data/scripts/races/hiigaran/ships/hgn_battlecruiser_with_a_long_name/";
+    makeTree(tmp.path(), {deep + "hgn_battlecruiser.ship", "short.ship"});
     frmMain& w = open();
+    scan(tmp.path(), {0});
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    decompile();
+    const QString last = QString::fromStdString(World.Calls.back());
+    ASSERT_TRUE(last.endsWith("hgn_battlecruiser.ship"));
+    EXPECT_EQ(w.FileName->text(), last);  // the label holds the whole path
+    w.grab();                             // paints it
+    EXPECT_EQ(w.FileName->toolTip(), last);
+    EXPECT_EQ(w.lstLua->horizontalScrollBar()->maximum(), 0);
+    for (int i = 0; i < w.lstLua->count(); ++i)
+        EXPECT_LE(w.lstLua->visualItemRect(w.lstLua->item(i)).right(), w.lstLua->viewport()->rect().right());
+}
+
+// Every label, box and button shows its whole text in the room it has, in the window's
+// own font and in wider faces.
+struct FontCase {
+    const char* Family;  // "": the window's own font
+    int PixelSize;
+};
+
+void PrintTo(const FontCase& c, std::ostream* os) { *os << (*c.Family ? c.Family : "own") << " " << c.PixelSize; }
+
+class FrmMainFont : public FrmMainTest, public ::testing::WithParamInterface<FontCase> {};
+
+TEST_P(FrmMainFont, NoTextIsClipped) {
+    frmMain& w = open();
+    if (*GetParam().Family) {
+        QFont f(GetParam().Family);
+        f.setPixelSize(GetParam().PixelSize);
+        w.applyFont(f);
+    }
     w.show();
     for (QWidget* c : w.findChildren<QWidget*>()) {
         QFontMetrics fm = c->fontMetrics();
         if (auto* l = qobject_cast<QLabel*>(c)) {
+            if (l == w.FileName) continue;  // elided
             if (l->wordWrap()) {
                 EXPECT_LE(l->heightForWidth(l->width()), l->height()) << l->text().toStdString();
                 continue;
@@ -410,15 +489,40 @@ TEST_F(FrmMainTest, NoTextIsClipped) {
             EXPECT_LE(fm.horizontalAdvance(QString(p->text()).remove('&')) + margin, p->width()) << p->text().toStdString();
         }
     }
+    // No kind box's text runs into the next box of its row.
+    for (QCheckBox* a : w.chk) {
+        for (QCheckBox* b : w.chk) {
+            if (a->y() == b->y() && a->x() < b->x()) {
+                EXPECT_LE(a->x() + a->sizeHint().width(), b->x()) << a->text().toStdString();
+            }
+        }
+    }
+    const char* shots = std::getenv("TARROCK_SCREENSHOTS");
+    if (shots && *GetParam().Family) {
+        w.grab().save(QString::fromLocal8Bit(shots) + "/mirelund-font-" + QString(GetParam().Family).replace(' ', '-') +
+                      ".png");
+    }
 }
 
+// DejaVu Sans at 13 pixels is the usual desktop font of the platform (10 points).
+INSTANTIATE_TEST_SUITE_P(Faces, FrmMainFont,
+                         ::testing::Values(FontCase{"", 11}, FontCase{"DejaVu Sans", 13}, FontCase{"DejaVu Serif", 11},
+                                           FontCase{"Nimbus Mono PS", 11}));
+
 // With TARROCK_SCREENSHOTS set to a folder, saves the window after a scan of a
-// generated tree, for a person to look at.
-TEST_F(FrmMainTest, ScreenshotAfterScan) {
+// generated tree, after a batch with failures, and the failure report, for a person to
+// look at.
+TEST_F(FrmMainTest, Screenshots) {
     const char* shots = std::getenv("TARROCK_SCREENSHOTS");
-    const QString out = shots ? QString::fromLocal8Bit(shots) + "/mirelund-scan.png" : QString();
+    auto save = [&](QWidget& widget, const char* name) {
+        QPixmap shot = widget.grab();
+        if (shots) {
+            EXPECT_TRUE(shot.save(QString::fromLocal8Bit(shots) + "/" + name, "PNG"));
+        }
+        return shot;
+    };
     for (int d = 0; d < 30; ++d) {
-        std::string dir = "data/scripts/races/hiigaran_" + std::to_string(d) + "/";
+        std::string dir = "data/scripts/races/hiigaran_" + std::to_string(d) + "/ships/hgn_battlecruiser/";
         makeTree(tmp.path(), {dir + "ship_" + std::to_string(d) + ".ship", dir + "weapon_" + std::to_string(d) + ".wepn",
                               dir + "events.events"});
     }
@@ -426,18 +530,30 @@ TEST_F(FrmMainTest, ScreenshotAfterScan) {
     scan(tmp.path(), {0, 1, 3});
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QPixmap shot = w.grab();
+    QPixmap shot = save(w, "mirelund-scan.png");
     EXPECT_EQ(shot.size(), QSize(449, 574) * shot.devicePixelRatio());
-    if (shots) {
-        EXPECT_TRUE(shot.save(out, "PNG"));
-    }
-    // And after a batch, with the progress labels of the last script.
-    w.cmdDecompile->click();
-    EXPECT_LE(w.Percent->fontMetrics().horizontalAdvance(w.Percent->text()), w.Percent->width());
-    EXPECT_LE(w.FNum->fontMetrics().horizontalAdvance(w.FNum->text()), w.FNum->width());
-    if (shots) {
-        EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shots) + "/mirelund-batch.png", "PNG"));
-    }
+
+    // A batch in which every script fails, and its report as the user sees it.
+    World.Status = static_cast<std::int32_t>(0x80040201u);
+    decompile();
+    save(w, "mirelund-batch.png");
+    ASSERT_EQ(Boxes.back().Details.size(), 90);
+    EXPECT_EQ(Boxes.back().Title, "No Script Was Decompiled");
+
+    platform::ui::setMessageBoxHook({});
+    bool scrolls = false, sideways = true;
+    QTimer::singleShot(0, [&] {
+        auto* report = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!report) return;
+        save(*report, "mirelund-failures.png");
+        auto* details = report->findChild<QPlainTextEdit*>("details");
+        scrolls = details && details->verticalScrollBar()->maximum() > 0;
+        sideways = !details || details->horizontalScrollBar()->maximum() > 0;
+        report->accept();
+    });
+    EXPECT_EQ(platform::ui::messageBox(&w, Boxes.back()), MessageAnswer::Ok);
+    EXPECT_TRUE(scrolls);    // the long list scrolls
+    EXPECT_FALSE(sideways);  // and wraps its lines
 }
 
 }  // namespace

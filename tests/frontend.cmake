@@ -9,7 +9,9 @@ add_library(com_test_no_entry SHARED com_test_no_entry.cpp)
 
 tarrock_add_test(test_dir_listing SOURCES dir_listing_test.cpp LIBS platform)
 tarrock_add_test(test_mirelund_scan SOURCES mirelund_scan_test.cpp LIBS mirelund_core)
-tarrock_add_test(test_mirelund_batch SOURCES mirelund_batch_test.cpp LIBS mirelund_core)
+tarrock_add_test(test_mirelund_batch SOURCES mirelund_batch_test.cpp LIBS mirelund_core corvane_interface)
+tarrock_add_test(test_mirelund_window_logic SOURCES mirelund_window_logic_test.cpp LIBS mirelund_core corvane_interface)
+tarrock_program_version(test_mirelund_window_logic 2 0 0)
 tarrock_add_test(test_com SOURCES com_test.cpp LIBS platform mirelund_core corvane_interface)
 add_dependencies(test_com com_test_object com_test_no_entry corvane_backend)
 if(NOT WIN32)  # the backend's tests start decompiler commands through a POSIX shell

@@ -7,7 +7,7 @@
 #include "hw1_reader.h"
 #include "hw1_writer.h"
 #include "number_format.h"
-#include "recording_ports.h"
+#include "recording_events.h"
 #include "sga_reader.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
@@ -35,7 +35,7 @@ Lines debugLines(const std::string& archive) {
 }
 
 struct Loaded {
-    RecordingPorts ports;
+    RecordingEvents events;
     Hw1Catalogue catalogue;
 };
 
@@ -46,11 +46,11 @@ protected:
 
     bool load(const Hw1Writer& w, Loaded& out) {
         w.writeTo(path);
-        return ReadHw1Archive(out.ports, out.catalogue, path);
+        return ReadHw1Archive(out.events, out.catalogue, out.events.Tree, path);
     }
     // A load with the debug file on and separator as the user's decimal separator.
     bool loadWithDebug(const Hw1Writer& w, Loaded& out, const std::string& separator) {
-        out.ports.DebugToFile = true;
+        out.events.DebugToFile = true;
         platform::setDecimalSeparatorOverride(separator);
         const bool loaded = load(w, out);
         platform::setDecimalSeparatorOverride(std::nullopt);
@@ -138,7 +138,7 @@ TEST_P(Hw1Tree, BuildsNodesFromTheNames) {
     ASSERT_TRUE(load(w, l));
     Lines expected{"Root||a.big"};
     expected.insert(expected.end(), GetParam().Tree.begin(), GetParam().Tree.end());
-    EXPECT_EQ(l.ports.treeLines(), expected);
+    EXPECT_EQ(l.events.treeLines(), expected);
     EXPECT_EQ(l.catalogue.Names, GetParam().Names);
 }
 
@@ -164,18 +164,14 @@ TEST_F(Hw1ReaderTest, ReportsHeaderAndFinishesTheWindowState) {
     Hw1Writer w = withNames({"x", "d\\y", "d\\e\\z"});
     w.SortFlag = -7;
     Loaded l;
-    l.ports.StatusText = "old";
+    l.events.StatusText = "old";
     ASSERT_TRUE(load(w, l));
-    EXPECT_EQ(l.ports.Log, (Lines{"Identifier=RBF", "Version=1.23", "Records=3", "Sort Flag=-7", ""}));
-    EXPECT_FALSE(l.ports.SaveButtonsEnabled);
-    EXPECT_EQ(l.ports.StatusText, platform::pathToAnsi(path));
-    EXPECT_EQ(l.ports.ProgressMin, 0);
-    EXPECT_EQ(l.ports.ProgressMax, 3);
-    EXPECT_EQ(l.ports.ProgressValue, 2);
-    EXPECT_TRUE(l.ports.Messages.empty());
-    EXPECT_EQ(l.ports.Tree.selected(), 1);
-    for (int i = 1; i <= l.ports.Tree.count(); ++i)
-        EXPECT_EQ(l.ports.Tree.node(i).Expanded, i == 1) << l.ports.Tree.node(i).Key;
+    EXPECT_EQ(l.events.Log, (Lines{"Identifier=RBF", "Version=1.23", "Records=3", "Sort Flag=-7", ""}));
+    EXPECT_EQ(l.events.StatusText, platform::pathToAnsi(path));
+    EXPECT_EQ(l.events.Progress, (ViewerProgress{2, 3}));
+    EXPECT_TRUE(l.events.Messages.empty());
+    for (int i = 1; i <= l.events.Tree.count(); ++i)
+        EXPECT_EQ(l.events.Tree.node(i).Expanded, i == 1) << l.events.Tree.node(i).Key;
     EXPECT_EQ(l.catalogue.LeafNames, (Lines{"x", "y", "z"}));
     EXPECT_FALSE(platform::fileExists(path + ".debug.txt"));
 }
@@ -203,7 +199,7 @@ TEST_F(Hw1ReaderTest, WritesTheCatalogueToTheDebugFile) {
                                     "sJustDirectory(1:1): d\\e\\ | sDirectory: d | sCurrentDirectory: d",
                                     "sJustDirectory(1:2): d\\e\\ | sDirectory: d\\e | sCurrentDirectory: e",
                                 }));
-    EXPECT_EQ(l.ports.Log.size(), 5u);
+    EXPECT_EQ(l.events.Log.size(), 5u);
 }
 
 TEST_F(Hw1ReaderTest, CrcUsesTheUsersDecimalSeparator) {
@@ -232,44 +228,41 @@ TEST_F(Hw1ReaderTest, MoreRecordsThanA16BitCount) {
     for (int i = 0; i < 40000; ++i) w.add("d\\f" + std::to_string(i));
     Loaded l;
     ASSERT_TRUE(load(w, l));
-    EXPECT_EQ(l.ports.Tree.count(), 40002);
-    EXPECT_EQ(l.ports.Tree.node(40002).Key, "d\\f39999");
+    EXPECT_EQ(l.events.Tree.count(), 40002);
+    EXPECT_EQ(l.events.Tree.node(40002).Key, "d\\f39999");
 }
 
 TEST_F(Hw1ReaderTest, SecondLoadKeepsNothingOfTheFirst) {
     Loaded l;
-    l.ports.DebugToFile = true;
+    l.events.DebugToFile = true;
     ASSERT_TRUE(load(withNames({"a", "d\\b"}), l));
-    const Lines tree = l.ports.treeLines();
-    const Lines log = l.ports.Log;
+    const Lines tree = l.events.treeLines();
+    const Lines log = l.events.Log;
     const Lines debug = debugLines(path);
-    ASSERT_TRUE(ReadHw1Archive(l.ports, l.catalogue, path));
-    EXPECT_EQ(l.ports.treeLines(), tree);
-    EXPECT_EQ(l.ports.Log, log);
+    ASSERT_TRUE(ReadHw1Archive(l.events, l.catalogue, l.events.Tree, path));
+    EXPECT_EQ(l.events.treeLines(), tree);
+    EXPECT_EQ(l.events.Log, log);
     EXPECT_EQ(debugLines(path), debug);
     ASSERT_TRUE(load(withNames({"z"}), l));
-    EXPECT_EQ(l.ports.treeLines(), (Lines{"Root||a.big", "z|Root|z"}));
+    EXPECT_EQ(l.events.treeLines(), (Lines{"Root||a.big", "z|Root|z"}));
     EXPECT_EQ(l.catalogue.Names, Lines{"z"});
     EXPECT_EQ(l.catalogue.Entries.size(), 1u);
 }
 
 TEST_F(Hw1ReaderTest, RejectsAWrongIdentifier) {
     Loaded l;
-    l.ports.DebugToFile = true;
-    l.ports.StatusText = "old";
+    l.events.DebugToFile = true;
+    l.events.StatusText = "old";
     ASSERT_TRUE(load(withNames({"keep"}), l));
-    l.ports.StatusText = "old";
-    l.ports.SaveButtonsEnabled = true;
+    l.events.StatusText = "old";
     Hw1Writer bad = withNames({"x"});
     bad.Signature = "rbf1.23";
     EXPECT_FALSE(load(bad, l));
-    EXPECT_EQ(l.ports.Messages, Lines{"Invalid Archive File"});
-    EXPECT_TRUE(l.ports.Log.empty());
-    EXPECT_EQ(l.ports.Tree.count(), 0);
-    EXPECT_EQ(l.ports.ProgressMax, 1);
-    EXPECT_EQ(l.ports.ProgressValue, 0);
-    EXPECT_EQ(l.ports.StatusText, "old");
-    EXPECT_TRUE(l.ports.SaveButtonsEnabled);
+    EXPECT_EQ(l.events.Messages, Lines{"Invalid Archive File"});
+    EXPECT_TRUE(l.events.Log.empty());
+    EXPECT_EQ(l.events.Tree.count(), 0);
+    EXPECT_EQ(l.events.Progress, (ViewerProgress{0, 1}));
+    EXPECT_EQ(l.events.StatusText, "old");
     EXPECT_EQ(l.catalogue.Header.Identifier, "rbf");
     EXPECT_EQ(l.catalogue.Names, Lines{"keep"});
     EXPECT_TRUE(platform::fileExists(path + ".debug.txt"));
@@ -290,14 +283,13 @@ class Hw1BadInput : public Hw1ReaderTest, public ::testing::WithParamInterface<B
 TEST_P(Hw1BadInput, EndsTheLoadBeforeTheTree) {
     writeFileBytes(path, GetParam().Bytes());
     Loaded l;
-    l.ports.DebugToFile = true;
-    l.ports.StatusText = "old";
-    EXPECT_THROW(ReadHw1Archive(l.ports, l.catalogue, path), platform::ArchiveError);
-    EXPECT_EQ(l.ports.Log.size(), GetParam().LogLines);
-    EXPECT_EQ(l.ports.Tree.count(), 0);
-    EXPECT_TRUE(l.ports.Messages.empty());
-    EXPECT_NE(l.ports.StatusText, platform::pathToAnsi(path));  // the final status text is not set
-    EXPECT_TRUE(l.ports.SaveButtonsEnabled);
+    l.events.DebugToFile = true;
+    l.events.StatusText = "old";
+    EXPECT_THROW(ReadHw1Archive(l.events, l.catalogue, l.events.Tree, path), platform::ArchiveError);
+    EXPECT_EQ(l.events.Log.size(), GetParam().LogLines);
+    EXPECT_EQ(l.events.Tree.count(), 0);
+    EXPECT_TRUE(l.events.Messages.empty());
+    EXPECT_NE(l.events.StatusText, platform::pathToAnsi(path));  // the final status text is not set
     EXPECT_TRUE(platform::fileExists(path + ".debug.txt"));
 }
 
@@ -352,26 +344,60 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Hw1ReaderTest, RecordCountZeroClosesTheDebugFileWithTheHeaderOnly) {
     Loaded l;
-    l.ports.DebugToFile = true;
+    l.events.DebugToFile = true;
     Hw1Writer{}.writeTo(path);
-    EXPECT_THROW(ReadHw1Archive(l.ports, l.catalogue, path), platform::ArchiveError);
-    EXPECT_EQ(l.ports.Log, (Lines{"Identifier=RBF", "Version=1.23", "Records=0", "Sort Flag=0", ""}));
+    EXPECT_THROW(ReadHw1Archive(l.events, l.catalogue, l.events.Tree, path), platform::ArchiveError);
+    EXPECT_EQ(l.events.Log, (Lines{"Identifier=RBF", "Version=1.23", "Records=0", "Sort Flag=0", ""}));
     EXPECT_EQ(readFileBytes(path + ".debug.txt"), "");
 }
 
-TEST_F(Hw1ReaderTest, SgaThenHw1LeavesBothSaveButtonsOff) {
+TEST_F(Hw1ReaderTest, SgaThenHw1LeavesTheSgaCatalogueAsItWas) {
     SgaWriter sga;
     sga.Directories[0].NextFile = 1;
     sga.addStored("a.txt", "hello");
     sga.writeTo(dir.file("a.sga"));
-    RecordingPorts ports;
-    ports.SaveButtonsEnabled = false;
+    RecordingEvents events;
     SgaCatalogue sgaCatalogue;
-    ASSERT_TRUE(ReadSgaArchive(ports, sgaCatalogue, dir.file("a.sga")));
-    ASSERT_TRUE(ports.SaveButtonsEnabled);
+    ASSERT_TRUE(ReadSgaArchive(events, sgaCatalogue, events.Tree, dir.file("a.sga")));
     withNames({"x"}).writeTo(path);
     Hw1Catalogue hw1;
-    ASSERT_TRUE(ReadHw1Archive(ports, hw1, path));
-    EXPECT_FALSE(ports.SaveButtonsEnabled);
+    ASSERT_TRUE(ReadHw1Archive(events, hw1, events.Tree, path));
     EXPECT_EQ(sgaCatalogue.FileNames, Lines{"a.txt"});  // the SGA record is left as it was
+}
+
+// Entry data after each name (the name, a NUL, the stored bytes) and the Tail's
+// timestamp and compression flag change nothing in the listing.
+TEST_F(Hw1ReaderTest, EntryDataAfterTheNamesLeavesTheListingAsItWas) {
+    Hw1Writer w;
+    w.addStored("readme.txt", "hello", 0x01020304);
+    w.addCompressed("d\\e\\sky.bin", std::string(5000, 's') + "end", 0x7FFFFFFF);
+    w.addStored("d\\empty", "");
+    Loaded l;
+    ASSERT_TRUE(load(w, l));
+    EXPECT_EQ(l.catalogue.Names, (std::vector<std::string>{"readme.txt", "d\\e\\sky.bin", "d\\empty"}));
+    EXPECT_EQ(l.events.treeLines(), (std::vector<std::string>{"Root||a.big", "readme.txt|Root|readme.txt", "d|Root|d",
+                                                             "d\\e|d|e", "d\\e\\sky.bin|d\\e|sky.bin",
+                                                             "d\\empty|d|empty"}));
+    const std::string bytes = readFileBytes(path);
+    const struct {
+        std::string data;  // as stored
+        std::int32_t size;
+        std::array<unsigned char, 8> tail;
+    } expected[] = {
+        {"hello", 5, {4, 3, 2, 1, 0, 0, 0, 0}},
+        {*w.Entries[1].Data, 5003, {0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}},
+        {"", 0, {0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    ASSERT_LT(w.Entries[1].Data->size(), 700u);  // at best 17 bytes for 17 bits
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Hw1Record& r = l.catalogue.Entries[i];
+        EXPECT_EQ(r.ComprSize, static_cast<std::int32_t>(expected[i].data.size())) << i;
+        EXPECT_EQ(r.UncomprSize, expected[i].size) << i;
+        EXPECT_EQ(r.Tail, expected[i].tail) << i;
+        const std::size_t name = static_cast<std::size_t>(r.Offset);
+        EXPECT_EQ(bytes.substr(name, r.NameSize), scrambleHw1Name(l.catalogue.Names[i])) << i;
+        EXPECT_EQ(bytes.substr(name + r.NameSize, 1 + expected[i].data.size()), '\0' + expected[i].data) << i;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(l.catalogue.Entries[2].Offset + l.catalogue.Entries[2].NameSize + 1),
+              bytes.size());
 }

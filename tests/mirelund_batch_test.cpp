@@ -1,7 +1,10 @@
 // The batch as a plain function: progress texts, order of calls, the one object.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "batch.h"
+#include "corvane_interface.h"
 #include "errors.h"
 
 namespace {
@@ -31,19 +34,48 @@ TEST(FileNumber, IsOneBasedOverTheTotal) {
     EXPECT_EQ(mirelund::fileNumberText(0, 1), "1/1");
 }
 
-TEST(FinishedText, AddsTheFailuresOnASecondLine) {
-    EXPECT_EQ(mirelund::finishedText({40, 0}), "Finished decompiling 40 script files.");
-    EXPECT_EQ(mirelund::finishedText({1, 0}), "Finished decompiling 1 script files.");
-    EXPECT_EQ(mirelund::finishedText({40, 3}), "Finished decompiling 40 script files.\n3 script files could not be decompiled.");
+struct ReasonCase {
+    std::int32_t Status;
+    std::int16_t Result;
+    const char* Reason;
+};
+
+TEST(FailureReason, NamesWhatTheLibraryReported) {
+    const ReasonCase cases[] = {
+        {CORVANE_E_NOT_A_CHUNK, CORVANE_RESULT_NOT_A_CHUNK, "not a compiled Lua script"},
+        {CORVANE_E_FAILED, CORVANE_RESULT_UNSUPPORTED_VERSION, "compiled by another Lua version"},
+        {CORVANE_E_FAILED, CORVANE_RESULT_DAMAGED_CHUNK, "the compiled script is damaged"},
+        {CORVANE_E_FAILED, CORVANE_RESULT_UNSUPPORTED_CODE, "it holds code the decompiler cannot rebuild"},
+        {CORVANE_E_FAILED, CORVANE_RESULT_INTERNAL_ERROR, "the decompiler failed"},
+        {CORVANE_E_FAILED, CORVANE_RESULT_COMMAND_FAILED, "the decompiler command failed"},
+        {CORVANE_E_READ, CORVANE_RESULT_IO_ERROR, "the script could not be read"},
+        {CORVANE_E_WRITE, CORVANE_RESULT_IO_ERROR, "the decompiled source could not be written"},
+        {CORVANE_E_TIMEOUT, CORVANE_RESULT_TIMED_OUT, "stopped at the time limit"},
+        {CORVANE_E_NO_DECOMPILER, CORVANE_RESULT_NO_DECOMPILER, "no decompiler is available"},
+        {CORVANE_E_BAD_COMMAND, CORVANE_RESULT_COMMAND_FAILED, "the command in CORVANE_DECOMPILER cannot be split into words"},
+        {CORVANE_E_START, CORVANE_RESULT_COMMAND_FAILED, "the decompiler command could not be started"},
+        {CORVANE_E_EMPTY_OUTPUT, CORVANE_RESULT_COMMAND_FAILED, "the decompiler wrote nothing"},
+        {CORVANE_E_INVALIDARG, 0, "the decompiler refused the path"},
+        {static_cast<std::int32_t>(0x8004021Fu), 12, "the decompiler failed with status 0x8004021F, result 12"},
+        {-1, 0, "the decompiler failed with status 0xFFFFFFFF, result 0"},
+    };
+    for (const ReasonCase& c : cases)
+        EXPECT_EQ(mirelund::failureReason(c.Status, c.Result), c.Reason) << std::hex << c.Status << " " << c.Result;
 }
 
 // Records shows, calls and bar values in one sequence.
 struct Recorder : mirelund::BatchPorts {
     std::vector<std::string> Events;
+    std::size_t StopAfter = SIZE_MAX;  // bar values set before a stop is requested
+    std::size_t Bars = 0;
+    bool stopRequested() override { return Bars >= StopAfter; }
     void showScript(const std::string& f, const std::string& n, const std::string& p) override {
         Events.push_back("show " + f + " " + n + " " + p);
     }
-    void setProgressValue(int v) override { Events.push_back("bar " + std::to_string(v)); }
+    void setProgressValue(int v) override {
+        Events.push_back("bar " + std::to_string(v));
+        ++Bars;
+    }
 };
 
 struct Fake : mirelund::ScriptDecompiler {
@@ -51,9 +83,12 @@ struct Fake : mirelund::ScriptDecompiler {
     std::vector<std::int32_t> Statuses;
     std::size_t Next = 0;
     explicit Fake(Recorder& r) : R(r) {}
-    std::int32_t DecompileScript(const std::string& p, std::int32_t a, std::int32_t b, std::int16_t&) override {
+    std::int32_t DecompileScript(const std::string& p, std::int32_t a, std::int32_t b, std::int16_t& result) override {
         R.Events.push_back("call " + p + " " + std::to_string(a) + " " + std::to_string(b));
-        return Next < Statuses.size() ? Statuses[Next++] : 0;
+        if (p == "throws") throw std::runtime_error("out of luck");
+        std::int32_t status = Next < Statuses.size() ? Statuses[Next++] : 0;
+        if (status == CORVANE_E_FAILED) result = CORVANE_RESULT_DAMAGED_CHUNK;
+        return status;
     }
 };
 
@@ -64,13 +99,21 @@ TEST(Batch, ShowsThenCallsThenMovesTheBarForEveryScript) {
     auto create = [&] { ++created; return std::make_unique<Fake>(r); };
     auto out = mirelund::runBatch({"/d/a.ship", "/d/b.ship", "/d/c.wepn"}, object, create, r);
     EXPECT_EQ(out.BatchTotal, 3);
-    EXPECT_EQ(out.Failed, 0);
+    EXPECT_TRUE(out.Failures.empty());
     EXPECT_EQ(r.Events, (std::vector<std::string>{
                             "show /d/a.ship 1/3 033%", "call /d/a.ship -1 0", "bar 0",
                             "show /d/b.ship 2/3 067%", "call /d/b.ship -1 0", "bar 1",
                             "show /d/c.wepn 3/3 100%", "call /d/c.wepn -1 0", "bar 2"}));
     mirelund::runBatch({"/d/a.ship"}, object, create, r);
     EXPECT_EQ(created, 1);
+}
+
+TEST(Batch, StopsBeforeTheNextScriptWhenAsked) {
+    Recorder r;
+    r.StopAfter = 1;
+    std::unique_ptr<mirelund::ScriptDecompiler> object;
+    mirelund::runBatch({"a", "b", "c"}, object, [&] { return std::make_unique<Fake>(r); }, r);
+    EXPECT_EQ(r.Events, (std::vector<std::string>{"show a 1/3 033%", "call a -1 0", "bar 0"}));
 }
 
 TEST(Batch, EmptyListCreatesNothing) {
@@ -92,18 +135,20 @@ TEST(Batch, FailedCreationStopsBeforeTheFirstScript) {
     EXPECT_FALSE(object);
 }
 
-TEST(Batch, FailingStatusesAreCountedAndTheBatchGoesOn) {
+TEST(Batch, FailuresAreListedWithReasonsAndTheBatchGoesOn) {
     Recorder r;
     std::unique_ptr<mirelund::ScriptDecompiler> object;
     auto create = [&] {
         auto f = std::make_unique<Fake>(r);
-        f->Statuses = {static_cast<std::int32_t>(0x80040201u), 0, -1, 1};
+        f->Statuses = {CORVANE_E_NOT_A_CHUNK, 0, CORVANE_E_FAILED, 1};
         return f;
     };
-    auto out = mirelund::runBatch({"a", "b", "c", "d"}, object, create, r);
-    EXPECT_EQ(out.BatchTotal, 4);
-    EXPECT_EQ(out.Failed, 2);
-    EXPECT_EQ(r.Events.back(), "bar 3");
+    auto out = mirelund::runBatch({"a", "b", "c", "d", "throws"}, object, create, r);
+    EXPECT_EQ(out.BatchTotal, 5);
+    EXPECT_EQ(out.Failures, (std::vector<mirelund::ScriptFailure>{{"a", "not a compiled Lua script"},
+                                                                  {"c", "the compiled script is damaged"},
+                                                                  {"throws", "out of luck"}}));
+    EXPECT_EQ(r.Events.back(), "bar 4");
 }
 
 }  // namespace

@@ -92,12 +92,22 @@ TEST_F(ScanTest, NoKindListsDirectoriesOnly) {
     EXPECT_TRUE(r.Scripts.empty());
 }
 
-TEST_F(ScanTest, RootMissingOrAFileGivesNothing) {
+TEST_F(ScanTest, RootMissingOrAFileGivesNothingAndSaysWhich) {
     makeTree(t.path(), {"file.ship"});
-    for (const std::string& root : {t.path() + "/missing", t.path() + "/file.ship", std::string()}) {
-        auto r = scanForScripts(root, {"ship"});
-        EXPECT_TRUE(r.Directories.empty()) << root;
-        EXPECT_TRUE(r.Scripts.empty()) << root;
+    const struct {
+        std::string Root;
+        mirelund::RootState State;
+    } cases[] = {
+        {t.path() + "/missing", mirelund::RootState::Missing},
+        {t.path() + "/missing/below", mirelund::RootState::Missing},
+        {std::string(), mirelund::RootState::Missing},
+        {t.path() + "/file.ship", mirelund::RootState::NotADirectory},
+    };
+    for (const auto& c : cases) {
+        auto r = scanForScripts(c.Root, {"ship"});
+        EXPECT_EQ(r.Root, c.State) << c.Root;
+        EXPECT_TRUE(r.Directories.empty()) << c.Root;
+        EXPECT_TRUE(r.Scripts.empty()) << c.Root;
         EXPECT_EQ(r.UnreadableDirectories, 0u);
         EXPECT_EQ(mirelund::directoryCountText(r), "0 directories.");
     }
@@ -144,9 +154,12 @@ TEST_F(ScanTest, UnreadableDirectoryIsSkippedAndCounted) {
     auto check = [&] {
         auto r = scanForScripts(t.path(), {"ship"});
         bool ok = r.Directories == under({"a", "b", "a/locked"}) && r.Scripts == under({"a/open.ship", "b/b.ship"}) &&
-                  r.UnreadableDirectories == 1 &&
+                  r.UnreadableDirectories == 1 && r.Root == mirelund::RootState::Listed &&
                   mirelund::directoryCountText(r) == "3 directories. 1 unreadable.";
-        return ok;
+        // The locked folder as the root: nothing listed, and the reason.
+        auto locked = scanForScripts(t.file("a/locked"), {"ship"});
+        return ok && locked.Root == mirelund::RootState::Unreadable && locked.RootError == "Permission denied" &&
+               locked.Directories.empty() && locked.Scripts.empty() && locked.UnreadableDirectories == 0;
     };
     if (geteuid() != 0) {
         EXPECT_TRUE(check());

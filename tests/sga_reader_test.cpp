@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "errors.h"
-#include "recording_ports.h"
+#include "recording_events.h"
 #include "sga_reader.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
@@ -36,14 +38,14 @@ SgaWriter exampleArchive() {
 }
 
 struct Loaded {
-    RecordingPorts ports;
+    RecordingEvents events;
     SgaCatalogue catalogue;
     bool ok = false;
 };
 
 void load(Loaded& l, const SgaWriter& w, TempDir& dir, const std::string& name = "a.sga") {
     w.writeTo(dir.file(name));
-    l.ok = ReadSgaArchive(l.ports, l.catalogue, dir.file(name));
+    l.ok = ReadSgaArchive(l.events, l.catalogue, l.events.Tree, dir.file(name));
 }
 
 }  // namespace
@@ -70,7 +72,7 @@ TEST(SgaReader, LogsTwentyOneLinesForOneToc) {
         "Items Offset=4", "Num Items=5", "",
         "TOC Alias=Data", "TOC Start Name=data", "TOC Start Dir=0, End Dir=3, Start File=0, End File=4",
         "TOC Folder Offset=6", ""};
-    EXPECT_EQ(l.ports.Log, expected);
+    EXPECT_EQ(l.events.Log, expected);
     EXPECT_EQ(l.catalogue.FileHeader.ArchiveType.size(), 128u);
     EXPECT_EQ(l.catalogue.Tocs.at(1).Alias, "Data");
 }
@@ -82,9 +84,9 @@ TEST(SgaReader, EveryFurtherTocAddsFiveLines) {
     Loaded l;
     load(l, w, dir);
     ASSERT_TRUE(l.ok);
-    ASSERT_EQ(l.ports.Log.size(), 26u);
-    EXPECT_EQ(l.ports.Log[21], "TOC Alias=Second");
-    EXPECT_EQ(l.ports.Log[23], "TOC Start Dir=1, End Dir=2, Start File=3, End File=4");
+    ASSERT_EQ(l.events.Log.size(), 26u);
+    EXPECT_EQ(l.events.Log[21], "TOC Alias=Second");
+    EXPECT_EQ(l.events.Log[23], "TOC Start Dir=1, End Dir=2, Start File=3, End File=4");
 }
 
 TEST(SgaReader, BuildsTheExampleTreeAndPaths) {
@@ -95,18 +97,16 @@ TEST(SgaReader, BuildsTheExampleTreeAndPaths) {
     const std::vector<std::string> expected = {
         "n-1||Data", "n0|n-1|art", "n1|n0|fx", "n-1\\f0|n-1|root0.txt", "n-1\\f1|n-1|root1.txt",
         "n0\\f2|n0|two.txt", "n1\\f3|n1|three.txt"};
-    EXPECT_EQ(l.ports.treeLines(), expected);
+    EXPECT_EQ(l.events.treeLines(), expected);
     EXPECT_EQ(l.catalogue.DirectoryPaths, (std::vector<std::string>{"art", "art\\fx"}));
     EXPECT_EQ(l.catalogue.Files[0].Path, "root0.txt");
     EXPECT_EQ(l.catalogue.Files[2].Path, "art\\two.txt");
     EXPECT_EQ(l.catalogue.Files[3].Path, "art\\fx\\three.txt");
-    EXPECT_TRUE(l.ports.Tree.node(1).Expanded);
-    for (int i = 2; i <= l.ports.Tree.count(); ++i) EXPECT_FALSE(l.ports.Tree.node(i).Expanded);
-    EXPECT_EQ(l.ports.Tree.selected(), 1);
-    EXPECT_EQ(l.ports.StatusText, dir.file("a.sga"));
-    EXPECT_TRUE(l.ports.SaveButtonsEnabled);
-    EXPECT_EQ(l.ports.ProgressMax, 1);
-    EXPECT_EQ(l.ports.ProgressValue, 0);
+    EXPECT_TRUE(l.events.Tree.node(1).Expanded);
+    for (int i = 2; i <= l.events.Tree.count(); ++i) EXPECT_FALSE(l.events.Tree.node(i).Expanded);
+    EXPECT_EQ(l.events.Tree.selected(), 0);  // the window selects, not the reader
+    EXPECT_EQ(l.events.StatusText, dir.file("a.sga"));
+    EXPECT_EQ(l.events.Progress, (ViewerProgress{0, 1}));
 }
 
 TEST(SgaReader, WritesEveryDebugLineInOrder) {
@@ -115,7 +115,7 @@ TEST(SgaReader, WritesEveryDebugLineInOrder) {
     w.Directories[1].NameOffset = 7;
     w.Files[2].NameOffset = -3;
     Loaded l;
-    l.ports.DebugToFile = true;
+    l.events.DebugToFile = true;
     load(l, w, dir);
     ASSERT_TRUE(l.ok);
     const auto& f = l.catalogue.Files;
@@ -134,6 +134,7 @@ TEST(SgaReader, WritesEveryDebugLineInOrder) {
         "1: root0.txt", "2: root1.txt", "3: two.txt", "4: three.txt",
         "root0.txt", "root1.txt", "art\\two.txt", "art\\fx\\three.txt"};
     EXPECT_EQ(splitLines(readFileBytes(dir.file("a.sga.debug.txt"))), expected);
+    EXPECT_EQ(l.events.DebugLines, expected);  // the observer is told of each line written
     EXPECT_EQ(f[2].NameOffset, -3);
     EXPECT_EQ(f[2].EntryOffset, 7);
     EXPECT_EQ(f[2].CompressedSize, static_cast<int>(w.Files[2].Stored.size()));
@@ -144,22 +145,22 @@ TEST(SgaReader, DebugFileHoldsOnlyTheLatestLoad) {
     SgaWriter w = exampleArchive();
     w.writeTo(dir.file("a.sga"));
     writeFileBytes(dir.file("a.sga.debug.txt"), std::string(100000, 'z'));
-    RecordingPorts ports;
+    RecordingEvents events;
     SgaCatalogue cat;
-    ports.DebugToFile = true;
-    ASSERT_TRUE(ReadSgaArchive(ports, cat, dir.file("a.sga")));
+    events.DebugToFile = true;
+    ASSERT_TRUE(ReadSgaArchive(events, cat, events.Tree, dir.file("a.sga")));
     const std::string first = readFileBytes(dir.file("a.sga.debug.txt"));
-    ASSERT_TRUE(ReadSgaArchive(ports, cat, dir.file("a.sga")));
+    ASSERT_TRUE(ReadSgaArchive(events, cat, events.Tree, dir.file("a.sga")));
     EXPECT_EQ(readFileBytes(dir.file("a.sga.debug.txt")), first);
     EXPECT_EQ(first.substr(0, 3), "ID\t");
 
     // Off: no file is created or deleted.
-    ports.DebugToFile = false;
+    events.DebugToFile = false;
     w.writeTo(dir.file("archive"));
-    ASSERT_TRUE(ReadSgaArchive(ports, cat, dir.file("archive")));
+    ASSERT_TRUE(ReadSgaArchive(events, cat, events.Tree, dir.file("archive")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("archive.debug.txt")));
-    ports.DebugToFile = true;
-    ASSERT_TRUE(ReadSgaArchive(ports, cat, dir.file("archive")));
+    events.DebugToFile = true;
+    ASSERT_TRUE(ReadSgaArchive(events, cat, events.Tree, dir.file("archive")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("archive.debug.txt")));
 }
 
@@ -169,19 +170,17 @@ TEST(SgaReader, RejectsAnythingWithoutTheIdentifier) {
         SgaWriter w = exampleArchive();
         w.Identifier = id;
         Loaded l;
-        l.ports.Log = {"old line"};
-        l.ports.Tree.addTopLevel("old", "old");
-        l.ports.StatusText = "old status";
-        l.ports.SaveButtonsEnabled = false;
-        l.ports.DebugToFile = true;
+        l.events.Log = {"old line"};
+        l.events.Tree.addTopLevel("old", "old");
+        l.events.StatusText = "old status";
+        l.events.DebugToFile = true;
         l.catalogue.DirectoryPaths = {"kept"};
         load(l, w, dir);
         EXPECT_FALSE(l.ok) << id;
-        EXPECT_EQ(l.ports.Messages, std::vector<std::string>{"Invalid Archive File"});
-        EXPECT_TRUE(l.ports.Log.empty());
-        EXPECT_EQ(l.ports.Tree.count(), 0);
-        EXPECT_EQ(l.ports.StatusText, "old status");
-        EXPECT_FALSE(l.ports.SaveButtonsEnabled);
+        EXPECT_EQ(l.events.Messages, std::vector<std::string>{"Invalid Archive File"});
+        EXPECT_TRUE(l.events.Log.empty());
+        EXPECT_EQ(l.events.Tree.count(), 0);
+        EXPECT_EQ(l.events.StatusText, "old status");
         EXPECT_EQ(l.catalogue.DirectoryPaths, std::vector<std::string>{"kept"});
         EXPECT_EQ(readFileBytes(dir.file("a.sga.debug.txt")), "");
         EXPECT_TRUE(std::filesystem::exists(dir.file("a.sga.debug.txt")));
@@ -192,10 +191,10 @@ TEST(SgaReader, TinyFilesAreRejectedNotRead) {
     TempDir dir;
     for (std::string bytes : {std::string(), std::string("_ARC"), std::string("RBF1.2")}) {
         writeFileBytes(dir.file("t"), bytes);
-        RecordingPorts ports;
+        RecordingEvents events;
         SgaCatalogue cat;
-        EXPECT_FALSE(ReadSgaArchive(ports, cat, dir.file("t")));
-        EXPECT_EQ(ports.Messages.size(), 1u);
+        EXPECT_FALSE(ReadSgaArchive(events, cat, events.Tree, dir.file("t")));
+        EXPECT_EQ(events.Messages.size(), 1u);
     }
 }
 
@@ -218,7 +217,7 @@ TEST(SgaReader, SecondTocRootTakesTheSecondAlias) {
     const std::vector<std::string> tree = {
         "n-1||Data", "n0|n-1|art", "n1|n0|fx", "n2|n-1|Attrib", "n3|n2|ships", "n4|n3|big",
         "n2\\f0|n2|a.txt", "n3\\f1|n3|b.txt"};
-    EXPECT_EQ(l.ports.treeLines(), tree);
+    EXPECT_EQ(l.events.treeLines(), tree);
 }
 
 TEST(SgaReader, CornerCatalogues) {
@@ -283,7 +282,7 @@ TEST(SgaReader, CornerCatalogues) {
             continue;
         }
         ASSERT_TRUE(l.ok) << c.name;
-        EXPECT_EQ(l.ports.treeLines(), c.tree) << c.name;
+        EXPECT_EQ(l.events.treeLines(), c.tree) << c.name;
     }
 }
 
@@ -322,14 +321,12 @@ TEST(SgaReader, LoadFailuresKeepWhatWasShownAndCloseFiles) {
         SgaWriter w = exampleArchive();
         c.damage(w);
         Loaded l;
-        l.ports.DebugToFile = true;
-        l.ports.StatusText = "before";
-        l.ports.SaveButtonsEnabled = false;
+        l.events.DebugToFile = true;
+        l.events.StatusText = "before";
         EXPECT_THROW(load(l, w, dir), platform::AppError) << c.name;
-        EXPECT_EQ(l.ports.Log.size(), c.logLines) << c.name;
-        EXPECT_EQ(l.ports.StatusText, "before") << c.name;
-        EXPECT_FALSE(l.ports.SaveButtonsEnabled) << c.name;
-        EXPECT_TRUE(l.ports.Messages.empty()) << c.name;
+        EXPECT_EQ(l.events.Log.size(), c.logLines) << c.name;
+        EXPECT_EQ(l.events.StatusText, "before") << c.name;
+        EXPECT_TRUE(l.events.Messages.empty()) << c.name;
         // Both files were closed: they can be removed at once.
         EXPECT_TRUE(std::filesystem::remove(dir.file("a.sga.debug.txt"))) << c.name;
         EXPECT_TRUE(std::filesystem::remove(dir.file("a.sga"))) << c.name;
@@ -348,17 +345,18 @@ TEST(SgaReader, TruncationAtEveryTableBoundaryEndsTheLoad) {
     for (std::size_t cut : cuts) {
         TempDir dir;
         writeFileBytes(dir.file("t.sga"), full.substr(0, cut));
-        RecordingPorts ports;
+        RecordingEvents events;
         SgaCatalogue cat;
-        EXPECT_THROW(ReadSgaArchive(ports, cat, dir.file("t.sga")), platform::ArchiveError) << "cut at " << cut;
-        EXPECT_TRUE(ports.Messages.empty()) << cut;
+        EXPECT_THROW(ReadSgaArchive(events, cat, events.Tree, dir.file("t.sga")), platform::ArchiveError)
+            << "cut at " << cut;
+        EXPECT_TRUE(events.Messages.empty()) << cut;
     }
     // The complete catalogue without the entry data still loads.
     TempDir dir;
     writeFileBytes(dir.file("t.sga"), full.substr(0, namesEnd));
-    RecordingPorts ports;
+    RecordingEvents events;
     SgaCatalogue cat;
-    EXPECT_TRUE(ReadSgaArchive(ports, cat, dir.file("t.sga")));
+    EXPECT_TRUE(ReadSgaArchive(events, cat, events.Tree, dir.file("t.sga")));
 }
 
 TEST(SgaReader, ALoadReplacesEveryArrayOfTheLastOne) {
@@ -369,12 +367,149 @@ TEST(SgaReader, ALoadReplacesEveryArrayOfTheLastOne) {
     small.Directories = {{"", 1, 1, 0, 1}};
     small.addStored("only", "x");
     small.writeTo(dir.file("b.sga"));
-    ASSERT_TRUE(ReadSgaArchive(l.ports, l.catalogue, dir.file("b.sga")));
+    ASSERT_TRUE(ReadSgaArchive(l.events, l.catalogue, l.events.Tree, dir.file("b.sga")));
     EXPECT_EQ(l.catalogue.Tocs.size(), 2u);
     EXPECT_EQ(l.catalogue.Directories.size(), 1u);
     EXPECT_EQ(l.catalogue.Files.size(), 1u);
     EXPECT_TRUE(l.catalogue.DirectoryPaths.empty());
     EXPECT_EQ(l.catalogue.FileNames, std::vector<std::string>{"only"});
-    EXPECT_EQ(l.ports.Log.size(), 21u);
-    EXPECT_EQ(l.ports.Tree.count(), 2);
+    EXPECT_EQ(l.events.Log.size(), 21u);
+    EXPECT_EQ(l.events.Tree.count(), 2);
+}
+
+// The data header's file table and name area offsets choose the file entries' width;
+// only their distance counts, in 64-bit arithmetic.
+TEST(SgaLayout, TheDataHeaderOffsetsChooseTheEntryWidth) {
+    constexpr auto hw2 = SgaLayout::Homeworld2;
+    constexpr auto dow = SgaLayout::DawnOfWar;
+    struct Case {
+        const char* name;
+        std::int32_t fileOffset, itemsOffset;
+        std::int16_t numFiles;
+        std::optional<SgaLayout> named;
+    };
+    const Case cases[] = {
+        {"17 per file", 1000, 1000 + 17 * 3, 3, hw2},
+        {"20 per file", 1000, 1000 + 20 * 3, 3, dow},
+        {"20 per file from another base", 180 + 1000, 180 + 1000 + 20 * 3, 3, dow},
+        {"20 apart for one file", 0, 20, 1, dow},
+        {"17 x 20 apart: 20 files of 17, not 17 of 20", 0, 340, 20, hw2},
+        {"no files, no gap", 500, 500, 0, hw2},
+        {"no files, a gap of 20", 500, 520, 0, std::nullopt},
+        {"one byte short", 1000, 1000 + 20 * 3 - 1, 3, std::nullopt},
+        {"the wrong way round", 1000 + 20 * 3, 1000, 3, std::nullopt},
+        {"zero offsets", 0, 0, 3, std::nullopt},
+        {"60 apart only in 32-bit arithmetic", INT32_MAX - 10, INT32_MIN + 49, 3, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SgaDataHeader h;
+        h.FileOffset = c.fileOffset;
+        h.ItemsOffset = c.itemsOffset;
+        h.NumFiles = c.numFiles;
+        EXPECT_EQ(SgaLayoutOfDataHeader(h), c.named) << c.name;
+        EXPECT_EQ(SgaLayoutToRead(h), c.named.value_or(hw2)) << c.name;
+    }
+}
+
+// The example archive in both layouts: the same catalogue, tree, log and paths; the
+// Dawn of War debug rows add the 32-bit flags after the name offset.
+TEST(SgaReader, BothLayoutsGiveTheSameCatalogue) {
+    struct Case {
+        std::size_t entrySize;
+        SgaLayout layout;
+    };
+    for (const Case c : {Case{17, SgaLayout::Homeworld2}, Case{20, SgaLayout::DawnOfWar}}) {
+        TempDir dir;
+        SgaWriter w = exampleArchive();
+        w.EntrySize = c.entrySize;
+        w.Files[0].Flags = 0x12345678 & (c.entrySize == 20 ? 0xFFFFFFFF : 0xFF);
+        w.Files[1].NameOffset = 41;
+        Loaded l;
+        l.events.DebugToFile = true;
+        load(l, w, dir);
+        ASSERT_TRUE(l.ok) << c.entrySize;
+        EXPECT_EQ(l.catalogue.Layout, c.layout);
+        EXPECT_EQ(l.events.Log.size(), 21u);
+        const std::string fileOffset = std::to_string(24 + 138 + 12 * 3);
+        EXPECT_EQ(l.events.Log[11], "File Offset=" + fileOffset);
+        EXPECT_EQ(l.events.Log[13], "Items Offset=" + std::to_string(24 + 138 + 12 * 3 + c.entrySize * 4));
+        EXPECT_EQ(l.events.treeLines(),
+                  (std::vector<std::string>{"n-1||Data", "n0|n-1|art", "n1|n0|fx", "n-1\\f0|n-1|root0.txt",
+                                            "n-1\\f1|n-1|root1.txt", "n0\\f2|n0|two.txt", "n1\\f3|n1|three.txt"}));
+        const std::int32_t twoSize = static_cast<std::int32_t>(w.Files[2].Stored.size());
+        struct Row {
+            std::int32_t nameOffset;
+            std::uint32_t flags;
+            std::int32_t entryOffset, compressedSize, uncompressedSize;
+            std::string path;
+        };
+        const Row rows[] = {{0, w.Files[0].Flags, 0, 4, 4, "root0.txt"},
+                            {41, 0, 4, 3, 3, "root1.txt"},
+                            {0, 0x10, 7, twoSize, 300, "art\\two.txt"},
+                            {0, 0, 7 + twoSize, 5, 5, "art\\fx\\three.txt"}};
+        std::vector<std::string> debugRows;
+        for (std::size_t j = 0; j < 4; ++j) {
+            const SgaFile& f = l.catalogue.Files[j];
+            const Row& r = rows[j];
+            EXPECT_EQ(f.NameOffset, r.nameOffset) << j;
+            EXPECT_EQ(f.Flags, r.flags) << j;
+            EXPECT_EQ(f.EntryOffset, r.entryOffset) << j;
+            EXPECT_EQ(f.CompressedSize, r.compressedSize) << j;
+            EXPECT_EQ(f.UncompressedSize, r.uncompressedSize) << j;
+            EXPECT_EQ(f.Path, r.path) << j;
+            const std::string flags = c.entrySize == 20 ? std::to_string(r.flags) + "\t" : "";
+            debugRows.push_back(std::to_string(j) + "\t" + std::to_string(r.nameOffset) + "\t" + flags +
+                                std::to_string(r.entryOffset) + "\t" + std::to_string(r.compressedSize) + "\t" +
+                                std::to_string(r.uncompressedSize));
+        }
+        const std::vector<std::string> debug = splitLines(readFileBytes(dir.file("a.sga.debug.txt")));
+        ASSERT_GE(debug.size(), 8u);
+        EXPECT_EQ(std::vector<std::string>(debug.begin() + 4, debug.begin() + 8), debugRows) << c.entrySize;
+    }
+}
+
+// Offsets that fit neither layout change nothing: the archive is read with 17-byte
+// entries exactly as when they fit.
+TEST(SgaReader, OffsetsThatFitNeitherLayoutReadSeventeenByteEntries) {
+    struct Case {
+        const char* name;
+        std::int32_t fileOffset, itemsOffset;
+    };
+    const Case cases[] = {{"both zero", 0, 0}, {"20 x 4 apart plus one", 100, 181}, {"reversed", 500, 432}};
+    TempDir dir;
+    Loaded fitting;
+    fitting.events.DebugToFile = true;
+    load(fitting, exampleArchive(), dir, "fitting.sga");
+    ASSERT_TRUE(fitting.ok);
+    const std::string fittingDebug = readFileBytes(dir.file("fitting.sga.debug.txt"));
+    for (const Case& c : cases) {
+        SgaWriter w = exampleArchive();
+        w.FileOffset = c.fileOffset;
+        w.ItemsOffset = c.itemsOffset;
+        Loaded l;
+        l.events.DebugToFile = true;
+        load(l, w, dir);
+        ASSERT_TRUE(l.ok) << c.name;
+        EXPECT_FALSE(SgaLayoutOfDataHeader(l.catalogue.DataHeader)) << c.name;
+        EXPECT_EQ(l.catalogue.Layout, SgaLayout::Homeworld2) << c.name;
+        EXPECT_EQ(l.events.treeLines(), fitting.events.treeLines()) << c.name;
+        EXPECT_EQ(readFileBytes(dir.file("a.sga.debug.txt")), fittingDebug) << c.name;
+        EXPECT_EQ(l.events.Log[11], "File Offset=" + std::to_string(c.fileOffset)) << c.name;
+        for (std::size_t j = 0; j < 4; ++j) EXPECT_EQ(l.catalogue.Files[j].Path, fitting.catalogue.Files[j].Path);
+    }
+}
+
+// A Dawn of War file table that ends early ends the load like a Homeworld 2 one.
+TEST(SgaReader, ADawnOfWarFileTableCutShortEndsTheLoad) {
+    SgaWriter w = exampleArchive();
+    w.EntrySize = 20;
+    const std::string full = w.build();
+    const std::size_t table = 204 + 138 + 12 * 3;
+    for (std::size_t cut : {table + 19, table + 20 * 4 - 1, table + 20 * 4}) {
+        TempDir dir;
+        writeFileBytes(dir.file("t.sga"), full.substr(0, cut));
+        RecordingEvents events;
+        SgaCatalogue cat;
+        EXPECT_THROW(ReadSgaArchive(events, cat, events.Tree, dir.file("t.sga")), platform::ArchiveError) << cut;
+    }
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Modal message boxes as the programs use them: a text, a title, OK or Yes/No, no icon.
-// Tests install a hook that answers instead of a person.
+// Modal message boxes as the programs use them: a text, a title, OK or Yes/No, no icon,
+// and optionally a list of details below the text. Tests install a hook that answers
+// instead of a person.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -16,6 +18,9 @@ struct MessageBoxRequest {
     QString Title;
     MessageButtons Buttons = MessageButtons::Ok;
     MessageAnswer Default = MessageAnswer::Ok;
+    // Lines shown below the text in a read-only box that scrolls when they are many
+    // and wraps long ones; none: a plain message box.
+    QStringList Details = {};
 };
 
 // Shows the box modally and returns the button pressed (Ok for an OK box; closing a

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "lzss_encoder.h"
+
 namespace {
 
 void put32(std::string& out, std::int32_t v) {
@@ -35,6 +37,23 @@ Hw1Writer::Record& Hw1Writer::add(std::string name) {
     return Entries.back();
 }
 
+Hw1Writer::Record& Hw1Writer::addStored(std::string name, const std::string& data, std::uint32_t timestamp) {
+    Record& r = add(std::move(name));
+    r.Data = data;
+    r.UncomprSize = static_cast<std::int32_t>(data.size());
+    r.Timestamp = timestamp;
+    return r;
+}
+
+Hw1Writer::Record& Hw1Writer::addCompressed(std::string name, const std::string& data, std::uint32_t timestamp) {
+    Record& r = add(std::move(name));
+    r.Data = lzssCompress(data);
+    r.UncomprSize = static_cast<std::int32_t>(data.size());
+    r.Timestamp = timestamp;
+    r.Compressed = 1;
+    return r;
+}
+
 std::string Hw1Writer::build() const {
     std::string out = Signature.substr(0, 7);
     out.resize(7, '\0');
@@ -45,12 +64,20 @@ std::string Hw1Writer::build() const {
     for (const Record& r : Entries) {
         put64(out, r.Crc);
         put32(out, r.NameSize.value_or(static_cast<std::int32_t>(r.Name.size())));
-        put32(out, r.ComprSize);
+        put32(out, r.ComprSize.value_or(r.Data ? static_cast<std::int32_t>(r.Data->size()) : 0));
         put32(out, r.UncomprSize);
         put32(out, r.Offset.value_or(static_cast<std::int32_t>(next)));
-        out.append(reinterpret_cast<const char*>(r.Tail.data()), r.Tail.size());
-        names += scrambleHw1Name(r.Name);
-        next += r.Name.size();
+        if (r.Tail) {
+            out.append(reinterpret_cast<const char*>(r.Tail->data()), r.Tail->size());
+        } else {
+            put32(out, static_cast<std::int32_t>(r.Timestamp));
+            out.push_back(static_cast<char>(r.Compressed));
+            out.append(3, '\0');
+        }
+        std::string stored = scrambleHw1Name(r.Name);
+        if (r.Data) stored += '\0' + *r.Data;
+        next += stored.size();
+        names += stored;
     }
     return out + names;
 }

@@ -55,7 +55,7 @@ SgaWriter::File& SgaWriter::addCompressed(std::string name, const std::string& d
 }
 
 std::size_t SgaWriter::nameAreaOffset() const {
-    return 204 + 138 * Tocs.size() + 12 * Directories.size() + 17 * Files.size();
+    return 204 + 138 * Tocs.size() + 12 * Directories.size() + EntrySize * Files.size();
 }
 
 std::string SgaWriter::build() const {
@@ -74,13 +74,18 @@ std::string SgaWriter::build() const {
     put32(out, DataHeaderSize.value_or(static_cast<std::int32_t>(dataStart - 180)));
     put32(out, dataOffset);
 
-    put32(out, TocOffset);
+    if (EntrySize != 17 && EntrySize != 20) throw std::invalid_argument("EntrySize must be 17 or 20");
+    const auto tocAt = static_cast<std::int32_t>(24);
+    const auto directoryAt = static_cast<std::int32_t>(tocAt + 138 * Tocs.size());
+    const auto fileAt = static_cast<std::int32_t>(directoryAt + 12 * Directories.size());
+    const auto itemsAt = static_cast<std::int32_t>(nameAreaOffset() - 180);
+    put32(out, TocOffset.value_or(tocAt));
     put16(out, NumTocs.value_or(static_cast<std::int16_t>(Tocs.size())));
-    put32(out, DirectoryOffset);
+    put32(out, DirectoryOffset.value_or(directoryAt));
     put16(out, NumDirectories.value_or(static_cast<std::int16_t>(Directories.size())));
-    put32(out, FileOffset);
+    put32(out, FileOffset.value_or(fileAt));
     put16(out, NumFiles.value_or(static_cast<std::int16_t>(Files.size())));
-    put32(out, ItemsOffset);
+    put32(out, ItemsOffset.value_or(itemsAt));
     put16(out, NumItems);
 
     for (const Toc& t : Tocs) {
@@ -106,7 +111,8 @@ std::string SgaWriter::build() const {
         offsets.push_back(at);
         next = std::max(next, at + static_cast<std::int32_t>(f.Stored.size()));
         put32(out, f.NameOffset);
-        out.push_back(static_cast<char>(f.Flags));
+        if (EntrySize == 20) put32(out, static_cast<std::int32_t>(f.Flags));
+        else out.push_back(static_cast<char>(f.Flags & 0xFF));
         put32(out, at);
         put32(out, f.CompressedSize.value_or(static_cast<std::int32_t>(f.Stored.size())));
         put32(out, f.UncompressedSize);

@@ -1,7 +1,9 @@
 #pragma once
 // Lays out the bytes of an SGA archive exactly as the reader expects them, so a test
 // can show the bytes that matter. Counts, offsets and sizes are computed from the
-// lists unless a test overrides them to build a malformed archive.
+// lists unless a test overrides them to build a malformed archive. EntrySize chooses
+// the layout: 17-byte file entries (Homeworld 2) or 20-byte ones (Dawn of War), whose
+// Flags field is four bytes wide.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -23,7 +25,7 @@ struct SgaWriter {
         std::string Name;
         std::string Stored;  // the bytes written at the entry position
         std::int32_t UncompressedSize = 0;
-        std::uint8_t Flags = 0;
+        std::uint32_t Flags = 0;  // only its low byte is written in 17-byte entries
         std::optional<std::int32_t> EntryOffset;     // default: laid out one after another
         std::optional<std::int32_t> CompressedSize;  // default: Stored.size()
         std::int32_t NameOffset = 0;
@@ -34,7 +36,9 @@ struct SgaWriter {
     std::string ArchiveType = "Test archive";  // NUL-padded to 128 bytes
     std::array<unsigned char, 16> OpaqueA{}, OpaqueB{};
     std::optional<std::int32_t> DataHeaderSize, DataOffset;
-    std::int32_t TocOffset = 0, DirectoryOffset = 0, FileOffset = 0, ItemsOffset = 0;
+    std::size_t EntrySize = 17;  // 17 or 20
+    // Offsets from the data header's start; by default where each table lies.
+    std::optional<std::int32_t> TocOffset, DirectoryOffset, FileOffset, ItemsOffset;
     std::int16_t NumItems = 0;
     std::optional<std::int16_t> NumTocs, NumDirectories, NumFiles;
 
@@ -44,7 +48,7 @@ struct SgaWriter {
 
     // A stored entry (both sizes equal).
     File& addStored(std::string name, std::string data);
-    // A zlib-compressed entry.
+    // A zlib-compressed entry, flagged 0x10.
     File& addCompressed(std::string name, const std::string& data, int level = 9);
 
     // Offset where the name area's first byte (directory 0's NUL) lies.

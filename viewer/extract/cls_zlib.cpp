@@ -2,15 +2,11 @@
 
 #include <cmath>
 #include <limits>
-#include <zlib.h>
 
 #include "errors.h"
 #include "fs.h"
 
 namespace {
-
-// A work buffer larger than this is released after the call instead of kept.
-constexpr std::size_t kKeptWorkBytes = 64u << 20;
 
 std::int32_t lengthOf(std::size_t n, const char* what) {
     if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
@@ -19,11 +15,7 @@ std::int32_t lengthOf(std::size_t n, const char* what) {
     return static_cast<std::int32_t>(n);
 }
 
-// zlib wants a valid pointer even for zero bytes.
-const Bytef* source(const void* p, std::size_t n) {
-    static const Bytef none = 0;
-    return n ? static_cast<const Bytef*>(p) : &none;
-}
+unsigned char* bytes(char* p) { return reinterpret_cast<unsigned char*>(p); }
 
 void putLength(unsigned char* p, std::int32_t v) {
     auto u = static_cast<std::uint32_t>(v);
@@ -45,11 +37,6 @@ clsZlib::ByteArray readWholeFile(const std::string& path) {
 
 void writeWholeFile(const std::string& path, const unsigned char* prefix, std::size_t prefixLength,
                     const clsZlib::ByteArray& bytes) {
-    try {
-        platform::deleteFileIfExists(path);
-    } catch (const platform::IoError&) {
-        // A file that cannot be deleted fails at creation instead.
-    }
     platform::OutputFile out(path);
     out.write(prefix, prefixLength);
     out.write(bytes.data(), bytes.size());
@@ -57,6 +44,12 @@ void writeWholeFile(const std::string& path, const unsigned char* prefix, std::s
 }
 
 }  // namespace
+
+clsZlib::clsZlib() : codec_(platform::makeDeflateCodec()) {}
+clsZlib::clsZlib(platform::DeflateBackend backend) : codec_(platform::makeDeflateCodec(backend)) {}
+clsZlib::clsZlib(clsZlib&&) noexcept = default;
+clsZlib& clsZlib::operator=(clsZlib&&) noexcept = default;
+clsZlib::~clsZlib() = default;
 
 std::int32_t clsZlib::workCapacity(std::int64_t n) {
     const double capacity = std::nearbyint(static_cast<double>(n) + static_cast<double>(n) * 0.01 + 12.0);
@@ -71,12 +64,11 @@ std::int32_t clsZlib::CompressByteArray(ByteArray& TheData, std::int32_t Compres
     const std::int32_t capacity = workCapacity(originalSize_);
     // Cleared: a compress2 that fails before writing reports the whole capacity.
     work_.assign(static_cast<std::size_t>(capacity) + 1, 0);
-    uLongf produced = static_cast<uLongf>(capacity);
-    const int result = compress2(work_.data(), &produced, source(TheData.data(), TheData.size()),
-                                 static_cast<uLong>(TheData.size()), CompressionLevel);
+    std::size_t produced = static_cast<std::size_t>(capacity);
+    const int result = codec_->compress2(work_.data(), &produced, TheData.data(), TheData.size(), CompressionLevel);
     work_.resize(produced);
     TheData.swap(work_);
-    if (work_.capacity() > kKeptWorkBytes) ByteArray().swap(work_);
+    if (work_.capacity() > kKeptBytes) ByteArray().swap(work_);
     compressedSize_ = static_cast<std::int32_t>(TheData.size());
     return result;
 }
@@ -85,10 +77,9 @@ std::int32_t clsZlib::CompressString(std::string& TheString, std::int32_t Compre
     originalSize_ = lengthOf(TheString.size(), "an input");
     const std::int32_t capacity = workCapacity(originalSize_);
     std::string work(static_cast<std::size_t>(capacity) + 1, '\0');
-    uLongf produced = static_cast<uLongf>(capacity);
-    const int result = compress2(reinterpret_cast<Bytef*>(work.data()), &produced,
-                                 source(TheString.data(), TheString.size()), static_cast<uLong>(TheString.size()),
-                                 CompressionLevel);
+    std::size_t produced = static_cast<std::size_t>(capacity);
+    const int result =
+        codec_->compress2(bytes(work.data()), &produced, bytes(TheString.data()), TheString.size(), CompressionLevel);
     work.resize(produced);
     TheString.swap(work);
     compressedSize_ = static_cast<std::int32_t>(produced);
@@ -100,12 +91,11 @@ std::int32_t clsZlib::DecompressByteArray(ByteArray& TheData, std::int32_t OrigS
     compressedSize_ = lengthOf(TheData.size(), "a compressed input");
     const std::int32_t capacity = workCapacity(OrigSize);
     resizeForFill(work_, static_cast<std::size_t>(capacity) + 1);
-    uLongf produced = static_cast<uLongf>(capacity);
-    const int result = uncompress(work_.data(), &produced, source(TheData.data(), TheData.size()),
-                                  static_cast<uLong>(TheData.size()));
+    std::size_t produced = static_cast<std::size_t>(capacity);
+    const int result = codec_->uncompress(work_.data(), &produced, TheData.data(), TheData.size());
     work_.resize(produced);
     TheData.swap(work_);
-    if (work_.capacity() > kKeptWorkBytes) ByteArray().swap(work_);
+    if (work_.capacity() > kKeptBytes) ByteArray().swap(work_);
     return result;
 }
 
@@ -113,9 +103,8 @@ std::int32_t clsZlib::DecompressString(std::string& TheString, std::int32_t Orig
     originalSize_ = OrigSize;
     const std::int32_t capacity = workCapacity(originalSize_);
     std::string work(static_cast<std::size_t>(capacity) + 1, '\0');
-    uLongf produced = static_cast<uLongf>(capacity);
-    const int result = uncompress(reinterpret_cast<Bytef*>(work.data()), &produced,
-                                  source(TheString.data(), TheString.size()), static_cast<uLong>(TheString.size()));
+    std::size_t produced = static_cast<std::size_t>(capacity);
+    const int result = codec_->uncompress(bytes(work.data()), &produced, bytes(TheString.data()), TheString.size());
     work.resize(produced);
     TheString.swap(work);
     compressedSize_ = static_cast<std::int32_t>(produced);

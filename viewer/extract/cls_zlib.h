@@ -1,13 +1,16 @@
 #pragma once
-// The viewer's one-shot compression class: compress2 and uncompress of the system
-// zlib on whole byte arrays, strings and files, replacing the argument in place, and
-// the lengths of the last operation in two properties. Result codes are zlib's own,
-// passed through unchanged (0 success, -2 bad level, -3 damaged stream, -4 no memory,
-// -5 output larger than the work buffer).
+// The viewer's one-shot compression class: compress2 and uncompress on whole byte
+// arrays, strings and files, replacing the argument in place, and the lengths of the
+// last operation in two properties. Result codes are zlib's own, passed through
+// unchanged (0 success, -2 bad level, -3 damaged stream, -4 no memory, -5 output larger
+// than the work buffer). The deflate back end is the build's (platform::DeflateCodec:
+// libdeflate on Linux, zlib on Windows); results and lengths are zlib's on either.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "deflate_codec.h"
 
 // An allocator that leaves new bytes uninitialised: a buffer about to be filled by a
 // read or by zlib is not cleared first.
@@ -35,8 +38,15 @@ public:
     // The byte array of the in-place operations: zero-based, its length its size.
     using ByteArray = std::vector<unsigned char, UninitialisedAllocator<unsigned char>>;
 
-    // Class_Initialize: both properties 0.
-    clsZlib() = default;
+    // Class_Initialize: both properties 0; the build's deflate back end, or the one named.
+    clsZlib();
+    explicit clsZlib(platform::DeflateBackend backend);
+    clsZlib(clsZlib&&) noexcept;
+    clsZlib& operator=(clsZlib&&) noexcept;
+    ~clsZlib();
+
+    // The back end behind the calls.
+    platform::DeflateCodec& codec() { return *codec_; }
 
     // Deflates TheData in place at CompressionLevel. TheData is replaced by what
     // compress2 left in the work buffer also when the result is not 0.
@@ -78,14 +88,22 @@ public:
     // held together, nothing is copied, and one large entry does not leave two large
     // buffers behind.
     static void resizeForFill(ByteArray& data, std::size_t n) {
-        if (data.capacity() < n || data.capacity() - n > (std::size_t{8} << 20)) ByteArray().swap(data);
+        if (data.capacity() < n || data.capacity() - n > kKeptBytes) ByteArray().swap(data);
         data.resize(n);
+    }
+    // Releases data's block when it is larger than kKeptBytes: a buffer kept between
+    // entries (one per thread) is never a large one. The class's own work buffer is
+    // kept up to the same size.
+    static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+    static void trimBuffer(ByteArray& data) {
+        if (data.capacity() > kKeptBytes) ByteArray().swap(data);
     }
 
 private:
+    std::unique_ptr<platform::DeflateCodec> codec_;
     std::int32_t compressedSize_ = 0;
     std::int32_t originalSize_ = 0;
-    // Work buffer kept between calls (up to kKeptWorkBytes) so that extracting many
-    // entries does not fault in fresh pages for each one.
+    // Work buffer kept between calls (up to kKeptBytes) so that extracting many entries
+    // does not fault in fresh pages for each one.
     ByteArray work_;
 };

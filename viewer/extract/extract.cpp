@@ -155,11 +155,10 @@ int EntryCopy(DiagnosticLog& log, const SgaCatalogue& catalogue, platform::Input
     return result;
 }
 
-void ExtractSelected(ViewerPorts& ports, const SgaCatalogue& catalogue, const std::string& sArchivePath,
-                     int nodeIndex, clsZlib& oZlib) {
-    DiagnosticLog log(ports);
+void ExtractSelected(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
+                     const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib) {
+    DiagnosticLog log(events);
     if (!SgaCatalogueLoaded(catalogue)) return log.sText(kNoArchiveLine);
-    const platform::KeyedTree& tree = ports.tree();
     if (nodeIndex < 1 || nodeIndex > tree.count()) return log.sText(kNoNodeLine);
     const platform::KeyedTree::Node& node = tree.node(nodeIndex);
 
@@ -191,55 +190,89 @@ void ExtractSelected(ViewerPorts& ports, const SgaCatalogue& catalogue, const st
     }
 }
 
-void ExtractAll(ViewerPorts& ports, const SgaCatalogue& catalogue, const std::string& sArchivePath,
+namespace {
+
+// The file range of directory d that Extract all writes: [first, next), clipped to
+// the file table; empty for a directory with an inverted subdirectory range.
+struct FileRange {
+    int first = 0, next = 0;
+};
+FileRange extractedFiles(const SgaCatalogue& catalogue, int d) {
+    const SgaDirectory& dir = catalogue.Directories[d];
+    if (dir.FirstSubDir > dir.NextSubDir) return {};
+    const int numFiles = static_cast<int>(catalogue.Files.size());
+    return {std::max<int>(dir.FirstFile, 0), std::min<int>(dir.NextFile, numFiles)};
+}
+
+}  // namespace
+
+ExtractAllTotals CountExtractAll(const SgaCatalogue& catalogue) {
+    ExtractAllTotals totals;
+    const int numDirectories = std::min<int>(catalogue.DataHeader.NumDirectories, catalogue.Directories.size());
+    for (int d = 0; d < numDirectories; ++d) {
+        const FileRange r = extractedFiles(catalogue, d);
+        for (int f = r.first; f < r.next; ++f) {
+            ++totals.Entries;
+            totals.Bytes += std::max(catalogue.Files[f].UncompressedSize, 0);
+        }
+    }
+    return totals;
+}
+
+void ExtractAll(ViewerEvents& events, const SgaCatalogue& catalogue, const std::string& sArchivePath,
                 clsZlib& oZlib) {
-    DiagnosticLog log(ports);
+    DiagnosticLog log(events);
     if (!SgaCatalogueLoaded(catalogue)) return log.sText(kNoArchiveLine);
 
     platform::InputFile archive(sArchivePath);
-    if (ports.debugToFile()) log.startDebugFile(sArchivePath, kExtractDebugSuffix);
+    if (events.debugToFile()) log.startDebugFile(sArchivePath, kExtractDebugSuffix);
     const std::optional<std::string> root = PrepareOutputRoot(log, catalogue);
     if (!root) return log.endDebugFile();
 
     for (const std::string& p : catalogue.DirectoryPaths) {
         if (p.empty()) continue;
         if (createDirectoryLevels(log, *root, p, ShowAs::ArchivePath)) {
-            ports.setStatusText(p);
-            ports.yield();
+            events.status(p);
+            events.checkpoint();
         }
     }
 
-    // A single directory still gets a range the bar can fill.
+    // A single directory still gets a range that can be filled.
     const int numDirectories = catalogue.DataHeader.NumDirectories;
-    const int progressMax = std::max(numDirectories - 1, 1);
-    ports.setProgressRange(0, progressMax);
-    ports.setProgressValue(0);
+    const ExtractAllTotals totals = CountExtractAll(catalogue);
+    ViewerProgress progress;
+    progress.LastStep = std::max(numDirectories - 1, 1);
+    progress.EntriesTotal = totals.Entries;
+    progress.BytesTotal = totals.Bytes;
+    events.progress(progress);
     log.sText("\r\nStarting file extract...");
 
     const int numFiles = static_cast<int>(catalogue.Files.size());
     clsZlib::ByteArray buffer;
     for (int d = 0; d < numDirectories; ++d) {
         const SgaDirectory& dir = catalogue.Directories[d];
-        if (dir.FirstSubDir <= dir.NextSubDir) {
-            const int first = std::max<int>(dir.FirstFile, 0);
-            const int next = std::min<int>(dir.NextFile, numFiles);
-            if (dir.FirstFile < dir.NextFile && (dir.FirstFile < 0 || dir.NextFile > numFiles))
-                log.sText("Skipped the files of directory " + num(d) + " outside the file table of " +
-                          num(numFiles));
-            for (int f = first; f < next; ++f) {
-                const std::string r = relativePath(catalogue, d, f);
-                if (log.debugActive())
-                    log.dText(num(entryPosition(catalogue, catalogue.Files[f])) + ": .\\" + r);
-                ports.setStatusText(r);
-                EntryCopy(log, catalogue, archive, f, r, *root, oZlib, buffer);
-            }
+        const FileRange range = extractedFiles(catalogue, d);
+        if (dir.FirstSubDir <= dir.NextSubDir && dir.FirstFile < dir.NextFile &&
+            (dir.FirstFile < 0 || dir.NextFile > numFiles))
+            log.sText("Skipped the files of directory " + num(d) + " outside the file table of " + num(numFiles));
+        for (int f = range.first; f < range.next; ++f) {
+            const std::string r = relativePath(catalogue, d, f);
+            if (log.debugActive()) log.dText(num(entryPosition(catalogue, catalogue.Files[f])) + ": .\\" + r);
+            events.status(r);
+            EntryCopy(log, catalogue, archive, f, r, *root, oZlib, buffer);
+            ++progress.EntriesDone;
+            progress.BytesDone += std::max(catalogue.Files[f].UncompressedSize, 0);
         }
-        ports.setProgressValue(numDirectories > 1 ? d : progressMax);
-        ports.yield();
+        progress.Step = numDirectories > 1 ? d : progress.LastStep;
+        events.progress(progress);
+        events.checkpoint();
     }
-    if (numDirectories < 1) ports.setProgressValue(progressMax);
+    if (numDirectories < 1) {
+        progress.Step = progress.LastStep;
+        events.progress(progress);
+    }
 
     log.sText("...Extract finished");
-    ports.setStatusText(platform::pathToAnsi(sArchivePath));
+    events.status(platform::pathToAnsi(sArchivePath));
     log.endDebugFile();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The two extract commands of the viewer and the procedures they share: preparing the
 // output root below the data directory and copying one entry to disk. They report
-// through ViewerPorts and throw IoError when the archive cannot be read or an output
+// to ViewerEvents and throw IoError when the archive cannot be read or an output
 // cannot be written (what was written stays); entries that cannot be written safely
 // are named in the log box and skipped.
 #include <optional>
@@ -11,7 +11,8 @@
 #include "diagnostic_log.h"
 #include "fs.h"
 #include "sga_format.h"
-#include "viewer_ports.h"
+#include "keyed_tree.h"
+#include "viewer_events.h"
 
 // Log-box lines of the commands run without a catalogue or a selected node.
 inline constexpr std::string_view kNoArchiveLine = "No SGA archive is loaded: nothing to extract";
@@ -52,14 +53,23 @@ int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i
 int EntryCopy(DiagnosticLog& log, const SgaCatalogue& catalogue, platform::InputFile& archive, int i,
               const std::string& p, const std::string& outputRoot, clsZlib& oZlib, clsZlib::ByteArray& buffer);
 
-// Extract selected: writes the entry that tree node nodeIndex (1-based) stands for
-// below the output root, creating its directories. A directory node writes nothing.
-void ExtractSelected(ViewerPorts& ports, const SgaCatalogue& catalogue, const std::string& sArchivePath,
-                     int nodeIndex, clsZlib& oZlib);
+// Extract selected: writes the entry that node nodeIndex (1-based) of catalogue's tree
+// stands for below the output root, creating its directories. A directory node writes
+// nothing.
+void ExtractSelected(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
+                     const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib);
+
+// The entries Extract all writes (those of every directory whose subdirectory range is
+// not inverted, within the file table) and their real sizes.
+struct ExtractAllTotals {
+    std::int64_t Entries = 0, Bytes = 0;
+};
+ExtractAllTotals CountExtractAll(const SgaCatalogue& catalogue);
 
 // Extract all: creates every directory of the archive below the output root, then
-// writes every entry directory by directory, with the progress bar by directories,
-// the entry in the status text, a yield after each directory, and the positions in
+// writes every entry directory by directory, with progress after each directory (its
+// index as the step; the entries and bytes of the directories done so far), the entry
+// as the status, a checkpoint after each directory, and the positions in
 // sArchivePath + ".debug.extract.txt" while "Debug to File" is on.
-void ExtractAll(ViewerPorts& ports, const SgaCatalogue& catalogue, const std::string& sArchivePath,
+void ExtractAll(ViewerEvents& events, const SgaCatalogue& catalogue, const std::string& sArchivePath,
                 clsZlib& oZlib);

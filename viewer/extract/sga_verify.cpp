@@ -1,16 +1,31 @@
 #include "sga_verify.h"
 
+#include <algorithm>
 #include <cstring>
-#include <zlib.h>
+#include <future>
+#include <optional>
+#include <tuple>
 
 #include "byte_order.h"
 #include "cls_zlib.h"
+#include "deflate_codec.h"
 #include "digest.h"
 #include "extract.h"
 #include "fs.h"
 #include "sga_pack.h"
+#include "thread_pool.h"
 
 namespace {
+
+// Bytes of entries (stored and inflated) being checked at once.
+constexpr std::int64_t kVerifyInFlightBytes = std::int64_t{128} << 20;
+
+// What checking entry f holds in memory: its stored bytes and its inflated ones.
+std::int64_t entryMemory(const SgaFile& f) {
+    const std::int64_t stored = std::max(f.CompressedSize, 0);
+    if (f.CompressedSize == f.UncompressedSize) return stored;
+    return stored + std::min(clsZlib::maxInflatedLength(stored), static_cast<std::int64_t>(std::max(f.UncompressedSize, 0)));
+}
 
 std::string hex32(std::uint32_t v) {
     char buf[9];
@@ -42,26 +57,61 @@ std::int64_t entryPosition(const SgaCatalogue& c, const SgaFile& f) {
 
 }  // namespace
 
-SgaVerifyResult VerifySgaArchive(const std::string& path, const SgaCatalogue& catalogue) {
+SgaVerifyResult VerifySgaArchive(const std::string& path, const SgaCatalogue& catalogue, int threads) {
     SgaVerifyResult r;
     platform::InputFile file(path);
     const SgaFileHeader& h = catalogue.FileHeader;
+    const std::vector<SgaFile>& files = catalogue.Files;
 
+    // The archive digest reads the whole file: one thread works on it beside the
+    // entries (it outlives the pool, which waits for it).
+    std::promise<bool> archiveDigestMatches;
+    platform::ThreadPool pool(platform::threadCountOr(threads));
+    pool.run([&] {
+        try {
+            platform::InputFile own(path);
+            std::array<unsigned char, 16> digest{};
+            archiveDigestMatches.set_value(
+                digestOf(own, kSgaArchiveDigestKey, kSgaFileHeaderSize, own.size() - kSgaFileHeaderSize, digest) &&
+                digest == h.OpaqueA);
+        } catch (...) {
+            archiveDigestMatches.set_exception(std::current_exception());
+        }
+    });
+    std::future<bool> archiveDigest = archiveDigestMatches.get_future();
     std::array<unsigned char, 16> digest{};
-    if (!digestOf(file, kSgaArchiveDigestKey, kSgaFileHeaderSize, file.size() - kSgaFileHeaderSize, digest) ||
-        digest != h.OpaqueA)
-        r.Problems.push_back("the archive digest of the file header does not match the archive");
-    if (!digestOf(file, kSgaHeaderDigestKey, kSgaFileHeaderSize, h.DataHeaderSize, digest) || digest != h.OpaqueB)
-        r.Problems.push_back("the header digest of the file header does not match the tables");
+    const bool headerDigest =
+        digestOf(file, kSgaHeaderDigestKey, kSgaFileHeaderSize, h.DataHeaderSize, digest) && digest == h.OpaqueB;
+
+    // Entries in the order of their bytes: those with the same position and sizes form
+    // one range, checked once; one that starts before the end of an earlier one overlaps it.
+    std::vector<std::size_t> byPosition(files.size());
+    for (std::size_t j = 0; j < files.size(); ++j) byPosition[j] = j;
+    auto rangeOf = [&](std::size_t j) {
+        return std::tuple(entryPosition(catalogue, files[j]), files[j].CompressedSize, files[j].UncompressedSize);
+    };
+    std::sort(byPosition.begin(), byPosition.end(),
+              [&](std::size_t a, std::size_t b) { return std::pair(rangeOf(a), a) < std::pair(rangeOf(b), b); });
+    std::vector<std::size_t> firstOfRange(files.size());  // the lowest entry of j's range
+    std::vector<std::optional<std::size_t>> overlapped(files.size());
+    std::optional<std::size_t> reachingFurthest;  // of the entries so far, the one whose bytes end last
+    auto endOf = [&](std::size_t j) { return entryPosition(catalogue, files[j]) + files[j].CompressedSize; };
+    for (std::size_t k = 0; k < byPosition.size(); ++k) {
+        const std::size_t j = byPosition[k];
+        firstOfRange[j] = k > 0 && rangeOf(byPosition[k - 1]) == rangeOf(j) ? firstOfRange[byPosition[k - 1]] : j;
+        if (files[j].CompressedSize <= 0) continue;
+        if (reachingFurthest && entryPosition(catalogue, files[j]) < endOf(*reachingFurthest))
+            overlapped[j] = reachingFurthest;
+        if (!reachingFurthest || endOf(j) > endOf(*reachingFurthest)) reachingFurthest = j;
+    }
 
     // Entry headers: the entry's own name, its modification time and the CRC32 of its data.
-    std::vector<std::uint32_t> crcs(catalogue.Files.size());
-    r.EntryHeaders = !catalogue.Files.empty();
-    for (std::size_t j = 0; j < catalogue.Files.size() && r.EntryHeaders; ++j) {
-        const std::int64_t at = entryPosition(catalogue, catalogue.Files[j]) - kSgaEntryHeaderSize;
+    std::vector<std::uint32_t> crcs(files.size());
+    r.EntryHeaders = !files.empty();
+    for (std::size_t j = 0; j < files.size() && r.EntryHeaders; ++j) {
+        const std::int64_t at = entryPosition(catalogue, files[j]) - kSgaEntryHeaderSize;
         unsigned char header[kSgaEntryHeaderSize];
-        if (catalogue.Files[j].EntryOffset < kSgaEntryHeaderSize || at < 0 ||
-            at + kSgaEntryHeaderSize > file.size()) {
+        if (files[j].EntryOffset < kSgaEntryHeaderSize || at < 0 || at + kSgaEntryHeaderSize > file.size()) {
             r.EntryHeaders = false;
             break;
         }
@@ -71,27 +121,59 @@ SgaVerifyResult VerifySgaArchive(const std::string& path, const SgaCatalogue& ca
         if (name != catalogue.FileNames[j]) r.EntryHeaders = false;
         crcs[j] = static_cast<std::uint32_t>(readInt32(header + 260));
     }
-    if (!r.EntryHeaders) return r;
 
-    clsZlib zlib;
-    clsZlib::ByteArray buffer;
-    for (std::size_t j = 0; j < catalogue.Files.size(); ++j) {
-        const std::string label = "entry " + std::to_string(j) + " " +
-                                  (catalogue.Files[j].Path.empty() ? catalogue.FileNames[j] : catalogue.Files[j].Path);
-        std::string refusal;
-        const int result = ReadEntry(catalogue, file, static_cast<int>(j), zlib, buffer, refusal);
-        if (result == kEntryRefused) {
-            r.Problems.push_back(label + ": " + refusal);
-            continue;
+    // Each range's bytes, read and inflated on the pool's threads.
+    struct RangeCheck {
+        int Result = 0;
+        std::string Refusal;
+        std::uint32_t Crc = 0;
+    };
+    std::vector<std::size_t> ranges;  // the first entry of each, in entry order
+    for (std::size_t j = 0; j < files.size(); ++j)
+        if (firstOfRange[j] == j) ranges.push_back(j);
+    std::vector<RangeCheck> checks(files.size());
+    if (r.EntryHeaders) {
+        struct Reader {
+            platform::InputFile File;
+            clsZlib Zlib;
+            clsZlib::ByteArray Buffer;
+            explicit Reader(const std::string& path) : File(path) {}
+        };
+        platform::Shelf<Reader> readers([&] { return std::make_unique<Reader>(path); });
+        platform::forEachInOrder<RangeCheck>(
+            pool, ranges.size(), kVerifyInFlightBytes,
+            [&](std::size_t g) { return entryMemory(files[ranges[g]]); },
+            [&](std::size_t g) {
+                const auto reader = readers.take();
+                RangeCheck c;
+                c.Result = ReadEntry(catalogue, reader->File, static_cast<int>(ranges[g]), reader->Zlib,
+                                     reader->Buffer, c.Refusal);
+                if (c.Result == 0) c.Crc = platform::crc32Of(reader->Buffer.data(), reader->Buffer.size());
+                clsZlib::trimBuffer(reader->Buffer);
+                return c;
+            },
+            [&](std::size_t g, RangeCheck c) { checks[ranges[g]] = std::move(c); });
+        r.RangesRead = static_cast<int>(ranges.size());
+    }
+
+    if (!archiveDigest.get()) r.Problems.push_back("the archive digest of the file header does not match the archive");
+    if (!headerDigest) r.Problems.push_back("the header digest of the file header does not match the tables");
+    auto label = [&](std::size_t j) {
+        return "entry " + std::to_string(j) + " " + (files[j].Path.empty() ? catalogue.FileNames[j] : files[j].Path);
+    };
+    for (std::size_t j = 0; j < files.size(); ++j) {
+        if (overlapped[j]) r.Problems.push_back(label(j) + ": its bytes overlap those of " + label(*overlapped[j]));
+        if (!r.EntryHeaders) continue;
+        const RangeCheck& c = checks[firstOfRange[j]];
+        if (c.Result == kEntryRefused) {
+            r.Problems.push_back(label(j) + ": " + c.Refusal);
+        } else if (c.Result != 0) {
+            r.Problems.push_back(label(j) + ": inflating failed with zlib result " + std::to_string(c.Result));
+        } else {
+            if (c.Crc != crcs[j])
+                r.Problems.push_back(label(j) + ": CRC32 " + hex32(c.Crc) + ", the entry header says " + hex32(crcs[j]));
+            ++r.EntriesChecked;
         }
-        if (result != 0) {
-            r.Problems.push_back(label + ": inflating failed with zlib result " + std::to_string(result));
-            continue;
-        }
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0L, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(buffer.size())));
-        if (crc != crcs[j]) r.Problems.push_back(label + ": CRC32 " + hex32(crc) + ", the entry header says " + hex32(crcs[j]));
-        ++r.EntriesChecked;
     }
     return r;
 }

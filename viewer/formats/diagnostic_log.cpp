@@ -1,18 +1,25 @@
 #include "diagnostic_log.h"
 
-DiagnosticLog::~DiagnosticLog() = default;
+DiagnosticLog::~DiagnosticLog() {
+    // What a run that stopped early wrote is kept: it shows how far the run got.
+    if (!file_) return;
+    try {
+        file_->close();
+    } catch (const platform::IoError&) {
+    }
+}
 
-void DiagnosticLog::sText(std::string_view sText) { ports_.appendLog(sText); }
+void DiagnosticLog::sText(std::string_view sText) { events_.logLine(sText); }
 
 void DiagnosticLog::dText(std::string_view sText) {
-    if (file_ && ports_.debugToFile()) file_->writeLine(sText);
+    if (!file_ || !events_.debugToFile()) return;
+    file_->writeLine(sText);
+    events_.debugLine(sText);
 }
 
 void DiagnosticLog::startDebugFile(const std::string& archivePath, std::string_view suffix) {
     endDebugFile();
-    std::string name = archivePath + std::string(suffix);
-    platform::deleteFileIfExists(name);
-    file_ = std::make_unique<platform::OutputFile>(name);
+    file_ = std::make_unique<platform::OutputFile>(archivePath + std::string(suffix));
 }
 
 void DiagnosticLog::endDebugFile() {
@@ -21,10 +28,9 @@ void DiagnosticLog::endDebugFile() {
     file->close();
 }
 
-void DiagnosticLog::startLoad(const std::string& archivePath) {
-    if (ports_.debugToFile()) startDebugFile(archivePath, kLoadDebugSuffix);
-    ports_.clearLog();
-    ports_.tree().clear();
-    ports_.setProgressRange(0, 1);
-    ports_.setProgressValue(0);
+void DiagnosticLog::startLoad(const std::string& archivePath, platform::KeyedTree& tree) {
+    if (events_.debugToFile()) startDebugFile(archivePath, kLoadDebugSuffix);
+    events_.reportStarted();
+    tree.clear();
+    events_.progress(ViewerProgress{});
 }

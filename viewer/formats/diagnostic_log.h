@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "fs.h"
-#include "viewer_ports.h"
+#include "keyed_tree.h"
+#include "viewer_events.h"
 
 // Suffixes of the debug files next to the archive.
 inline constexpr std::string_view kLoadDebugSuffix = ".debug.txt";
@@ -14,34 +15,37 @@ inline constexpr std::string_view kExtractDebugSuffix = ".debug.extract.txt";
 
 class DiagnosticLog {
 public:
-    explicit DiagnosticLog(ViewerPorts& ports) : ports_(ports) {}
-    // Closes the debug file this run opened, if any, ignoring a failed final write.
+    explicit DiagnosticLog(ViewerEvents& events) : events_(events) {}
+    // Closes the debug file this run opened, if any, with what was written so far,
+    // ignoring a failed final write.
     ~DiagnosticLog();
     DiagnosticLog(const DiagnosticLog&) = delete;
     DiagnosticLog& operator=(const DiagnosticLog&) = delete;
 
-    // One line to the log box.
+    // One line of the report (the log box).
     void sText(std::string_view sText);
-    // One line to the debug file when the switch is on and this run opened one.
+    // One line to the debug file when the switch is on and this run opened one; the
+    // observer is told of every line written.
     void dText(std::string_view sText);
     // True when dText would write: worth building a costly line for.
-    bool debugActive() const { return file_ && ports_.debugToFile(); }
+    bool debugActive() const { return file_ && events_.debugToFile(); }
 
-    // Debug file start: deletes archivePath + suffix if it exists, then creates it
-    // empty. Throws IoError when either cannot be done.
+    // Debug file start: a new archivePath + suffix, written through a temporary file
+    // that replaces any earlier one when the file ends. Throws IoError when it cannot
+    // be created.
     void startDebugFile(const std::string& archivePath, std::string_view suffix);
-    // Debug file end: closes the file this run opened. Throws IoError when its last
-    // bytes cannot be written.
+    // Debug file end: closes the file this run opened and puts it in place. Throws
+    // IoError when its last bytes cannot be written.
     void endDebugFile();
 
-    ViewerPorts& ports() { return ports_; }
+    ViewerEvents& events() { return events_; }
 
     // The common start of a catalogue load: the load's debug file when the switch is
-    // on, then an empty log box and tree and the progress bar at 0 of 0 to 1. Throws
-    // IoError when the debug file cannot be replaced.
-    void startLoad(const std::string& archivePath);
+    // on, then a new report, an empty tree and the progress at 0 of 1. Throws IoError
+    // when the debug file cannot be replaced.
+    void startLoad(const std::string& archivePath, platform::KeyedTree& tree);
 
 private:
-    ViewerPorts& ports_;
+    ViewerEvents& events_;
     std::unique_ptr<platform::OutputFile> file_;
 };

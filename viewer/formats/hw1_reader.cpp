@@ -81,8 +81,7 @@ void checkTreeBudget(const Hw1Catalogue& catalogue, std::int64_t fileSize) {
 }
 
 // The tree nodes of record i (one name), with its directory lines.
-void addNameToTree(ViewerPorts& ports, DiagnosticLog& log, Hw1Catalogue& catalogue, std::int32_t i) {
-    platform::KeyedTree& tree = ports.tree();
+void addNameToTree(platform::KeyedTree& tree, DiagnosticLog& log, Hw1Catalogue& catalogue, std::int32_t i) {
     const std::string& name = catalogue.Names[i];
     std::string& leaf = catalogue.LeafNames[i];
 
@@ -132,17 +131,18 @@ std::string Hw1RootText(const std::string& sArchivePath) {
     return platform::pathToAnsi(last == std::string::npos ? sArchivePath : sArchivePath.substr(last + 1));
 }
 
-bool ReadHw1Archive(ViewerPorts& ports, Hw1Catalogue& catalogue, const std::string& sArchivePath) {
+bool ReadHw1Archive(ViewerEvents& events, Hw1Catalogue& catalogue, platform::KeyedTree& tree,
+                    const std::string& sArchivePath) {
     std::optional<platform::InputFile> file(std::in_place, sArchivePath);
-    DiagnosticLog log(ports);
-    log.startLoad(sArchivePath);
+    DiagnosticLog log(events);
+    log.startLoad(sArchivePath, tree);
 
     unsigned char header[kHw1HeaderSize] = {};
     const std::size_t got = file->readSomeAt(0, header, sizeof header);
     catalogue.Header = parseHw1Header(header);
     const Hw1Header& h = catalogue.Header;
     if (h.Identifier != kHw1Identifier) {
-        ports.showMessage("Invalid Archive File");
+        events.message("Invalid Archive File");
         log.endDebugFile();
         return false;
     }
@@ -156,7 +156,9 @@ bool ReadHw1Archive(ViewerPorts& ports, Hw1Catalogue& catalogue, const std::stri
     log.sText("");
 
     if (h.Records < 1) throw platform::ArchiveError("the archive has " + num(h.Records) + " records");
-    ports.setProgressRange(0, h.Records);
+    ViewerProgress progress;
+    progress.LastStep = h.Records;
+    events.progress(progress);
 
     ByteReader in(*file, kHw1HeaderSize);
     in.require(h.Records, kHw1RecordSize, "the catalogue");
@@ -179,31 +181,29 @@ bool ReadHw1Archive(ViewerPorts& ports, Hw1Catalogue& catalogue, const std::stri
     for (std::int32_t i = 0; i < h.Records; ++i) {
         catalogue.Names[i] = UnscrambleHw1Name(readStoredName(*file, catalogue.Entries[i], i));
         if (log.debugActive()) log.dText(num(i) + ": " + catalogue.Names[i]);
-        ports.setProgressValue(i);
-        ports.setStatusText("Reading: " + catalogue.Names[i]);
+        progress.Step = i;
+        events.progress(progress);
+        events.status("Reading: " + catalogue.Names[i]);
     }
     checkTreeBudget(catalogue, file->size());
 
-    platform::KeyedTree& tree = ports.tree();
     tree.addTopLevel(kHw1RootKey, Hw1RootText(sArchivePath));
-    ports.setProgressValue(0);
+    progress.Step = 0;
+    events.progress(progress);
 
     for (std::int32_t i = 0; i < h.Records; ++i) {
-        addNameToTree(ports, log, catalogue, i);
+        addNameToTree(tree, log, catalogue, i);
         skipOnFailure([&] {
-            ports.setProgressValue(i);
-            ports.setStatusText("Processing: " + catalogue.LeafNames[i]);
+            progress.Step = i;
+            events.progress(progress);
+            events.status("Processing: " + catalogue.LeafNames[i]);
         });
     }
     skipOnFailure([&] {
         if (int root = tree.find(kHw1RootKey)) tree.expand(root);
     });
-    skipOnFailure([&] { ports.setStatusText(platform::pathToAnsi(sArchivePath)); });
+    skipOnFailure([&] { events.status(platform::pathToAnsi(sArchivePath)); });
     skipOnFailure([&] { file.reset(); });
     skipOnFailure([&] { log.endDebugFile(); });
-    skipOnFailure([&] { ports.setSaveButtonsEnabled(false); });
-    skipOnFailure([&] {
-        if (tree.count() > 0) tree.select(1);
-    });
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The Homeworld 1 catalogue reader: lists an HW1 ".big" archive in catalogue and in
-// the tree, reporting to the log box and the debug file through ports. The viewer
+// its tree, reporting its lines to events and its rows to the debug file. The viewer
 // only lists these archives; it never reads their entry data.
 //
 // Tree nodes: "Root" (text: the archive's file name); one node per directory level
@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "hw1_format.h"
-#include "viewer_ports.h"
+#include "keyed_tree.h"
+#include "viewer_events.h"
 
 // One HW1 catalogue. The three arrays have Header.Records elements after a complete
 // load; element i of each describes catalogue record i.
@@ -24,14 +25,16 @@ struct Hw1Catalogue {
 
 inline constexpr const char* kHw1RootKey = "Root";
 
-// Reads sArchivePath. Returns true after a complete load, false when the header's
+// Reads sArchivePath into catalogue and tree (emptied first; only the root expanded).
+// Returns true after a complete load, false when the header's
 // identifier is not "RBF" (after the "Invalid Archive File" message). Throws
 // ArchiveError or IoError when the header, the catalogue or the names cannot be read
 // (a record count below 1, a table or a name that the file cannot hold, a name
 // position outside the file); what was shown so far stays, and the archive and the
 // debug file are closed. From the tree on, a step that fails is left out and the
 // load goes on.
-bool ReadHw1Archive(ViewerPorts& ports, Hw1Catalogue& catalogue, const std::string& sArchivePath);
+bool ReadHw1Archive(ViewerEvents& events, Hw1Catalogue& catalogue, platform::KeyedTree& tree,
+                    const std::string& sArchivePath);
 
 // The archive's file name as the root node shows it: the path's text after its last
 // separator ("\" or "/" on Windows, "/" elsewhere), as code page 1252.

@@ -5,6 +5,22 @@
 #include "byte_order.h"
 #include "paths.h"
 
+std::size_t SgaFileEntrySize(SgaLayout layout) {
+    return layout == SgaLayout::DawnOfWar ? kSgaDowFileSize : kSgaFileSize;
+}
+
+std::optional<SgaLayout> SgaLayoutOfDataHeader(const SgaDataHeader& header) {
+    const std::int64_t apart = static_cast<std::int64_t>(header.ItemsOffset) - header.FileOffset;
+    const std::int64_t files = header.NumFiles;
+    if (files > 0 && apart == static_cast<std::int64_t>(kSgaDowFileSize) * files) return SgaLayout::DawnOfWar;
+    if (apart == static_cast<std::int64_t>(kSgaFileSize) * files) return SgaLayout::Homeworld2;
+    return std::nullopt;
+}
+
+SgaLayout SgaLayoutToRead(const SgaDataHeader& header) {
+    return SgaLayoutOfDataHeader(header).value_or(SgaLayout::Homeworld2);
+}
+
 void SgaCatalogue::resetDirectoryPaths(std::size_t count) {
     DirectoryPaths.assign(count, std::string());
     firstIndex_.clear();
@@ -77,12 +93,18 @@ SgaDirectory parseSgaDirectory(const unsigned char* p) {
     return d;
 }
 
-SgaFile parseSgaFile(const unsigned char* p) {
+SgaFile parseSgaFile(const unsigned char* p, SgaLayout layout) {
     SgaFile f;
     f.NameOffset = readInt32(p);
-    f.Flags = p[4];
-    f.EntryOffset = readInt32(p + 5);
-    f.CompressedSize = readInt32(p + 9);
-    f.UncompressedSize = readInt32(p + 13);
+    std::size_t at = 4;
+    if (layout == SgaLayout::DawnOfWar) {
+        f.Flags = static_cast<std::uint32_t>(readInt32(p + at));
+        at += 4;
+    } else {
+        f.Flags = p[at++];
+    }
+    f.EntryOffset = readInt32(p + at);
+    f.CompressedSize = readInt32(p + at + 4);
+    f.UncompressedSize = readInt32(p + at + 8);
     return f;
 }

@@ -1,16 +1,21 @@
 #pragma once
-// The SGA archive layout shared by Homeworld 2 ".big"/".grm*" and Impossible
-// Creatures ".sga" archives, and the catalogue that the SGA reader fills.
+// The SGA archive layout of Homeworld 2 ".big"/".grm*", Impossible Creatures ".sga"
+// and Dawn of War ".sga" archives, and the catalogue that the SGA reader fills.
 //
 //   0    180            SgaFileHeader
 //   180  24             SgaDataHeader
 //   204  138 x NumTocs  SgaToc table, then 12 x NumDirectories SgaDirectory table,
-//                       then 17 x NumFiles SgaFile table, then one NUL (directory 0's
+//                       then W x NumFiles SgaFile table, then one NUL (directory 0's
 //                       empty name), the other directory names and the file names,
 //                       each NUL-terminated, in table order.
 //   DataOffset + EntryOffset: CompressedSize bytes of one entry.
+//
+// The two layouts differ only in the file entry's width W: 17 bytes with a one-byte
+// Flags (Homeworld 2, Impossible Creatures), 20 bytes with a four-byte Flags (Dawn of
+// War). The data header's offsets count from its own start (byte 180).
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,8 +24,18 @@ inline constexpr std::size_t kSgaFileHeaderSize = 180;
 inline constexpr std::size_t kSgaDataHeaderSize = 24;
 inline constexpr std::size_t kSgaTocSize = 138;
 inline constexpr std::size_t kSgaDirectorySize = 12;
-inline constexpr std::size_t kSgaFileSize = 17;
+inline constexpr std::size_t kSgaFileSize = 17;     // Homeworld 2 layout
+inline constexpr std::size_t kSgaDowFileSize = 20;  // Dawn of War layout
 inline constexpr std::string_view kSgaIdentifier = "_ARCHIVE";
+
+// Which file entries an SGA archive has.
+enum class SgaLayout {
+    Homeworld2,  // 17-byte file entries, also Impossible Creatures
+    DawnOfWar,   // 20-byte file entries
+};
+
+// The width of one file entry of layout.
+std::size_t SgaFileEntrySize(SgaLayout layout);
 
 struct SgaFileHeader {
     std::string Identifier;  // 8 characters
@@ -63,7 +78,7 @@ struct SgaDirectory {
 
 struct SgaFile {
     std::int32_t NameOffset = 0;
-    std::uint8_t Flags = 0;
+    std::uint32_t Flags = 0;  // one byte wide in the Homeworld 2 layout
     std::int32_t EntryOffset = 0;
     std::int32_t CompressedSize = 0;
     std::int32_t UncompressedSize = 0;
@@ -75,6 +90,7 @@ struct SgaFile {
 struct SgaCatalogue {
     SgaFileHeader FileHeader;
     SgaDataHeader DataHeader;
+    SgaLayout Layout = SgaLayout::Homeworld2;  // the file entries' layout, from the data header
     std::vector<SgaToc> Tocs;
     std::vector<SgaDirectory> Directories;
     std::vector<SgaFile> Files;
@@ -94,9 +110,16 @@ private:
     std::size_t filled_ = 0;                           // elements 0 to filled_ - 1 are filled
 };
 
+// The layout whose file entries fill the space between the data header's FileOffset
+// and ItemsOffset (the name area) exactly: DawnOfWar when they are 20 x NumFiles
+// apart and NumFiles > 0, Homeworld2 when 17 x NumFiles apart; nullopt when neither.
+std::optional<SgaLayout> SgaLayoutOfDataHeader(const SgaDataHeader& header);
+// The layout the reader reads: the data header's, Homeworld2 when it fits neither.
+SgaLayout SgaLayoutToRead(const SgaDataHeader& header);
+
 // Parses the fixed records from their on-disk bytes.
 SgaFileHeader parseSgaFileHeader(const unsigned char* p);
 SgaDataHeader parseSgaDataHeader(const unsigned char* p);
 SgaToc parseSgaToc(const unsigned char* p);
 SgaDirectory parseSgaDirectory(const unsigned char* p);
-SgaFile parseSgaFile(const unsigned char* p);
+SgaFile parseSgaFile(const unsigned char* p, SgaLayout layout);

@@ -7,22 +7,26 @@
 #include <filesystem>
 #include <system_error>
 #include <vector>
-#include <zlib.h>
 
+#include "deflate_codec.h"
 #include "digest.h"
 #include "errors.h"
 #include "fs.h"
 #include "sga_format.h"
 #include "text.h"
+#include "thread_pool.h"
 
 namespace fsys = std::filesystem;
 
 namespace {
 
 constexpr std::int64_t kMaxArchiveSize = 0x7FFFFFFF;
+// Bytes of source files (and their streams) read ahead of the archive's writing.
+constexpr std::int64_t kPackInFlightBytes = std::int64_t{256} << 20;
 constexpr int kMaxCount = 32767;
-constexpr std::uint8_t kFlagStored = 0x00;
-constexpr std::uint8_t kFlagDeflated = 0x20;
+constexpr std::uint32_t kFlagStored = 0x00;
+constexpr std::uint32_t kFlagDeflatedHomeworld2 = 0x20;
+constexpr std::uint32_t kFlagDeflatedDawnOfWar = 0x10;
 
 struct PackFile {
     fsys::path Source;
@@ -31,7 +35,7 @@ struct PackFile {
     std::uint32_t ModTime = 0;
     // Filled while writing.
     std::int32_t EntryOffset = 0, CompressedSize = 0, UncompressedSize = 0;
-    std::uint8_t Flags = kFlagStored;
+    std::uint32_t Flags = kFlagStored;
 };
 
 struct PackDirectory {
@@ -150,34 +154,14 @@ std::string readWhole(const fsys::path& p, std::int64_t size) {
 
 // Deflates data at level; returns false when the stream is not smaller, in which case
 // the entry is stored. A stream as long as its original would read back as stored.
-bool deflateEntry(const std::string& data, int level, std::string& out) {
-    if (data.empty()) return false;
-    uLongf n = compressBound(static_cast<uLong>(data.size()));
+bool deflateEntry(platform::DeflateCodec& codec, const std::string& data, int level, std::string& out) {
+    if (data.size() < 2) return false;
+    out.resize(data.size() - 1);
+    const std::size_t n = codec.deflateFitting(reinterpret_cast<unsigned char*>(out.data()), out.size(),
+                                               reinterpret_cast<const unsigned char*>(data.data()), data.size(), level);
     out.resize(n);
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.data()),
-                  static_cast<uLong>(data.size()), level) != Z_OK)
-        throw platform::ArchiveError("zlib could not deflate an entry");
-    out.resize(n);
-    return out.size() < data.size();
+    return n > 0;
 }
-
-class TempFile {
-public:
-    explicit TempFile(std::string path) : path_(std::move(path)) {}
-    ~TempFile() {
-        if (!path_.empty()) {
-            try {
-                platform::deleteFileIfExists(path_);
-            } catch (const platform::IoError&) {
-            }
-        }
-    }
-    const std::string& path() const { return path_; }
-    void keep() { path_.clear(); }
-
-private:
-    std::string path_;
-};
 
 }  // namespace
 
@@ -208,7 +192,8 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     const std::int64_t tocOffset = kSgaDataHeaderSize;
     const std::int64_t dirOffset = tocOffset + kSgaTocSize;
     const std::int64_t fileOffset = dirOffset + kSgaDirectorySize * static_cast<std::int64_t>(dirs.size());
-    const std::int64_t itemsOffset = fileOffset + kSgaFileSize * static_cast<std::int64_t>(files.size());
+    const auto fileEntrySize = static_cast<std::int64_t>(SgaFileEntrySize(options.Layout));
+    const std::int64_t itemsOffset = fileOffset + fileEntrySize * static_cast<std::int64_t>(files.size());
     const std::int64_t dataHeaderSize = itemsOffset + static_cast<std::int64_t>(names.size());
     const std::int64_t dataOffset = kSgaFileHeaderSize + dataHeaderSize;
 
@@ -216,36 +201,54 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     progress.EntriesTotal = static_cast<std::int64_t>(files.size());
     for (const PackFile& f : files) progress.BytesTotal += f.Size;
 
-    TempFile temp(archivePath + ".tmp-pack");
+    // Written to a temporary file of its own, renamed over the archive at the end.
+    platform::OutputFile out(archivePath);
     {
-        platform::OutputFile out(temp.path());
         out.write(std::string(static_cast<std::size_t>(dataOffset), '\0'));  // header and tables, written last
         std::int64_t at = 0;  // from dataOffset
-        std::string packed;
-        for (PackFile& f : files) {
-            const std::string data = readWhole(f.Source, f.Size);
-            const bool deflated = options.Level > 0 && deflateEntry(data, options.Level, packed);
-            const std::string& stored = deflated ? packed : data;
-            at += kSgaEntryHeaderSize;
-            if (dataOffset + at + static_cast<std::int64_t>(stored.size()) > kMaxArchiveSize)
-                throw platform::ArchiveError("the archive would be larger than the 2 GiB the layout can hold");
-            std::string header;
-            putField(header, f.Name, 256);
-            put32(header, f.ModTime);
-            put32(header, static_cast<std::int64_t>(
-                              crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()))));
-            out.write(header);
-            out.write(stored);
-            f.EntryOffset = static_cast<std::int32_t>(at);
-            f.CompressedSize = static_cast<std::int32_t>(stored.size());
-            f.UncompressedSize = static_cast<std::int32_t>(data.size());
-            f.Flags = deflated ? kFlagDeflated : kFlagStored;
-            at += static_cast<std::int64_t>(stored.size());
-            ++progress.EntriesDone;
-            progress.BytesDone += f.Size;
-            if (options.Progress) options.Progress(progress);
-        }
-        out.close();
+        // Entries are read, checksummed and deflated on the pool's threads and written
+        // here in the fixed order of files: the bytes do not depend on the thread count.
+        struct PackedEntry {
+            std::string Stored;  // the bytes after the entry header: the stream, or the file itself
+            bool Deflated = false;
+            std::uint32_t Crc = 0;
+            std::int32_t Size = 0;
+        };
+        platform::ThreadPool pool(platform::threadCountOr(options.Threads));
+        platform::Shelf<platform::DeflateCodec> codecs([] { return platform::makeDeflateCodec(); });
+        platform::forEachInOrder<PackedEntry>(
+            pool, files.size(), kPackInFlightBytes, [&](std::size_t j) { return 2 * files[j].Size; },
+            [&](std::size_t j) {
+                PackedEntry e;
+                std::string data = readWhole(files[j].Source, files[j].Size);
+                e.Crc = platform::crc32Of(data.data(), data.size());
+                e.Size = static_cast<std::int32_t>(data.size());
+                if (options.Level > 0) e.Deflated = deflateEntry(*codecs.take(), data, options.Level, e.Stored);
+                if (!e.Deflated) e.Stored = std::move(data);
+                return e;
+            },
+            [&](std::size_t j, PackedEntry e) {
+                PackFile& f = files[j];
+                at += kSgaEntryHeaderSize;
+                if (dataOffset + at + static_cast<std::int64_t>(e.Stored.size()) > kMaxArchiveSize)
+                    throw platform::ArchiveError("the archive would be larger than the 2 GiB the layout can hold");
+                std::string header;
+                putField(header, f.Name, 256);
+                put32(header, f.ModTime);
+                put32(header, e.Crc);
+                out.write(header);
+                out.write(e.Stored);
+                f.EntryOffset = static_cast<std::int32_t>(at);
+                f.CompressedSize = static_cast<std::int32_t>(e.Stored.size());
+                f.UncompressedSize = e.Size;
+                f.Flags = !e.Deflated ? kFlagStored
+                          : options.Layout == SgaLayout::DawnOfWar ? kFlagDeflatedDawnOfWar
+                                                                   : kFlagDeflatedHomeworld2;
+                at += static_cast<std::int64_t>(e.Stored.size());
+                ++progress.EntriesDone;
+                progress.BytesDone += f.Size;
+                if (options.Progress) options.Progress(progress);
+            });
     }
 
     // The data header and tables, from offset 180.
@@ -274,7 +277,8 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     }
     for (std::size_t j = 0; j < files.size(); ++j) {
         put32(tables, fileNameOffsets[j]);
-        tables.push_back(static_cast<char>(files[j].Flags));
+        if (options.Layout == SgaLayout::DawnOfWar) put32(tables, files[j].Flags);
+        else tables.push_back(static_cast<char>(files[j].Flags));
         put32(tables, files[j].EntryOffset);
         put32(tables, files[j].CompressedSize);
         put32(tables, files[j].UncompressedSize);
@@ -290,14 +294,12 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     platform::Md5 archiveDigest;
     archiveDigest.update(kSgaArchiveDigestKey);
     archiveDigest.update(tables);
-    std::int64_t archiveSize = 0;
+    const std::int64_t archiveSize = out.size();
     {
-        platform::InputFile in(temp.path());
-        archiveSize = in.size();
         std::vector<char> buf(1 << 20);
         for (std::int64_t pos = dataOffset; pos < archiveSize;) {
-            std::size_t got = in.readSomeAt(pos, buf.data(), buf.size());
-            if (got == 0) throw platform::IoError(temp.path(), "cannot read back what was written");
+            std::size_t got = out.readSomeAt(pos, buf.data(), buf.size());
+            if (got == 0) throw platform::IoError(out.path(), "cannot read back what was written");
             archiveDigest.update(buf.data(), got);
             pos += static_cast<std::int64_t>(got);
         }
@@ -320,14 +322,7 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     put32(header, dataOffset);
     header += tables;
 
-    {
-        std::FILE* f = std::fopen(temp.path().c_str(), "r+b");
-        if (!f) throw platform::IoError(temp.path(), std::strerror(errno));
-        bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
-        ok = (std::fclose(f) == 0) && ok;
-        if (!ok) throw platform::IoError(temp.path(), "cannot write the archive's header");
-    }
-    platform::replaceFile(temp.path(), archivePath);
-    temp.keep();
+    out.writeAt(0, header.data(), header.size());
+    out.close();
     return {static_cast<int>(dirs.size()), static_cast<int>(files.size()), archiveSize};
 }

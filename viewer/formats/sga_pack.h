@@ -3,10 +3,14 @@
 // the games accept: one TOC, directory 0 the root, every directory's subdirectories
 // contiguous (breadth first), names sorted byte-wise so that the same tree always
 // gives the same bytes, a 264-byte entry header (name, modification time, CRC32)
-// before each entry's data, and both MD5 digests of the file header.
+// before each entry's data, and both MD5 digests of the file header. The file
+// entries are those of the Homeworld 2 layout (deflated entries flagged 0x20) or of
+// the Dawn of War layout (flagged 0x10), as the options say.
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "sga_format.h"
 
 // Fixed texts that precede the data the two digests cover.
 inline constexpr std::string_view kSgaArchiveDigestKey = "E01519D6-2DB7-4640-AF54-0A23319C56C3";
@@ -21,7 +25,11 @@ struct SgaPackProgress {
 struct SgaPackOptions {
     std::string Alias = "Data";
     int Level = 9;  // zlib level 0 to 9
-    std::function<void(const SgaPackProgress&)> Progress;  // after each entry
+    SgaLayout Layout = SgaLayout::Homeworld2;
+    // Threads that read and deflate entries (0: platform::defaultThreadCount()). The
+    // archive's bytes are the same whatever the count.
+    int Threads = 0;
+    std::function<void(const SgaPackProgress&)> Progress;  // after each entry, in order
 };
 
 struct SgaPackResult {

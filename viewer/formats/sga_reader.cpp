@@ -41,17 +41,18 @@ std::vector<Record> readTable(ByteReader& in, int count, std::size_t size, const
 
 }  // namespace
 
-bool ReadSgaArchive(ViewerPorts& ports, SgaCatalogue& catalogue, const std::string& sArchivePath) {
+bool ReadSgaArchive(ViewerEvents& events, SgaCatalogue& catalogue, platform::KeyedTree& tree,
+                    const std::string& sArchivePath) {
     platform::InputFile file(sArchivePath);
-    DiagnosticLog log(ports);
-    log.startLoad(sArchivePath);
+    DiagnosticLog log(events);
+    log.startLoad(sArchivePath, tree);
 
     ByteReader in(file);
     unsigned char header[kSgaFileHeaderSize] = {};
     const std::size_t got = file.readSomeAt(0, header, sizeof header);
     catalogue.FileHeader = parseSgaFileHeader(header);
     if (catalogue.FileHeader.Identifier != kSgaIdentifier) {
-        ports.showMessage("Invalid Archive File");
+        events.message("Invalid Archive File");
         log.endDebugFile();
         return false;
     }
@@ -107,17 +108,25 @@ bool ReadSgaArchive(ViewerPorts& ports, SgaCatalogue& catalogue, const std::stri
         });
 
     if (dh.NumFiles < 0) throw platform::ArchiveError("negative file count " + num(dh.NumFiles));
-    in.require(dh.NumFiles, kSgaFileSize, "the file table");
+    // Dawn of War rows also show the flags, which only that layout gives a meaning.
+    const SgaLayout layout = SgaLayoutToRead(dh);
+    const std::size_t fileEntrySize = SgaFileEntrySize(layout);
+    catalogue.Layout = layout;
+    in.require(dh.NumFiles, static_cast<std::int64_t>(fileEntrySize), "the file table");
     catalogue.FileNames.assign(dh.NumFiles, std::string());
-    catalogue.Files = readTable<SgaFile>(in, dh.NumFiles, kSgaFileSize, "the file table", parseSgaFile,
-                                         [&](int j, const SgaFile& f) {
-                                             if (log.debugActive())
-                                                 log.dText(tabbed({j, f.NameOffset, f.EntryOffset,
-                                                                   f.CompressedSize, f.UncompressedSize}));
-                                         });
+    catalogue.Files = readTable<SgaFile>(
+        in, dh.NumFiles, fileEntrySize, "the file table",
+        [layout](const unsigned char* p) { return parseSgaFile(p, layout); },
+        [&](int j, const SgaFile& f) {
+            if (!log.debugActive()) return;
+            if (layout == SgaLayout::DawnOfWar)
+                log.dText(tabbed({j, f.NameOffset, f.Flags, f.EntryOffset, f.CompressedSize, f.UncompressedSize}));
+            else
+                log.dText(tabbed({j, f.NameOffset, f.EntryOffset, f.CompressedSize, f.UncompressedSize}));
+        });
 
     in.readByte("the empty name of directory 0");
-    SgaTreeAddRoot(ports, catalogue);
+    SgaTreeAddRoot(tree, catalogue);
     std::string prefix;
     for (int k = 0; k + 2 <= dh.NumDirectories; ++k) {
         std::string path = prefix + ReadNulTerminated(in);
@@ -130,19 +139,17 @@ bool ReadSgaArchive(ViewerPorts& ports, SgaCatalogue& catalogue, const std::stri
         }
         if (log.debugActive()) log.dText(num(k + 1) + ": " + path);
         catalogue.setDirectoryPath(k, std::move(path));
-        SgaTreeAddDirectory(ports, log, catalogue, k);
+        SgaTreeAddDirectory(tree, log, catalogue, k);
     }
-    SgaTreeExpandRoot(ports);
+    SgaTreeExpandRoot(tree);
 
     for (int j = 0; j < dh.NumFiles; ++j) {
         catalogue.FileNames[j] = ReadNulTerminated(in);
         if (log.debugActive()) log.dText(num(j + 1) + ": " + catalogue.FileNames[j]);
     }
-    SgaTreeAddFiles(ports, log, catalogue);
+    SgaTreeAddFiles(tree, log, catalogue);
 
-    ports.setStatusText(platform::pathToAnsi(sArchivePath));
+    events.status(platform::pathToAnsi(sArchivePath));
     log.endDebugFile();
-    ports.setSaveButtonsEnabled(true);
-    if (ports.tree().count() > 0) ports.tree().select(1);
     return true;
 }

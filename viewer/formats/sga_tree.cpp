@@ -13,11 +13,12 @@ std::string fileKey(int k, int j) { return "n" + std::to_string(k) + "\\f" + std
 
 }  // namespace
 
-void SgaTreeAddRoot(ViewerPorts& ports, const SgaCatalogue& catalogue) {
-    ports.tree().addTopLevel(kSgaRootKey, catalogue.Tocs.at(1).Alias);
+void SgaTreeAddRoot(platform::KeyedTree& tree, const SgaCatalogue& catalogue) {
+    tree.addTopLevel(kSgaRootKey, catalogue.Tocs.at(1).Alias);
 }
 
-void SgaTreeAddDirectory(ViewerPorts& ports, DiagnosticLog& log, const SgaCatalogue& catalogue, std::size_t k) {
+void SgaTreeAddDirectory(platform::KeyedTree& tree, DiagnosticLog& log, const SgaCatalogue& catalogue,
+                         std::size_t k) {
     const std::string& path = catalogue.DirectoryPaths.at(k);
     const int c = CountBackslashes(path);
     if (path == ".") return;
@@ -25,19 +26,18 @@ void SgaTreeAddDirectory(ViewerPorts& ports, DiagnosticLog& log, const SgaCatalo
     if (c != 0) {
         const int p = FindDirectoryPath(catalogue, ParentPath(path));
         log.dText(key);
-        ports.tree().add(directoryKey(p), key, path.substr(path.rfind('\\') + 1));
+        tree.add(directoryKey(p), key, path.substr(path.rfind('\\') + 1));
     } else {
         log.dText(key);
-        ports.tree().add(kSgaRootKey, key, path);
+        tree.add(kSgaRootKey, key, path);
     }
 }
 
-void SgaTreeExpandRoot(ViewerPorts& ports) {
-    platform::KeyedTree& tree = ports.tree();
+void SgaTreeExpandRoot(platform::KeyedTree& tree) {
     if (int root = tree.find(kSgaRootKey)) tree.expand(root);
 }
 
-void SgaTreeAddFiles(ViewerPorts& ports, DiagnosticLog& log, SgaCatalogue& catalogue) {
+void SgaTreeAddFiles(platform::KeyedTree& tree, DiagnosticLog& log, SgaCatalogue& catalogue) {
     const int numDirectories = catalogue.DataHeader.NumDirectories;
     const std::int64_t numFiles = static_cast<std::int64_t>(catalogue.Files.size());
 
@@ -52,7 +52,6 @@ void SgaTreeAddFiles(ViewerPorts& ports, DiagnosticLog& log, SgaCatalogue& catal
         throw platform::ArchiveError("the directories' file ranges cover " + std::to_string(covered) +
                                      " entries of a file table of " + std::to_string(numFiles));
 
-    platform::KeyedTree& tree = ports.tree();
     for (int i = 0; i < numDirectories; ++i) {
         const SgaDirectory& d = catalogue.Directories[i];
         if (!(d.FirstSubDir <= d.NextSubDir && d.FirstFile < d.NextFile)) continue;

@@ -9,21 +9,23 @@
 #include <string>
 
 #include "diagnostic_log.h"
+#include "keyed_tree.h"
 #include "sga_format.h"
 
 inline constexpr const char* kSgaRootKey = "n-1";
 
 // Root step: adds the root node. Tocs element 1 must exist.
-void SgaTreeAddRoot(ViewerPorts& ports, const SgaCatalogue& catalogue);
+void SgaTreeAddRoot(platform::KeyedTree& tree, const SgaCatalogue& catalogue);
 // Directory step for DirectoryPaths element k, right after it has been built.
 // Throws TreeError when the node's parent does not exist.
-void SgaTreeAddDirectory(ViewerPorts& ports, DiagnosticLog& log, const SgaCatalogue& catalogue, std::size_t k);
+void SgaTreeAddDirectory(platform::KeyedTree& tree, DiagnosticLog& log, const SgaCatalogue& catalogue,
+                         std::size_t k);
 // Root expansion: expands the node keyed "n-1".
-void SgaTreeExpandRoot(ViewerPorts& ports);
+void SgaTreeExpandRoot(platform::KeyedTree& tree);
 // File step: adds the file nodes of every directory and fills each file's Path.
 // Throws ArchiveError for a file index outside the file table or file ranges that
 // cover far more entries than the table holds, TreeError for a missing parent.
-void SgaTreeAddFiles(ViewerPorts& ports, DiagnosticLog& log, SgaCatalogue& catalogue);
+void SgaTreeAddFiles(platform::KeyedTree& tree, DiagnosticLog& log, SgaCatalogue& catalogue);
 
 // The parts of a node key (see above).
 struct SgaNodeKey {

@@ -46,7 +46,7 @@ constexpr int kNominalFrameHeightPx = 31;
 const char* const kMenuTitle = "Open HW1 / HW2 / IC Archive File";
 const char* const kMenuFilter =
     "HW1 BIG Files (*.big)|*.big|HW2 BIG Files (*.big / *.grm*)|*.big;*.grm*|IC SGA Files (*.sga)|*.sga|"
-    "All Files (*.*)|*.*";
+    "DoW SGA Files (*.sga)|*.sga|All Files (*.*)|*.*";
 
 struct OpenButton {
     const char* Key;
@@ -172,7 +172,7 @@ void frmBIG::Form_Load() {
     const platform::ProgramVersion v = platform::programVersion();
     setWindowTitle(QStringLiteral("Tarrock v%1.%2.%3").arg(v.Major).arg(v.Minor).arg(v.Revision));
     oZlib = std::make_unique<clsZlib>();
-    setProgressValue(0);
+    progress(ViewerProgress{0, 100});
 }
 
 void frmBIG::resizeEvent(QResizeEvent* event) {
@@ -230,15 +230,22 @@ void frmBIG::mnuFileOpen_Click() {
     dlgCommonDialog.Filter.clear();
 }
 
+// After a complete load the root is selected; the save commands are on after an SGA
+// archive and off after an HW1 archive, which is listed only.
 void frmBIG::OpenArchive() {
     const ArchiveKind kind = DetectArchiveKind(sArchivePath);
-    TreeBatch batch(*model_);
     sgaArchivePath_.clear();
-    if (kind == ArchiveKind::Hw1) {
-        ReadHw1Archive(*this, Catalogues.Hw1, sArchivePath);
-        return;
+    {
+        TreeBatch batch(*model_);
+        if (kind == ArchiveKind::Hw1) {
+            if (!ReadHw1Archive(*this, Catalogues.Hw1, tree_, sArchivePath)) return;
+        } else {
+            if (!ReadSgaArchive(*this, Catalogues.Sga, tree_, sArchivePath)) return;
+            sgaArchivePath_ = sArchivePath;
+        }
     }
-    if (ReadSgaArchive(*this, Catalogues.Sga, sArchivePath)) sgaArchivePath_ = sArchivePath;
+    setSaveButtonsEnabled(kind == ArchiveKind::Sga);
+    if (tree_.count() > 0) tree_.select(1);
 }
 
 void frmBIG::Toolbar1_ButtonClick(const QString& key) {
@@ -251,7 +258,8 @@ void frmBIG::Toolbar1_ButtonClick(const QString& key) {
         }
     }
     if (key == QLatin1String("SaveSelected"))
-        runExtract([this] { ExtractSelected(*this, Catalogues.Sga, sgaArchivePath_, selectedNodeIndex(), *oZlib); });
+        runExtract(
+            [this] { ExtractSelected(*this, Catalogues.Sga, tree_, sgaArchivePath_, selectedNodeIndex(), *oZlib); });
     else if (key == QLatin1String("SaveAll"))
         runExtract([this] { ExtractAll(*this, Catalogues.Sga, sgaArchivePath_, *oZlib); });
 }
@@ -262,7 +270,7 @@ template <typename Command>
 void frmBIG::runExtract(Command command) {
     if (extracting_) return;
     if (sgaArchivePath_.empty()) {
-        appendLog(kNoArchiveLine);
+        logLine(kNoArchiveLine);
         flushLog();
         return;
     }
@@ -272,9 +280,9 @@ void frmBIG::runExtract(Command command) {
         command();
     } catch (const platform::CancelError&) {
     } catch (const platform::IoError& e) {
-        showMessage(platform::pathToAnsi(e.path()) + ": " + e.reason());
+        message(platform::pathToAnsi(e.path()) + ": " + e.reason());
     } catch (const std::exception& e) {
-        showMessage(e.what());
+        message(e.what());
     }
     extracting_ = false;
     setCommandsEnabled(true);
@@ -288,7 +296,7 @@ void frmBIG::setCommandsEnabled(bool enabled) {
         toolbarButton(QString::fromLatin1(key))->setEnabled(enabled);
 }
 
-// While an extract command runs, closing the window stops it at its next yield; the
+// While an extract command runs, closing the window stops it at its next checkpoint; the
 // window closes when it has ended.
 void frmBIG::closeEvent(QCloseEvent* event) {
     if (extracting_) {
@@ -319,14 +327,14 @@ int frmBIG::selectedNodeIndex() const {
     return platform::ui::KeyedTreeModel::nodeOfIndex(tvwBIG->currentIndex());
 }
 
-void frmBIG::clearLog() {
+void frmBIG::reportStarted() {
     logContent_.clear();
     pendingLog_.clear();
     txtDebug->clear();
     widgetLines_ = 0;
 }
 
-void frmBIG::appendLog(std::string_view line) {
+void frmBIG::logLine(std::string_view line) {
     logContent_.append(line);
     logContent_.append("\r\n");
     pendingLog_.append(fromAnsi(line));
@@ -348,42 +356,38 @@ void frmBIG::flushLog() {
     txtDebug->verticalScrollBar()->setValue(txtDebug->verticalScrollBar()->maximum());
 }
 
-void frmBIG::setProgressRange(int minimum, int maximum) {
-    progressMin_ = minimum;
-    progressMax_ = maximum;
+void frmBIG::progress(const ViewerProgress& p) {
+    progress_ = p;
     showProgress();
 }
 
-void frmBIG::setProgressValue(int value) {
-    progressValue_ = value;
-    showProgress();
-}
-
-// A range of one value (0 to 0) shows as empty, or full once the value reaches it.
+// The bar runs over the run's steps. A range of one value (0 to 0) shows as empty, or
+// full once the step reaches it.
 void frmBIG::showProgress() {
-    if (progressMax_ > progressMin_) {
-        prgBar->setRange(progressMin_, progressMax_);
-        prgBar->setValue(std::clamp(progressValue_, progressMin_, progressMax_));
+    const int last = progress_.LastStep, step = progress_.Step;
+    if (last > 0) {
+        prgBar->setRange(0, last);
+        prgBar->setValue(std::clamp(step, 0, last));
     } else {
         prgBar->setRange(0, 1);
-        prgBar->setValue(progressValue_ >= progressMax_ && progressMax_ == progressMin_ ? 1 : 0);
+        prgBar->setValue(step >= last && last == 0 ? 1 : 0);
     }
 }
 
-void frmBIG::setStatusText(std::string_view text) { lblStatus->setText(fromAnsi(text)); }
+void frmBIG::status(std::string_view text) { lblStatus->setText(fromAnsi(text)); }
 
 void frmBIG::setSaveButtonsEnabled(bool enabled) {
     toolbarButton(QStringLiteral("SaveSelected"))->setEnabled(enabled);
     toolbarButton(QStringLiteral("SaveAll"))->setEnabled(enabled);
 }
 
-void frmBIG::showMessage(std::string_view text) {
+void frmBIG::message(std::string_view text) {
     flushLog();
     platform::ui::messageBox(this, {fromAnsi(text), QStringLiteral("Tarrock"), platform::ui::MessageButtons::Ok,
                                     platform::ui::MessageAnswer::Ok});
 }
 
-void frmBIG::yield() {
+void frmBIG::checkpoint() {
     flushLog();
     QCoreApplication::processEvents();
     if (closeRequested_) throw platform::CancelError();

@@ -1,7 +1,8 @@
 #pragma once
 // Tarrock's main window: the catalogue tree on the left, the log box on the right, a
-// toolbar above, a progress bar and a status bar below. It implements ViewerPorts
-// with its widgets; its handlers gather what the user chose and call the engine.
+// toolbar above, a progress bar and a status bar below. It shows the engine's events
+// with its widgets and decides what its commands offer after each outcome; its
+// handlers gather what the user chose and call the engine.
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
@@ -12,7 +13,7 @@
 #include "keyed_tree.h"
 #include "open_file_dialog.h"
 #include "catalogue.h"
-#include "viewer_ports.h"
+#include "viewer_events.h"
 
 class QAction;
 class QLabel;
@@ -26,7 +27,7 @@ namespace platform::ui {
 class KeyedTreeModel;
 }
 
-class frmBIG : public QMainWindow, public ViewerPorts {
+class frmBIG : public QMainWindow, public ViewerEvents {
     Q_OBJECT
 public:
     explicit frmBIG(QWidget* parent = nullptr);
@@ -68,17 +69,17 @@ public:
     int selectedNodeIndex() const;
     FormGeometry geometryTwips() const { return geometry_; }
 
-    // ViewerPorts.
-    void clearLog() override;
-    void appendLog(std::string_view line) override;
+    // The catalogue tree the tree view shows.
+    platform::KeyedTree& tree() { return tree_; }
+
+    // ViewerEvents.
+    void reportStarted() override;
+    void logLine(std::string_view line) override;
     bool debugToFile() const override { return bDebugToFile; }
-    platform::KeyedTree& tree() override { return tree_; }
-    void setProgressRange(int minimum, int maximum) override;
-    void setProgressValue(int value) override;
-    void setStatusText(std::string_view text) override;
-    void setSaveButtonsEnabled(bool enabled) override;
-    void showMessage(std::string_view text) override;
-    void yield() override;
+    void progress(const ViewerProgress& p) override;
+    void status(std::string_view text) override;
+    void message(std::string_view text) override;
+    void checkpoint() override;
 
     // True while an extract command runs (open and extract commands are off).
     bool extracting() const { return extracting_; }
@@ -97,6 +98,7 @@ private:
     template <typename Command>
     void runExtract(Command command);
     void setCommandsEnabled(bool enabled);
+    void setSaveButtonsEnabled(bool enabled);
 
     platform::KeyedTree tree_;
     platform::ui::KeyedTreeModel* model_ = nullptr;
@@ -105,7 +107,7 @@ private:
     QStringList pendingLog_;  // lines not yet handed to the widget
     bool flushQueued_ = false;
     int widgetLines_ = 0;  // lines the widget shows
-    int progressMin_ = 0, progressMax_ = 100, progressValue_ = 0;
+    ViewerProgress progress_;
     std::string sgaArchivePath_;  // the archive Catalogues.Sga was read from; "" when none
     bool extracting_ = false;
     bool closeRequested_ = false;  // the window was closed while an extract command ran

@@ -1,6 +1,6 @@
-#include "recording_ports.h"
+#include "recording_events.h"
 
-std::vector<std::string> RecordingPorts::treeLines() const {
+std::vector<std::string> RecordingEvents::treeLines() const {
     std::vector<std::string> out;
     for (int i = 1; i <= Tree.count(); ++i) {
         const auto& n = Tree.node(i);

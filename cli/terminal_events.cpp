@@ -1,4 +1,4 @@
-#include "terminal_ports.h"
+#include "terminal_events.h"
 
 #include "text.h"
 
@@ -18,7 +18,7 @@ std::string forTerminal(std::string_view ansi) {
 #endif
 }
 
-void TerminalPorts::appendLog(std::string_view line) {
+void TerminalEvents::logLine(std::string_view line) {
     if (!PrintLog) return;
     std::string out;
     // A line may hold a CR LF of its own (an empty line before it, in the window).
@@ -29,11 +29,7 @@ void TerminalPorts::appendLog(std::string_view line) {
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-void TerminalPorts::setProgressValue(int value) {
-    if (OnProgress) OnProgress(value);
-}
-
-void TerminalPorts::showMessage(std::string_view text) {
+void TerminalEvents::message(std::string_view text) {
     ++MessagesShown;
     std::fflush(stdout);
     std::fprintf(stderr, "tarrock-cli: %s\n", forTerminal(text).c_str());

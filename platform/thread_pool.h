@@ -1,0 +1,187 @@
+#pragma once
+// A pool of worker threads (plain std::thread) and the one way the engine uses it:
+// work on many items in parallel whose results are taken in their order, so that
+// whatever a run writes in sequence (an archive, log lines, progress) comes out exactly
+// as one thread would give it.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+// A thread count as -j N or TARROCK_THREADS give it: a whole number from 1 to
+// kMaxThreads; nullopt for anything else.
+inline constexpr int kMaxThreads = 1024;
+std::optional<int> parseThreadCount(std::string_view text);
+
+// The threads a run uses when none is asked for: TARROCK_THREADS when it holds a
+// thread count, else the machine's cores (1 when they cannot be told). The second
+// form takes the variable's value (nullptr when it is not set).
+int defaultThreadCount();
+int defaultThreadCount(const char* tarrockThreads);
+// requested when it is from 1 on, else defaultThreadCount().
+int threadCountOr(int requested);
+
+class ThreadPool {
+public:
+    // threads workers; none for 1 or fewer (run() then runs tasks on the caller).
+    explicit ThreadPool(int threads);
+    ~ThreadPool();  // waits for the queued tasks, then ends the workers
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    // The threads that work: the workers, or 1 for a pool without any.
+    int threads() const { return workers_.empty() ? 1 : static_cast<int>(workers_.size()); }
+    // Queues task for a worker (runs it at once without workers). A task must not throw.
+    void run(std::function<void()> task);
+
+private:
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+// Objects the threads of a run use one at a time (an open file, a codec, buffers):
+// take() lends one that no other thread holds, made on demand, and the lease gives it
+// back when it ends. At most one object per thread that ever held one at once.
+template <typename T>
+class Shelf {
+public:
+    explicit Shelf(std::function<std::unique_ptr<T>()> make) : make_(std::move(make)) {}
+
+    class Lease {
+    public:
+        Lease(Shelf& shelf, std::unique_ptr<T> object) : shelf_(&shelf), object_(std::move(object)) {}
+        Lease(Lease&& other) noexcept = default;
+        Lease& operator=(Lease&&) = delete;
+        ~Lease() {
+            if (object_) shelf_->giveBack(std::move(object_));
+        }
+        T& operator*() const { return *object_; }
+        T* operator->() const { return object_.get(); }
+
+    private:
+        Shelf* shelf_;
+        std::unique_ptr<T> object_;
+    };
+
+    Lease take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                std::unique_ptr<T> object = std::move(free_.back());
+                free_.pop_back();
+                return Lease(*this, std::move(object));
+            }
+        }
+        return Lease(*this, make_());
+    }
+
+private:
+    void giveBack(std::unique_ptr<T> object) {
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(object));
+    }
+
+    std::function<std::unique_ptr<T>()> make_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<T>> free_;
+};
+
+// Runs produce(i) for i = 0 to count - 1 on pool's threads and hands each result to
+// consume(i, result) on the calling thread, in order of i. Items start in order while
+// the costs (cost(i), in bytes, say) of those started and not yet consumed stay within
+// budget, one item always being allowed whatever its cost, and while fewer than four
+// per thread wait for their turn. An exception of produce(i) is thrown in consume's
+// place, at i's turn; an exception of consume, or one thrown so, stops the starting of
+// items, waits for those running and leaves the call. With one thread everything runs
+// on the calling thread: produce(i), then consume(i), item by item.
+template <typename Result, typename Cost, typename Produce, typename Consume>
+void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Cost cost, Produce produce,
+                    Consume consume) {
+    if (pool.threads() <= 1) {
+        for (std::size_t i = 0; i < count; ++i) consume(i, produce(i));
+        return;
+    }
+    struct Slot {
+        std::optional<Result> value;
+        std::exception_ptr error;
+        bool ready = false;
+        std::int64_t cost = 0;
+    };
+    const std::size_t ring = static_cast<std::size_t>(pool.threads()) * 4;
+    std::vector<Slot> slots(ring);
+    std::mutex mutex;
+    std::condition_variable readyOne;
+    std::size_t next = 0, running = 0;
+    std::int64_t held = 0;
+
+    // Every started item has ended before the slots go away, however the call ends.
+    struct Drain {
+        std::mutex& mutex;
+        std::condition_variable& cv;
+        std::size_t& running;
+        ~Drain() {
+            std::unique_lock lock(mutex);
+            cv.wait(lock, [&] { return running == 0; });
+        }
+    } drain{mutex, readyOne, running};
+
+    for (std::size_t done = 0; done < count; ++done) {
+        {
+            std::unique_lock lock(mutex);
+            while (next < count && next - done < ring) {
+                const std::int64_t c = cost(next);
+                if (next > done && held + c > budget) break;
+                Slot& slot = slots[next % ring];
+                slot = Slot{};
+                slot.cost = c;
+                held += c;
+                ++running;
+                const std::size_t i = next++;
+                lock.unlock();
+                pool.run([&, i] {
+                    std::optional<Result> value;
+                    std::exception_ptr error;
+                    try {
+                        value.emplace(produce(i));
+                    } catch (...) {
+                        error = std::current_exception();
+                    }
+                    std::lock_guard guard(mutex);
+                    slot.value = std::move(value);
+                    slot.error = error;
+                    slot.ready = true;
+                    --running;
+                    readyOne.notify_all();
+                });
+                lock.lock();
+            }
+            readyOne.wait(lock, [&] { return slots[done % ring].ready; });
+        }
+        Slot& slot = slots[done % ring];
+        if (slot.error) std::rethrow_exception(slot.error);
+        Result value = std::move(*slot.value);
+        slot.value.reset();
+        {
+            std::lock_guard guard(mutex);
+            held -= slot.cost;
+        }
+        consume(done, std::move(value));
+    }
+}
+
+}  // namespace platform

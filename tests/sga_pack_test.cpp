@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "deflate_codec.h"
+#include "fs.h"
+#include "recording_events.h"
+#include "sga_pack.h"
+#include "sga_reader.h"
+#include "sga_verify.h"
+#include "sga_writer.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A tree of files that deflate well, not at all, or are too small to try, in several
+// directories, some large enough that the threads finish out of order.
+void makeMixedTree(const std::string& root) {
+    std::mt19937 rng(11);
+    for (int d = 0; d < 6; ++d) {
+        const std::string dir = root + "/dir" + std::to_string(d) + (d % 2 ? "/inner" : "");
+        fs::create_directories(dir);
+        for (int f = 0; f < 25; ++f) {
+            const std::size_t size = f % 9 == 0 ? 0 : f % 7 == 0 ? 1 : (rng() % 4 == 0 ? 200000 : rng() % 5000);
+            std::string data(size, '\0');
+            const bool noise = f % 4 == 1;
+            for (std::size_t i = 0; i < size; ++i)
+                data[i] = noise ? static_cast<char>(rng()) : "stock unit fleet "[(i + f) % 17];
+            writeFileBytes(dir + "/file" + std::to_string(f) + (noise ? ".bin" : ".lua"), data);
+        }
+    }
+}
+
+SgaVerifyResult verify(const std::string& path, int threads) {
+    RecordingEvents events;
+    SgaCatalogue catalogue;
+    EXPECT_TRUE(ReadSgaArchive(events, catalogue, events.Tree, path));
+    return VerifySgaArchive(path, catalogue, threads);
+}
+
+}  // namespace
+
+// The archive's bytes and the progress reports are the same whatever the thread
+// count; verify finds the same problems on any count too.
+TEST(SgaPack, TheThreadCountChangesNoByte) {
+    TempDir dir;
+    makeMixedTree(dir.file("src"));
+    std::string first;
+    std::vector<std::int64_t> firstProgress;
+    for (int threads : {1, 8, 3}) {
+        SgaPackOptions options;
+        options.Level = 6;
+        options.Threads = threads;
+        std::vector<std::int64_t> progress;
+        options.Progress = [&](const SgaPackProgress& p) { progress.push_back(p.EntriesDone * 1000000 + p.BytesDone); };
+        // The archive's name goes into its header: the same name in another directory.
+        fs::create_directory(dir.file("j" + std::to_string(threads)));
+        const std::string archive = dir.file("j" + std::to_string(threads) + "/mod.sga");
+        const SgaPackResult r = PackSgaArchive(dir.file("src"), archive, options);
+        EXPECT_EQ(r.Files, 150);
+        const std::string bytes = readFileBytes(archive);
+        if (first.empty()) {
+            first = bytes;
+            firstProgress = progress;
+        }
+        EXPECT_TRUE(bytes == first) << threads << " threads";
+        EXPECT_EQ(progress, firstProgress) << threads << " threads";
+    }
+
+    const SgaVerifyResult sound = verify(dir.file("j8/mod.sga"), 8);
+    EXPECT_EQ(sound.Problems, std::vector<std::string>{});
+    EXPECT_EQ(sound.EntriesChecked, 150);
+
+    // Damage in three entries (stored and deflated ones) and in the tables.
+    std::string bytes = first;
+    for (std::size_t at : {bytes.size() / 5, bytes.size() / 2, bytes.size() - 300}) bytes[at] ^= 0x5A;
+    writeFileBytes(dir.file("bad.sga"), bytes);
+    const SgaVerifyResult one = verify(dir.file("bad.sga"), 1);
+    EXPECT_GE(one.Problems.size(), 2u);
+    for (int threads : {2, 8}) EXPECT_EQ(verify(dir.file("bad.sga"), threads).Problems, one.Problems) << threads;
+}
+
+namespace {
+
+// The 264-byte entry header verify reads before an entry's data.
+std::string entryHeader(const std::string& name, const std::string& data) {
+    std::string h = name;
+    h.resize(256, '\0');
+    h += std::string(4, '\0');  // modification time
+    const std::uint32_t crc = platform::crc32Of(data.data(), data.size());
+    for (int i = 0; i < 4; ++i) h.push_back(static_cast<char>(crc >> (8 * i)));
+    return h;
+}
+
+const std::string kDigestLines[] = {"the archive digest of the file header does not match the archive",
+                                    "the header digest of the file header does not match the tables"};
+
+}  // namespace
+
+// Thousands of entries naming the same compressed bytes: the bytes are inflated once
+// for all of them, each entry is checked against its header, and every one but the
+// first is named as overlapping it.
+TEST(SgaVerify, EntriesSharingOneStreamAreInflatedOnce) {
+    TempDir dir;
+    const std::string data(300000, 'q');
+    const std::string stream = zlibCompress(data, 6);
+    constexpr int n = 3000;
+    SgaWriter w;
+    w.Directories = {{"", 1, 1, 0, n}};
+    for (int j = 0; j < n; ++j) {
+        SgaWriter::File f;
+        f.Name = "same.bin";
+        f.UncompressedSize = static_cast<std::int32_t>(data.size());
+        f.Flags = 0x10;
+        f.EntryOffset = 264;
+        f.CompressedSize = static_cast<std::int32_t>(stream.size());
+        if (j == 0) f.Stored = stream;  // written once, by the first
+        w.Files.push_back(f);
+    }
+    std::string bytes = w.build();
+    bytes.replace(bytes.rfind(stream) - 264, 264, entryHeader("same.bin", data));
+    writeFileBytes(dir.file("shared.sga"), bytes);
+
+    const SgaVerifyResult r = verify(dir.file("shared.sga"), 4);
+    EXPECT_TRUE(r.EntryHeaders);
+    EXPECT_EQ(r.RangesRead, 1);
+    EXPECT_EQ(r.EntriesChecked, n);
+    std::vector<std::string> want(std::begin(kDigestLines), std::end(kDigestLines));
+    for (int j = 1; j < n; ++j)
+        want.push_back("entry " + std::to_string(j) + " same.bin: its bytes overlap those of entry 0 same.bin");
+    EXPECT_EQ(r.Problems, want);
+}
+
+// Which entries overlap which, by position and stored size, in table order.
+TEST(SgaVerify, NamesEveryEntryThatOverlapsAnother) {
+    struct Range {
+        std::int32_t offset, size;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Range> entries;
+        std::vector<std::pair<int, int>> overlaps;  // entry, the entry it overlaps
+    } cases[] = {
+        {"adjacent", {{0, 10}, {10, 10}, {20, 5}}, {}},
+        {"one byte in common", {{0, 10}, {9, 10}}, {{1, 0}}},
+        {"two inside a third", {{0, 100}, {10, 5}, {50, 5}}, {{1, 0}, {2, 0}}},
+        {"the same bytes", {{0, 10}, {0, 10}}, {{1, 0}}},
+        {"the later entry first on disk", {{50, 10}, {45, 10}}, {{0, 1}}},
+        {"an empty entry inside another", {{0, 10}, {5, 0}}, {}},
+        {"a chain", {{0, 10}, {8, 10}, {16, 10}}, {{1, 0}, {2, 1}}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        SgaWriter w;
+        w.Directories = {{"", 1, 1, 0, static_cast<std::int16_t>(c.entries.size())}};
+        for (std::size_t j = 0; j < c.entries.size(); ++j) {
+            SgaWriter::File& f = w.addStored("e" + std::to_string(j), std::string(c.entries[j].size, 'x'));
+            f.EntryOffset = c.entries[j].offset;
+        }
+        w.writeTo(dir.file("a.sga"));
+        const SgaVerifyResult r = verify(dir.file("a.sga"), 3);
+        std::vector<std::string> want(std::begin(kDigestLines), std::end(kDigestLines));
+        for (const auto& [j, k] : c.overlaps)
+            want.push_back("entry " + std::to_string(j) + " e" + std::to_string(j) + ": its bytes overlap those of entry " +
+                           std::to_string(k) + " e" + std::to_string(k));
+        EXPECT_EQ(r.Problems, want) << c.name;
+    }
+}

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "thread_pool.h"
+
+using platform::ThreadPool;
+
+TEST(ThreadPool, ThreadCounts) {
+    struct Case {
+        const char* text;
+        std::optional<int> count;
+    } cases[] = {{"1", 1}, {"8", 8}, {"1024", 1024}, {"0", std::nullopt}, {"-3", std::nullopt},
+                 {"1025", std::nullopt}, {"4x", std::nullopt}, {"", std::nullopt}, {" 4", std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(platform::parseThreadCount(c.text), c.count) << c.text;
+
+    const int cores = platform::defaultThreadCount(nullptr);
+    EXPECT_GE(cores, 1);
+    EXPECT_EQ(platform::defaultThreadCount("3"), 3);
+    EXPECT_EQ(platform::defaultThreadCount("none"), cores);
+    EXPECT_EQ(platform::threadCountOr(5), 5);
+    EXPECT_GE(platform::threadCountOr(0), 1);
+}
+
+namespace {
+
+// Work that takes longer for the early items, so that later ones finish first.
+std::uint64_t busy(std::size_t i, std::size_t count) {
+    std::uint64_t x = i + 1;
+    for (std::size_t k = 0; k < (count - i) * 2000; ++k) x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return x;
+}
+
+}  // namespace
+
+// Results come in order and are the ones of their items, whatever the thread count;
+// the items started and not yet taken never cost more than the budget (or one item).
+TEST(ThreadPool, ResultsComeInOrderWithinTheBudget) {
+    constexpr std::size_t count = 300;
+    std::vector<std::uint64_t> expected;
+    for (std::size_t i = 0; i < count; ++i) expected.push_back(busy(i, count));
+    for (int threads : {1, 2, 8}) {
+        ThreadPool pool(threads);
+        std::atomic<std::int64_t> held{0}, most{0};
+        std::vector<std::uint64_t> got;
+        auto cost = [](std::size_t i) { return static_cast<std::int64_t>(i % 7 == 0 ? 5000 : 100); };
+        platform::forEachInOrder<std::uint64_t>(
+            pool, count, 1000, cost,
+            [&](std::size_t i) {
+                const std::int64_t now = held += cost(i);
+                for (std::int64_t m = most; now > m && !most.compare_exchange_weak(m, now);) {
+                }
+                return busy(i, count);
+            },
+            [&](std::size_t i, std::uint64_t v) {
+                EXPECT_EQ(i, got.size());
+                got.push_back(v);
+                held -= cost(i);
+            });
+        EXPECT_EQ(got, expected) << threads << " threads";
+        EXPECT_LE(most.load(), 5000) << threads << " threads";
+    }
+}
+
+// A failing item ends the run at its turn: every item before it was taken, none after
+// it, and nothing still runs when the call returns.
+TEST(ThreadPool, AFailureStopsTheRunAtItsTurn) {
+    for (int threads : {1, 4}) {
+        for (bool failInConsume : {false, true}) {
+            ThreadPool pool(threads);
+            std::atomic<int> running{0};
+            std::vector<std::size_t> taken;
+            auto run = [&] {
+                platform::forEachInOrder<int>(
+                    pool, 100, 1 << 20, [](std::size_t) { return 1; },
+                    [&](std::size_t i) {
+                        ++running;
+                        busy(i, 100);
+                        --running;
+                        if (!failInConsume && i == 40) throw std::runtime_error("item 40");
+                        return static_cast<int>(i);
+                    },
+                    [&](std::size_t i, int) {
+                        if (failInConsume && i == 40) throw std::runtime_error("item 40");
+                        taken.push_back(i);
+                    });
+            };
+            EXPECT_THROW(run(), std::runtime_error);
+            EXPECT_EQ(running.load(), 0);
+            ASSERT_EQ(taken.size(), 40u) << threads << " threads";
+            for (std::size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i], i);
+        }
+    }
+}
