@@ -27,4 +27,8 @@ std::string ansiUpper(std::string_view ansi);
 // already in the ANSI code page; encoded from UTF-8 elsewhere.
 std::string pathToAnsi(const std::string& nativePath);
 
+// The reverse: a code page 1252 text as a native disk path (or name): unchanged on
+// Windows, decoded to UTF-8 elsewhere.
+std::string ansiToPath(std::string_view ansi);
+
 }  // namespace platform

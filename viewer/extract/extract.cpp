@@ -25,28 +25,19 @@ enum class ShowAs {
     ArchivePath,  // the path below the output root, as the archive writes it
 };
 
-// Creates every missing level of the directory rel below root, outermost first, with
-// one "Creating directory: " line each. A path that may not be written below root is
-// not created: one line names it. Returns true when a level was created. Throws
-// IoError when a level cannot be created.
-bool createDirectoryLevels(DiagnosticLog& log, const std::string& root, std::string_view rel, ShowAs show) {
+// Creates every missing level of the directory rel below the output root, outermost
+// first, with one "Creating directory: " line each. A path that may not be written
+// below the root, or only through a link, is not created: one line names it. Returns
+// true when a level was created. Throws IoError when a level cannot be created.
+bool createDirectoryLevels(DiagnosticLog& log, OutputTree& root, std::string_view rel, ShowAs show) {
     while (!rel.empty() && isSeparator(rel.back())) rel.remove_suffix(1);
-    const OutputPath whole = ArchivePathToDisk(root, rel);
-    if (!whole.ok()) {
-        log.sText("Skipped directory " + std::string(rel) + ": " + whole.Refusal);
-        return false;
-    }
     bool created = false;
-    for (std::size_t end = 0; end <= rel.size(); ++end) {
-        if (end < rel.size() && !isSeparator(rel[end])) continue;
-        const std::string_view level = rel.substr(0, end);
-        if (level.empty() || isSeparator(level.back())) continue;  // a doubled separator: the same level
-        const std::string disk = end == rel.size() ? whole.Path : ArchivePathToDisk(root, level).Path;
-        if (platform::directoryExists(disk)) continue;
+    std::string refusal;
+    root.directory(rel, true, refusal, [&](std::string_view level, const std::string& disk) {
         log.sText("Creating directory: " + (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
-        platform::createDirectory(disk);
         created = true;
-    }
+    });
+    if (!refusal.empty()) log.sText("Skipped directory " + std::string(rel) + ": " + refusal);
     return created;
 }
 
@@ -73,22 +64,32 @@ bool SgaCatalogueLoaded(const SgaCatalogue& catalogue) {
            catalogue.Files.size() == files && catalogue.FileNames.size() == files;
 }
 
-std::optional<std::string> PrepareOutputRoot(DiagnosticLog& log, const SgaCatalogue& catalogue) {
+std::optional<OutputTree> PrepareOutputRoot(DiagnosticLog& log, const SgaCatalogue& catalogue) {
     const std::string data = DataDirectory();
-    if (!platform::directoryExists(data)) {
-        log.sText("Creating directory: " + platform::pathToAnsi(data));
-        platform::createDirectory(data);
-    }
-    std::string root = data + platform::kPathSeparator;
-    const std::string& alias = catalogue.Tocs.at(1).Alias;
-    if (alias.empty() || platform::ansiUpper(alias) == "DATA") return root;
-    const OutputPath aliasPath = ArchivePathToDisk(root, alias);
-    if (!aliasPath.ok()) {
-        log.sText("Not extracting below the alias " + alias + ": " + aliasPath.Refusal);
+    platform::Directory dataDirectory;
+    try {
+        bool created = false;
+        dataDirectory = platform::Directory::open(".").child("data", true, &created);
+        if (created) log.sText("Creating directory: " + platform::pathToAnsi(data));
+    } catch (const platform::LinkError&) {
+        log.sText("Not extracting below " + platform::pathToAnsi(data) + ": it is a link");
         return std::nullopt;
     }
-    createDirectoryLevels(log, root, alias, ShowAs::DiskPath);
-    return aliasPath.Path + platform::kPathSeparator;
+    OutputTree root(std::move(dataDirectory), data + platform::kPathSeparator);
+    const std::string& alias = catalogue.Tocs.at(1).Alias;
+    if (alias.empty() || platform::ansiUpper(alias) == "DATA") return root;
+    const OutputPath aliasPath = ArchivePathToDisk(root.path(), alias);
+    std::string refusal = aliasPath.Refusal;
+    platform::Directory aliasDirectory;
+    if (refusal.empty())
+        aliasDirectory = root.directory(alias, true, refusal, [&](std::string_view, const std::string& disk) {
+            log.sText("Creating directory: " + platform::pathToAnsi(disk));
+        });
+    if (!refusal.empty()) {
+        log.sText("Not extracting below the alias " + alias + ": " + refusal);
+        return std::nullopt;
+    }
+    return OutputTree(std::move(aliasDirectory), aliasPath.Path + platform::kPathSeparator);
 }
 
 int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, clsZlib& oZlib,
@@ -134,12 +135,12 @@ int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i
 }
 
 int EntryCopy(DiagnosticLog& log, const SgaCatalogue& catalogue, platform::InputFile& archive, int i,
-              const std::string& p, const std::string& outputRoot, clsZlib& oZlib, clsZlib::ByteArray& buffer) {
+              const std::string& p, OutputTree& outputRoot, clsZlib& oZlib, clsZlib::ByteArray& buffer) {
     auto skip = [&](const std::string& why) {
         log.sText("Skipped entry " + num(i) + " " + p + ": " + why);
         return kEntryRefused;
     };
-    const OutputPath out = ArchivePathToDisk(outputRoot, p);
+    const OutputTree::Place out = outputRoot.place(p);
     if (!out.ok()) return skip(out.Refusal);
 
     std::string refusal;
@@ -151,7 +152,7 @@ int EntryCopy(DiagnosticLog& log, const SgaCatalogue& catalogue, platform::Input
         log.sText(line);
         return result;
     }
-    platform::writeFileReplacing(out.Path, buffer.data(), buffer.size());
+    platform::writeFileReplacing(out.Dir, out.Name, buffer.data(), buffer.size());
     return result;
 }
 
@@ -167,7 +168,7 @@ void ExtractSelected(ViewerEvents& events, const SgaCatalogue& catalogue, const 
         log.sText("Cannot extract directory");
     else
         log.sText("Extracting: " + node.Text);
-    const std::optional<std::string> root = PrepareOutputRoot(log, catalogue);
+    std::optional<OutputTree> root = PrepareOutputRoot(log, catalogue);
     if (!root) return;
 
     std::string directoryPart;
@@ -226,7 +227,7 @@ void ExtractAll(ViewerEvents& events, const SgaCatalogue& catalogue, const std::
 
     platform::InputFile archive(sArchivePath);
     if (events.debugToFile()) log.startDebugFile(sArchivePath, kExtractDebugSuffix);
-    const std::optional<std::string> root = PrepareOutputRoot(log, catalogue);
+    std::optional<OutputTree> root = PrepareOutputRoot(log, catalogue);
     if (!root) return log.endDebugFile();
 
     for (const std::string& p : catalogue.DirectoryPaths) {

@@ -12,6 +12,7 @@
 #include "fs.h"
 #include "sga_format.h"
 #include "keyed_tree.h"
+#include "output_path.h"
 #include "viewer_events.h"
 
 // Log-box lines of the commands run without a catalogue or a selected node.
@@ -30,9 +31,11 @@ bool SgaCatalogueLoaded(const SgaCatalogue& catalogue);
 
 // Prepare output root: creates the data directory and, unless the first TOC's alias
 // upper-cased is "DATA" (or it is empty), the alias directory below it, each with a
-// "Creating directory: " line. Returns the output root, a disk path ending in the
-// separator; nullopt after logging why the alias cannot be a directory name.
-std::optional<std::string> PrepareOutputRoot(DiagnosticLog& log, const SgaCatalogue& catalogue);
+// "Creating directory: " line. Returns the output root (its path a disk path ending in
+// the separator); nullopt after logging why the alias cannot be a directory name, or
+// that the data directory or a level of the alias is a link, which nothing is written
+// through.
+std::optional<OutputTree> PrepareOutputRoot(DiagnosticLog& log, const SgaCatalogue& catalogue);
 
 // Reads entry i's stored bytes into buffer and inflates them through oZlib when its
 // two sizes differ. Returns 0 when buffer holds the entry, zlib's result when inflating
@@ -44,14 +47,15 @@ int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i
 
 // Entry copy of entry i: reads its stored bytes, inflates them through oZlib when its
 // two sizes differ, and writes them to outputRoot + p (p also names the entry in the
-// lines). The file is replaced only when the entry is complete and sound. buffer is
-// the caller's, reused between entries. Returns the zlib result (0 when written); a
+// lines), whose directory must exist. The file is replaced only when the entry is
+// complete and sound. buffer is the caller's, reused between entries. Returns the zlib result (0 when written); a
 // failed inflation writes nothing and logs "Error: ..." to the log box and the debug
-// file. An entry whose path would leave the output root, whose bytes lie outside the
-// archive, or whose sizes cannot be honoured is skipped with one log-box line and
-// kEntryRefused is returned. Throws IoError when reading or writing fails.
+// file. An entry whose path would leave the output root or go through a link (one
+// already on disk below the root), whose bytes lie outside the archive, or whose
+// sizes cannot be honoured is skipped with one log-box line and kEntryRefused is
+// returned. Throws IoError when reading or writing fails.
 int EntryCopy(DiagnosticLog& log, const SgaCatalogue& catalogue, platform::InputFile& archive, int i,
-              const std::string& p, const std::string& outputRoot, clsZlib& oZlib, clsZlib::ByteArray& buffer);
+              const std::string& p, OutputTree& outputRoot, clsZlib& oZlib, clsZlib::ByteArray& buffer);
 
 // Extract selected: writes the entry that node nodeIndex (1-based) of catalogue's tree
 // stands for below the output root, creating its directories. A directory node writes
