@@ -61,20 +61,14 @@ SgaWriter threeLevelArchive(const std::string& alias = "Data") {
 // current directory holds only what extraction wrote.
 class ExtractTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        old_ = fs::current_path();
-        fs::create_directory(dir_.file("work"));
-        fs::current_path(dir_.file("work"));
-        archive_ = dir_.file("a.sga");
-    }
-    void TearDown() override { fs::current_path(old_); }
+    void SetUp() override { archive_ = dir_.file("a.sga"); }
 
     void load(const SgaWriter& w) {
         w.writeTo(archive_);
         ASSERT_TRUE(ReadSgaArchive(events_, catalogue_, events_.Tree, archive_));
         events_.Log.clear();
     }
-    void extractAll() { ExtractAll(events_, catalogue_, archive_, zlib_); }
+    void extractAll() { ExtractAll(events_, catalogue_, events_.Tree, archive_, zlib_); }
     void extractSelected(const std::string& key) {
         ExtractSelected(events_, catalogue_, events_.Tree, archive_, events_.Tree.find(key), zlib_);
     }
@@ -95,7 +89,7 @@ protected:
     }
 
     TempDir dir_;
-    fs::path old_;
+    WorkInside work_{dir_};
     std::string archive_;
     RecordingEvents events_;
     SgaCatalogue catalogue_;
@@ -436,12 +430,21 @@ TEST_F(ExtractTest, MissingParentsAreCreatedFirst) {
 TEST_F(ExtractTest, NothingIsWrittenThroughALinkBelowTheOutputRoot) {
     if (kWindows) GTEST_SKIP() << "symbolic links are a POSIX-only case";
     const std::string outside = dir_.file("outside");
-    const Lines throughArt = {"Skipped directory art: the path goes through the link art",
-                              "Skipped directory art\\fx: the path goes through the link art",
-                              "\r\nStarting file extract...",
-                              "Skipped entry 1 art\\ship.bin: the path goes through the link art",
-                              "Skipped entry 2 art\\fx\\glow.txt: the path goes through the link art",
-                              "...Extract finished"};
+    // The lines of the three-level archive behind the link named why; first the
+    // line of the refused root, if any.
+    auto skipped = [](const std::string& why, const std::string& first, bool rootEntry) {
+        Lines lines;
+        if (!first.empty()) lines.push_back(first);
+        lines.push_back("Skipped directory art: " + why);
+        lines.push_back("Skipped directory art\\fx: " + why);
+        lines.push_back("\r\nStarting file extract...");
+        if (rootEntry) lines.push_back("Skipped entry 0 root.txt: " + why);
+        lines.push_back("Skipped entry 1 art\\ship.bin: " + why);
+        lines.push_back("Skipped entry 2 art\\fx\\glow.txt: " + why);
+        lines.push_back("...Extract finished");
+        return lines;
+    };
+    const Lines throughArt = skipped("the path goes through the link art", "", false);
     struct Case {
         std::string name;
         std::string alias;
@@ -450,14 +453,16 @@ TEST_F(ExtractTest, NothingIsWrittenThroughALinkBelowTheOutputRoot) {
         Files files;  // below the current directory, links left out
     } cases[] = {
         {"data is a link", "Data", [&] { fs::create_directory_symlink(outside, "data"); },
-         {"Not extracting below " + disk(".\\data") + ": it is a link"},
+         skipped("the path goes through the link " + disk(".\\data"),
+                 "Not extracting below " + disk(".\\data") + ": it is a link", true),
          {}},
         {"the alias is a link", "Attrib",
          [&] {
              fs::create_directory("data");
              fs::create_directory_symlink(outside, "data/Attrib");
          },
-         {"Not extracting below the alias Attrib: the path goes through the link Attrib"},
+         skipped("the path goes through the link Attrib",
+                 "Skipped directory Attrib: the path goes through the link Attrib", true),
          {}},
         {"a directory is a link", "Data",
          [&] {
@@ -499,8 +504,10 @@ TEST_F(ExtractTest, NothingIsWrittenThroughALinkBelowTheOutputRoot) {
         writeFileBytes(outside + "/victim", "precious");
         c.plant();
         load(threeLevelArchive(c.alias));
-        extractAll();
+        const ExtractOutcome outcome = ExtractAll(events_, catalogue_, events_.Tree, archive_, zlib_);
         EXPECT_EQ(events_.Log, c.lines) << c.name;
+        EXPECT_EQ(outcome.Written + outcome.Skipped, 3) << c.name;  // a skipped entry is no success
+        EXPECT_EQ(outcome.Written, static_cast<std::int64_t>(c.files.size())) << c.name;
         EXPECT_EQ(written(), c.files) << c.name;
         EXPECT_EQ(fileNamesIn(outside), (std::vector<std::string>{"victim"})) << c.name;
         EXPECT_EQ(readFileBytes(outside + "/victim"), "precious") << c.name;
@@ -553,7 +560,7 @@ TEST_F(ExtractTest, ThousandsOfNestedLevelsAreCreated) {
 }
 
 TEST_F(ExtractTest, CommandsWithoutACatalogueOrANodeSaySoAndDoNothing) {
-    ExtractAll(events_, catalogue_, archive_, zlib_);
+    ExtractAll(events_, catalogue_, events_.Tree, archive_, zlib_);
     ExtractSelected(events_, catalogue_, events_.Tree, archive_, 1, zlib_);
     EXPECT_EQ(events_.Log, (Lines{std::string(kNoArchiveLine), std::string(kNoArchiveLine)}));
     load(threeLevelArchive());

@@ -157,3 +157,103 @@ OutputTree::Place OutputTree::place(std::string_view archivePath) {
     out.Path = disk.Path;
     return out;
 }
+
+namespace {
+
+std::string withSeparator(std::string path) {
+    if (path.empty() || path.back() != platform::kPathSeparator) path.push_back(platform::kPathSeparator);
+    return path;
+}
+
+// A disk path below a root as the archive path it came from: separators as "\", code
+// page 1252 text.
+std::string asArchivePath(std::string_view native) {
+    std::string out = platform::pathToAnsi(std::string(native));
+    for (char& c : out)
+        if (c == platform::kPathSeparator) c = '\\';
+    return out;
+}
+
+std::string linkRefusal(const std::string& path) {
+    std::string shown = platform::pathToAnsi(path);
+    while (shown.size() > 1 && shown.back() == platform::kPathSeparator) shown.pop_back();
+    return "the path goes through the link " + shown;
+}
+
+}  // namespace
+
+bool OutputRoots::prepare(const std::string& path, bool followLink, std::string& refusal) {
+    refusal.clear();
+    std::string top = path;
+    while (top.size() > 1 && top.back() == platform::kPathSeparator) top.pop_back();
+    const std::size_t cut = top.find_last_of(platform::kPathSeparator == '/' ? "/" : "\\/");
+    const std::string parent = cut == std::string::npos ? std::string(".") : top.substr(0, cut == 0 ? 1 : cut);
+    const std::string name = cut == std::string::npos ? top : top.substr(cut + 1);
+    bool created = false;
+    Root root;
+    try {
+        platform::Directory dir;
+        if (followLink || name.empty() || name == "." || name == "..") {
+            if (!platform::directoryExists(top)) {
+                platform::createDirectory(top);
+                created = true;
+            }
+            dir = platform::Directory::open(top);
+        } else {
+            dir = platform::Directory::open(parent).child(name, true, &created);
+        }
+        root.Tree = std::make_unique<OutputTree>(std::move(dir), withSeparator(path));
+    } catch (const platform::LinkError&) {
+        root.Refusal = refusal = linkRefusal(top);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    roots_[withSeparator(path)] = std::move(root);
+    return created;
+}
+
+OutputTree* OutputRoots::treeOf(const std::string& root, std::string& refusal) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = roots_.find(root); it != roots_.end()) {
+        refusal = it->second.Refusal;
+        return it->second.Tree.get();
+    }
+    // Below the longest root known: reached from it, level by level.
+    Root found;
+    const Root* above = nullptr;
+    std::size_t aboveLength = 0;
+    for (const auto& [path, r] : roots_)
+        if (path.size() > aboveLength && path.size() < root.size() && root.compare(0, path.size(), path) == 0) {
+            above = &r;
+            aboveLength = path.size();
+        }
+    if (above && !above->Tree) {
+        found.Refusal = above->Refusal;
+    } else if (above) {
+        std::string why;
+        platform::Directory dir = above->Tree->directory(asArchivePath(std::string_view(root).substr(aboveLength)),
+                                                         false, why);
+        if (dir.valid())
+            found.Tree = std::make_unique<OutputTree>(std::move(dir), root);
+        else
+            found.Refusal = why;
+    } else {
+        found.Tree = std::make_unique<OutputTree>(platform::Directory::open(root), root);
+    }
+    Root& r = roots_[root] = std::move(found);
+    refusal = r.Refusal;
+    return r.Tree.get();
+}
+
+platform::Directory OutputRoots::directory(const std::string& root, std::string_view archiveDir, bool create,
+                                           std::string& refusal, const OutputTree::CreatedLevel& onCreated) {
+    OutputTree* tree = treeOf(root, refusal);
+    if (!tree) return {};
+    return tree->directory(archiveDir, create, refusal, onCreated);
+}
+
+OutputTree::Place OutputRoots::place(const std::string& root, std::string_view archivePath) {
+    OutputTree::Place out;
+    OutputTree* tree = treeOf(root, out.Refusal);
+    if (!tree) return out;
+    return tree->place(archivePath);
+}

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <list>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -76,4 +78,36 @@ private:
     // "\"), most recent first.
     std::list<std::pair<std::string, platform::Directory>> recent_;
     std::unordered_map<std::string, std::list<std::pair<std::string, platform::Directory>>::iterator> byKey_;
+};
+
+// The output roots of one extraction run, by their disk paths (ending in the
+// separator): the top folder the run prepares (the data directory, or a folder the
+// user chose) and the roots below it, such as the alias folder, each reached from the
+// one above it without following a link. A root reached only through a link is
+// refused, and with it everything below it. Safe to use from several threads.
+class OutputRoots {
+public:
+    // Prepares the top folder at path (a disk path): created when missing, then held
+    // open. Its last level is never reached through a link unless followLink (a folder
+    // the user named). Returns true when it was created. Throws IoError when it cannot
+    // be created or opened or is a file; a link leaves it refused, with refusal set.
+    bool prepare(const std::string& path, bool followLink, std::string& refusal);
+
+    // OutputTree::directory and OutputTree::place for the root at the disk path root.
+    // A root below a prepared folder is opened the first time it is named; a root that
+    // is neither is opened as given.
+    platform::Directory directory(const std::string& root, std::string_view archiveDir, bool create,
+                                  std::string& refusal, const OutputTree::CreatedLevel& onCreated = {});
+    OutputTree::Place place(const std::string& root, std::string_view archivePath);
+
+private:
+    // The tree of root, or null with refusal set.
+    OutputTree* treeOf(const std::string& root, std::string& refusal);
+
+    struct Root {
+        std::unique_ptr<OutputTree> Tree;  // null when refused
+        std::string Refusal;
+    };
+    std::mutex mutex_;
+    std::map<std::string, Root> roots_;
 };
