@@ -108,7 +108,7 @@ std::string pathToAnsi(const std::string& nativePath) {
 #endif
 }
 
-std::string ansiToPath(std::string_view ansi) {
+std::string pathFromAnsi(std::string_view ansi) {
 #ifdef _WIN32
     return std::string(ansi);
 #else

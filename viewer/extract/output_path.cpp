@@ -41,7 +41,7 @@ OutputPath ArchivePathToDisk(std::string_view root, std::string_view archivePath
     std::string native;
     native.reserve(archivePath.size());
     for (char c : archivePath) native.push_back(isSeparator(c) ? platform::kPathSeparator : c);
-    native = platform::ansiToPath(native);
+    native = platform::pathFromAnsi(native);
     out.Path.reserve(root.size() + native.size());
     out.Path.append(root);
     out.Path.append(native);
@@ -124,7 +124,7 @@ platform::Directory OutputTree::directory(std::string_view archiveDir, bool crea
         const std::string_view written = archiveDir.substr(0, level.End);
         bool created = false;
         try {
-            dir = dir.child(platform::ansiToPath(archiveDir.substr(level.Start, level.End - level.Start)), create,
+            dir = dir.child(platform::pathFromAnsi(archiveDir.substr(level.Start, level.End - level.Start)), create,
                             &created);
         } catch (const platform::LinkError&) {
             refused = "the path goes through the link " + std::string(written);
@@ -153,7 +153,7 @@ OutputTree::Place OutputTree::place(std::string_view archivePath) {
     }
     out.Dir = directory(archivePath.substr(0, cut), false, out.Refusal);
     if (!out.ok()) return out;
-    out.Name = platform::ansiToPath(name);
+    out.Name = platform::pathFromAnsi(name);
     out.Path = disk.Path;
     return out;
 }
