@@ -58,12 +58,12 @@ bool Hw1CatalogueLoaded(const Hw1Catalogue& catalogue);
 // reader of its own. A copied entry is written only when complete and sound, with the
 // record's timestamp as its modification time; a damaged entry writes nothing and
 // reports "Damaged entry ..." to the debug file and the report; an entry whose name
-// would leave the output root, or whose flag, sizes or position cannot be honoured, is
+// would leave the output root or go through a link below it, or whose flag, sizes or position cannot be honoured, is
 // skipped with one report line.
 class Hw1EntrySource : public EntrySource {
 public:
     Hw1EntrySource(const Hw1Catalogue& catalogue, const std::string& archivePath);
-    EntryResult copy(const EntryStep& step) override;
+    EntryResult copy(const EntryStep& step, OutputRoots& roots) override;
 
 private:
     struct Reader {
