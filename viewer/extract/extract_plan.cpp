@@ -20,7 +20,8 @@ std::string plural(long long n, const char* one, const char* many) { return num(
 // one "Creating directory: " line each. A path that may not be written below root is
 // not created: one line names it. Returns true when a level was created. Throws
 // IoError when a level cannot be created.
-bool createDirectoryLevels(DiagnosticLog& log, const std::string& root, std::string_view rel, ShowAs show) {
+bool createDirectoryLevels(DiagnosticLog& log, const std::string& root, std::string_view rel, ShowAs show,
+                           bool lines) {
     while (!rel.empty() && isSeparator(rel.back())) rel.remove_suffix(1);
     const OutputPath whole = ArchivePathToDisk(root, rel);
     if (!whole.ok()) {
@@ -34,8 +35,9 @@ bool createDirectoryLevels(DiagnosticLog& log, const std::string& root, std::str
         if (level.empty() || isSeparator(level.back())) continue;  // a doubled separator: the same level
         const std::string disk = end == rel.size() ? whole.Path : ArchivePathToDisk(root, level).Path;
         if (platform::directoryExists(disk)) continue;
-        log.sText("Creating directory: " +
-                  (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
+        if (lines)
+            log.sText("Creating directory: " +
+                      (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
         platform::createDirectory(disk);
         created = true;
     }
@@ -106,6 +108,15 @@ void ExtractPlan::entry(EntryStep step) {
 void ExtractPlan::progress(int step) { add(Steps, PlanStep::Kind::Progress).Step = step; }
 void ExtractPlan::checkpoint() { add(Steps, PlanStep::Kind::Checkpoint); }
 
+void ExtractPlan::append(ExtractPlan later) {
+    OpensArchive = OpensArchive || later.OpensArchive;
+    EntriesTotal += later.EntriesTotal;
+    BytesTotal += later.BytesTotal;
+    MissingEntries += later.MissingEntries;
+    if (!later.Nothing.empty()) Nothing = Nothing.empty() ? later.Nothing : Nothing + "; " + later.Nothing;
+    Steps.insert(Steps.end(), std::make_move_iterator(later.Steps.begin()), std::make_move_iterator(later.Steps.end()));
+}
+
 bool ExtractOutcome::complete() const {
     return Nothing.empty() && !Cancelled && Error.empty() && Written + Kept == Entries;
 }
@@ -115,16 +126,18 @@ std::string ExtractOutcome::summary() const {
     if (!Error.empty()) return "Extraction stopped: " + Error + " (" + done + ")";
     if (Cancelled) return "Extraction cancelled: " + done;
     if (!Nothing.empty() && Entries == 0) return "No file extracted: " + Nothing;
+    std::string s;
     if (Written + Kept == Entries) {
-        std::string s = plural(Written, "file", "files") + " extracted";
+        s = plural(Written, "file", "files") + " extracted";
         if (Kept) s += ", " + plural(Kept, "existing file", "existing files") + " kept";
-        return s;
+    } else {
+        s = done;
+        if (Skipped) s += ", " + num(Skipped) + " skipped";
+        if (Failed) s += ", " + num(Failed) + " failed";
+        if (Kept) s += ", " + num(Kept) + " kept";
+        s += ": see the log";
     }
-    std::string s = done;
-    if (Skipped) s += ", " + num(Skipped) + " skipped";
-    if (Failed) s += ", " + num(Failed) + " failed";
-    if (Kept) s += ", " + num(Kept) + " kept";
-    return s + ": see the log";
+    return Nothing.empty() ? s : s + "; " + Nothing;
 }
 
 ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open, ViewerEvents& events,
@@ -155,12 +168,12 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
             case PlanStep::Kind::Status: events.status(s.Text); break;
             case PlanStep::Kind::DataDirectory:
                 if (!platform::directoryExists(s.Path)) {
-                    log.sText("Creating directory: " + platform::pathToAnsi(s.Path));
+                    if (options.DirectoryLines) log.sText("Creating directory: " + platform::pathToAnsi(s.Path));
                     platform::createDirectory(s.Path);
                 }
                 break;
             case PlanStep::Kind::Directory:
-                if (createDirectoryLevels(log, s.Path, s.Text, s.Show) && s.Announce) {
+                if (createDirectoryLevels(log, s.Path, s.Text, s.Show, options.DirectoryLines) && s.Announce) {
                     events.status(s.Text);
                     events.checkpoint();
                 }
