@@ -108,4 +108,12 @@ std::string pathToAnsi(const std::string& nativePath) {
 #endif
 }
 
+std::string pathFromAnsi(std::string_view ansi) {
+#ifdef _WIN32
+    return std::string(ansi);
+#else
+    return ansiToUtf8(ansi);
+#endif
+}
+
 }  // namespace platform

@@ -26,5 +26,8 @@ std::string ansiUpper(std::string_view ansi);
 // A native disk path as a code page 1252 text: unchanged on Windows, where paths are
 // already in the ANSI code page; encoded from UTF-8 elsewhere.
 std::string pathToAnsi(const std::string& nativePath);
+// A code page 1252 text naming a disk path (a registry value, a typed name) as the
+// native path bytes: unchanged on Windows; decoded to UTF-8 elsewhere.
+std::string pathFromAnsi(std::string_view ansi);
 
 }  // namespace platform
