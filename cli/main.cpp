@@ -12,6 +12,7 @@
 #include "errors.h"
 #include "fs.h"
 #include "hw1_reader.h"
+#include "hw1_verify.h"
 #include "json.h"
 #include "load_archive.h"
 #include "paths.h"
@@ -58,7 +59,8 @@ const CommandHelp kCommands[] = {
      "Status 1 when an entry was skipped or failed.\n"},
     {"verify", "verify ARCHIVE [--json] [-j N]",
      "Checks the two MD5 digests of the file header and every entry's CRC32 in its\n"
-     "entry header; one line per problem, status 1 if any.\n"
+     "entry header (Homeworld 1: expands every entry and checks its size); one line\n"
+     "per problem, status 1 if any.\n"
      "  --json   the result as one JSON object\n"},
     {"pack", "pack SOURCE_DIR ARCHIVE [--alias NAME] [--level 0-9] [--layout hw2|dow] [-j N]",
      "Writes an SGA archive of a directory tree (alias Data, level 9 by default).\n"},
@@ -360,19 +362,29 @@ int cmdVerify(const Args& a) {
     Loaded l;
     l.events.PrintLog = false;
     if (int status = load(l, a.positional[0])) return status;
-    if (l.kind() == ArchiveKind::Hw1) return fail(a.positional[0] + ": Homeworld 1 archives carry no digests to verify");
+    // --json: the result as one object.
+    auto printJson = [&](const std::vector<std::string>& problems, bool entryHeaders, int entriesChecked) {
+        JsonWriter j;
+        j.beginObject().key("archive").value(platform::pathToAnsi(l.path)).key("ok").value(problems.empty());
+        j.key("entryHeaders").value(entryHeaders).key("entriesChecked").value(entriesChecked);
+        j.key("problems").beginArray();
+        for (const std::string& p : problems) j.value(p);
+        j.endArray().endObject();
+        std::fputs(j.text().c_str(), stdout);
+        return problems.empty() ? 0 : 1;
+    };
     try {
-        const SgaVerifyResult r = VerifySgaArchive(l.path, l.sga(), a.threads);
-        if (a.json) {
-            JsonWriter j;
-            j.beginObject().key("archive").value(platform::pathToAnsi(l.path)).key("ok").value(r.Problems.empty());
-            j.key("entryHeaders").value(r.EntryHeaders).key("entriesChecked").value(r.EntriesChecked);
-            j.key("problems").beginArray();
-            for (const std::string& p : r.Problems) j.value(p);
-            j.endArray().endObject();
-            std::fputs(j.text().c_str(), stdout);
+        if (l.kind() == ArchiveKind::Hw1) {
+            const Hw1VerifyResult r = VerifyHw1Archive(l.path, l.hw1(), a.threads);
+            if (a.json) return printJson(r.Problems, false, r.EntriesChecked);
+            for (const std::string& p : r.Problems)
+                std::printf("%s: %s\n", a.positional[0].c_str(), forTerminal(p).c_str());
+            if (r.Problems.empty())
+                std::printf("%s: OK (%d entries read and their sizes checked)\n", a.positional[0].c_str(), r.EntriesChecked);
             return r.Problems.empty() ? 0 : 1;
         }
+        const SgaVerifyResult r = VerifySgaArchive(l.path, l.sga(), a.threads);
+        if (a.json) return printJson(r.Problems, r.EntryHeaders, r.EntriesChecked);
         for (const std::string& p : r.Problems) std::printf("%s: %s\n", a.positional[0].c_str(), forTerminal(p).c_str());
         if (!r.EntryHeaders)
             std::printf("%s: the archive has no entry headers; only its digests were checked\n", a.positional[0].c_str());
