@@ -32,8 +32,9 @@ const char* const kUsage =
     "  extract-all ARCHIVE [-C DIR] [--debug]    extract every entry below DIR/data\n"
     "  verify ARCHIVE                            check the archive's digests and entry checksums\n"
     "                                            (Homeworld 1: expand every entry, check its size)\n"
-    "  pack SOURCE_DIR ARCHIVE [--alias NAME] [--level 0-9] [--layout hw2|dow]\n"
-    "                                            write an SGA archive of a directory tree\n"
+    "  pack SOURCE_DIR ARCHIVE [--alias NAME] [--level 0-9] [--layout hw2|dow] [--follow-links]\n"
+    "                                            write an SGA archive of a directory tree; links\n"
+    "                                            are left out (--follow-links: those to files in it)\n"
     "  --help | --version\n"
     "extract, extract-all, verify and pack take -j N: the threads to use (default: the\n"
     "TARROCK_THREADS environment variable, else every core).\n";
@@ -51,6 +52,7 @@ struct Args {
     int level = 9;
     SgaLayout layout = SgaLayout::Homeworld2;
     int threads = 0;  // 0: platform::defaultThreadCount()
+    bool followLinks = false;
 };
 
 Args parse(int argc, char** argv) {
@@ -65,6 +67,8 @@ Args parse(int argc, char** argv) {
         };
         if (arg == "--debug") {
             a.debug = true;
+        } else if (arg == "--follow-links") {
+            a.followLinks = true;
         } else if (arg == "-C") {
             a.directory = value("-C");
         } else if (arg == "--alias") {
@@ -290,6 +294,10 @@ int cmdPack(const Args& a) {
     options.Level = a.level;
     options.Layout = a.layout;
     options.Threads = a.threads;
+    options.FollowLinks = a.followLinks;
+    options.Skipped = [](const std::string& path, const std::string& why) {
+        std::fprintf(stderr, "tarrock-cli: %s: skipped: %s\n", path.c_str(), why.c_str());
+    };
     ProgressLine bar;
     options.Progress = [&](const SgaPackProgress& p) {
         bar.update(p.EntriesDone, p.EntriesTotal, p.BytesDone, p.BytesTotal);
@@ -299,6 +307,10 @@ int cmdPack(const Args& a) {
         bar.finish();
         std::printf("%s: %d directories, %d files, %lld bytes\n", a.positional[1].c_str(), r.Directories, r.Files,
                     static_cast<long long>(r.ArchiveSize));
+        // The archive holds the rest, but the tree was not packed whole.
+        if (r.Skipped > 0)
+            return fail(std::to_string(r.Skipped) + (r.Skipped == 1 ? " entry" : " entries") + " of " +
+                        a.positional[0] + " left out of the archive");
     } catch (const platform::AppError& e) {
         bar.finish();
         return fail(e.what());
