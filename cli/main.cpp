@@ -12,6 +12,7 @@
 #include "errors.h"
 #include "fs.h"
 #include "hw1_reader.h"
+#include "hw1_verify.h"
 #include "sga_pack.h"
 #include "sga_reader.h"
 #include "sga_verify.h"
@@ -30,6 +31,7 @@ const char* const kUsage =
     "  extract ARCHIVE KEY... [-C DIR] [--debug] extract the nodes with these keys below DIR/data\n"
     "  extract-all ARCHIVE [-C DIR] [--debug]    extract every entry below DIR/data\n"
     "  verify ARCHIVE                            check the archive's digests and entry checksums\n"
+    "                                            (Homeworld 1: expand every entry, check its size)\n"
     "  pack SOURCE_DIR ARCHIVE [--alias NAME] [--level 0-9] [--layout hw2|dow]\n"
     "                                            write an SGA archive of a directory tree\n"
     "  --help | --version\n"
@@ -259,8 +261,15 @@ int cmdVerify(const Args& a) {
     Loaded l;
     l.events.PrintLog = false;
     if (int status = load(l, a.positional[0])) return status;
-    if (l.kind == ArchiveKind::Hw1) return fail(a.positional[0] + ": Homeworld 1 archives carry no digests to verify");
     try {
+        if (l.kind == ArchiveKind::Hw1) {
+            const Hw1VerifyResult r = VerifyHw1Archive(l.path, l.hw1, a.threads);
+            for (const std::string& p : r.Problems)
+                std::printf("%s: %s\n", a.positional[0].c_str(), forTerminal(p).c_str());
+            if (r.Problems.empty())
+                std::printf("%s: OK (%d entries read and their sizes checked)\n", a.positional[0].c_str(), r.EntriesChecked);
+            return r.Problems.empty() ? 0 : 1;
+        }
         const SgaVerifyResult r = VerifySgaArchive(l.path, l.sga, a.threads);
         for (const std::string& p : r.Problems) std::printf("%s: %s\n", a.positional[0].c_str(), forTerminal(p).c_str());
         if (!r.EntryHeaders)

@@ -272,6 +272,30 @@ TEST(Cli, ExtractSelectedKeysAndVerifyFindsDamage) {
     EXPECT_NE(r.Out.find("has no entry headers"), std::string::npos) << r.Out;
 }
 
+// verify expands every Homeworld 1 entry and checks its size: one line per problem.
+TEST(Cli, VerifyExpandsHomeworld1Entries) {
+    TempDir dir;
+    Hw1Writer w;
+    w.addStored("readme.txt", "hello");
+    w.addCompressed("d\\sky.bin", std::string(3000, 's') + "end");
+    w.addStored("d\\empty", "");
+    w.writeTo(dir.file("good.big"));
+    ProgramRun r = cli({"verify", dir.file("good.big"), "-j", "2"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, dir.file("good.big") + ": OK (3 entries read and their sizes checked)\n");
+
+    w.Entries[1].UncomprSize = 4000;
+    w.Entries[2].Compressed = 1;
+    w.writeTo(dir.file("bad.big"));
+    r = cli({"verify", dir.file("bad.big")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, dir.file("bad.big") + ": entry 1 d\\sky.bin: damaged: its compressed stream ends after 3003 of "
+                                           "its 4000 bytes\n" +
+                         dir.file("bad.big") +
+                         ": entry 2 d\\empty: damaged: its compressed stream ends without its end mark after 0 of "
+                         "its 0 bytes\n");
+}
+
 TEST(Cli, ExtractRefusesHomeworld1Archives) {
     TempDir dir;
     Hw1Writer w;

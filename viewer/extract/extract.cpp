@@ -150,14 +150,14 @@ int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i
 SgaEntrySource::SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib)
     : catalogue_(catalogue), archive_(archivePath), zlib_(oZlib) {}
 
-EntryResult SgaEntrySource::copy(const EntryStep& step) {
+EntryResult SgaEntrySource::copy(const EntryStep& step, OutputRoots& roots) {
     EntryResult r;
     auto skip = [&](const std::string& why) {
         r.Status = EntryStatus::Skipped;
         r.Lines.push_back({ReportLine::To::Log, "Skipped entry " + num(step.Index) + " " + step.Text + ": " + why});
         return r;
     };
-    const OutputPath out = ArchivePathToDisk(step.Root, step.Text);
+    const OutputTree::Place out = roots.place(step.Root, step.Text);
     if (!out.ok()) return skip(out.Refusal);
 
     std::string refusal;
@@ -171,7 +171,7 @@ EntryResult SgaEntrySource::copy(const EntryStep& step) {
         r.Lines.push_back({ReportLine::To::Log, line});
         return r;
     }
-    platform::writeFileReplacing(out.Path, buffer_.data(), buffer_.size());
+    platform::writeFileReplacing(out.Dir, out.Name, buffer_.data(), buffer_.size());
     return r;
 }
 
@@ -329,7 +329,7 @@ ExtractPlan PlanSgaExtractTo(const SgaCatalogue& catalogue, const platform::Keye
 
     plan.OpensArchive = true;
     plan.line("Extracting to: " + platform::pathToAnsi(folder));
-    plan.dataDirectory(folder);
+    plan.dataDirectory(folder, true);
     for (std::string& d : directories) plan.directory(root, std::move(d), ShowAs::ArchivePath);
     plan.LastStep = std::max<int>(static_cast<int>(entries.size()), 1);
     plan.progress(0);

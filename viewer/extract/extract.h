@@ -40,12 +40,13 @@ int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i
 // Entry copy for the entries of one SGA archive, opened by the constructor (IoError
 // when it cannot be). A copied entry is written only when complete and sound; a
 // failed inflation writes nothing and reports "Error: ..." to the debug file and the
-// report; an entry whose path would leave the output root, whose bytes lie outside the
-// archive or whose sizes cannot be honoured is skipped with one report line.
+// report; an entry whose path would leave the output root or go through a link below
+// it (one on disk already), whose bytes lie outside the archive or whose sizes cannot
+// be honoured is skipped with one report line.
 class SgaEntrySource : public EntrySource {
 public:
     SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib);
-    EntryResult copy(const EntryStep& step) override;
+    EntryResult copy(const EntryStep& step, OutputRoots& roots) override;
 
 private:
     const SgaCatalogue& catalogue_;

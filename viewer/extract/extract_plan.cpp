@@ -16,29 +16,20 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string plural(long long n, const char* one, const char* many) { return num(n) + " " + (n == 1 ? one : many); }
 
-// Creates every missing level of the directory rel below root, outermost first, with
-// one "Creating directory: " line each. A path that may not be written below root is
-// not created: one line names it. Returns true when a level was created. Throws
-// IoError when a level cannot be created.
-bool createDirectoryLevels(DiagnosticLog& log, const std::string& root, std::string_view rel, ShowAs show) {
+// Creates every missing level of the directory rel below the output root root,
+// outermost first, with one "Creating directory: " line each. A path that may not be
+// written below root, or only through a link, is not created: one line names it.
+// Returns true when a level was created. Throws IoError when a level cannot be created.
+bool createDirectoryLevels(DiagnosticLog& log, OutputRoots& roots, const std::string& root, std::string_view rel,
+                           ShowAs show) {
     while (!rel.empty() && isSeparator(rel.back())) rel.remove_suffix(1);
-    const OutputPath whole = ArchivePathToDisk(root, rel);
-    if (!whole.ok()) {
-        log.sText("Skipped directory " + std::string(rel) + ": " + whole.Refusal);
-        return false;
-    }
     bool created = false;
-    for (std::size_t end = 0; end <= rel.size(); ++end) {
-        if (end < rel.size() && !isSeparator(rel[end])) continue;
-        const std::string_view level = rel.substr(0, end);
-        if (level.empty() || isSeparator(level.back())) continue;  // a doubled separator: the same level
-        const std::string disk = end == rel.size() ? whole.Path : ArchivePathToDisk(root, level).Path;
-        if (platform::directoryExists(disk)) continue;
-        log.sText("Creating directory: " +
-                  (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
-        platform::createDirectory(disk);
+    std::string refusal;
+    roots.directory(root, rel, true, refusal, [&](std::string_view level, const std::string& disk) {
+        log.sText("Creating directory: " + (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
         created = true;
-    }
+    });
+    if (!refusal.empty()) log.sText("Skipped directory " + std::string(rel) + ": " + refusal);
     return created;
 }
 
@@ -87,7 +78,11 @@ PlanStep& add(std::vector<PlanStep>& steps, PlanStep::Kind kind, std::string tex
 void ExtractPlan::line(std::string text) { add(Steps, PlanStep::Kind::Line, std::move(text)); }
 void ExtractPlan::debugLine(std::string text) { add(Steps, PlanStep::Kind::DebugLine, std::move(text)); }
 void ExtractPlan::status(std::string text) { add(Steps, PlanStep::Kind::Status, std::move(text)); }
-void ExtractPlan::dataDirectory(std::string diskPath) { add(Steps, PlanStep::Kind::DataDirectory).Path = std::move(diskPath); }
+void ExtractPlan::dataDirectory(std::string diskPath, bool followLink) {
+    PlanStep& s = add(Steps, PlanStep::Kind::DataDirectory);
+    s.Path = std::move(diskPath);
+    s.FollowLink = followLink;
+}
 
 void ExtractPlan::directory(std::string root, std::string archivePath, ShowAs show, bool announce) {
     PlanStep& s = add(Steps, PlanStep::Kind::Directory, std::move(archivePath));
@@ -147,20 +142,22 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
         }
         DiagnosticLog log(events);
         if (!plan.DebugFile.empty() && events.debugToFile()) log.startDebugFile(plan.DebugFile, "");
+        OutputRoots roots;
         for (std::size_t i = 0; i < plan.Steps.size(); ++i) {
             const PlanStep& s = plan.Steps[i];
             switch (s.What) {
             case PlanStep::Kind::Line: log.sText(s.Text); break;
             case PlanStep::Kind::DebugLine: log.dText(s.Text); break;
             case PlanStep::Kind::Status: events.status(s.Text); break;
-            case PlanStep::Kind::DataDirectory:
-                if (!platform::directoryExists(s.Path)) {
+            case PlanStep::Kind::DataDirectory: {
+                std::string refusal;
+                if (roots.prepare(s.Path, s.FollowLink, refusal))
                     log.sText("Creating directory: " + platform::pathToAnsi(s.Path));
-                    platform::createDirectory(s.Path);
-                }
+                if (!refusal.empty()) log.sText("Not extracting below " + platform::pathToAnsi(s.Path) + ": it is a link");
                 break;
+            }
             case PlanStep::Kind::Directory:
-                if (createDirectoryLevels(log, s.Path, s.Text, s.Show) && s.Announce) {
+                if (createDirectoryLevels(log, roots, s.Path, s.Text, s.Show) && s.Announce) {
                     events.status(s.Text);
                     events.checkpoint();
                 }
@@ -172,7 +169,7 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
                     r.Status = EntryStatus::Kept;
                     r.Lines.push_back({ReportLine::To::Log, "Kept the existing file " + s.Entry.Text});
                 } else {
-                    r = source->copy(s.Entry);
+                    r = source->copy(s.Entry, roots);
                 }
                 for (const ReportLine& l : r.Lines) {
                     if (l.Channel == ReportLine::To::Log)

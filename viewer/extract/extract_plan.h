@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "output_path.h"
 #include "viewer_events.h"
 
 // How a created directory is named in its "Creating directory: " line.
@@ -57,7 +58,9 @@ struct PlanStep {
         Line,           // Text to the report
         DebugLine,      // Text to the debug file
         Status,         // Text as the status
-        DataDirectory,  // the disk path Path created unless it exists, with its line
+        DataDirectory,  // the disk path Path created unless it exists, with its line; the
+                        // output root below which nothing is written through a link
+                        // (nor Path itself, unless FollowLink: a folder the user chose)
         Directory,      // every missing level of the archive path Text created below the
                         // output root Path (ending in the separator), one line each as Show
                         // says; with Announce, a created level also gives Text as the
@@ -71,6 +74,7 @@ struct PlanStep {
     std::string Path;
     ShowAs Show = ShowAs::DiskPath;
     bool Announce = false;
+    bool FollowLink = false;
     int Step = 0;
     EntryStep Entry;
 };
@@ -95,7 +99,7 @@ struct ExtractPlan {
     void line(std::string text);
     void debugLine(std::string text);
     void status(std::string text);
-    void dataDirectory(std::string diskPath);
+    void dataDirectory(std::string diskPath, bool followLink = false);
     void directory(std::string root, std::string archivePath, ShowAs show, bool announce = false);
     // Also counts the entry in EntriesTotal and BytesTotal.
     void entry(EntryStep step);
@@ -107,10 +111,11 @@ struct ExtractPlan {
 class EntrySource {
 public:
     virtual ~EntrySource() = default;
-    // Copies one entry to ArchivePathToDisk(step.Root, step.Text): replaced only when
-    // the entry is complete and sound. Throws IoError when the archive cannot be read
-    // or the output cannot be written.
-    virtual EntryResult copy(const EntryStep& step) = 0;
+    // Copies one entry to ArchivePathToDisk(step.Root, step.Text), reached through
+    // roots (the run's output roots: never through a link): replaced only when the
+    // entry is complete and sound. Throws IoError when the archive cannot be read or
+    // the output cannot be written.
+    virtual EntryResult copy(const EntryStep& step, OutputRoots& roots) = 0;
 };
 
 // What the user answers when an output file exists already.
