@@ -31,6 +31,7 @@ void TerminalEvents::logLine(std::string_view line) {
 
 void TerminalEvents::message(std::string_view text) {
     ++MessagesShown;
+    if (!PrintMessages) return;
     std::fflush(stdout);
     std::fprintf(stderr, "tarrock-cli: %s\n", forTerminal(text).c_str());
 }

@@ -13,7 +13,8 @@ class TerminalEvents : public ViewerEvents {
 public:
     bool DebugToFile = false;
     bool PrintLog = true;   // false: report lines are dropped (tree, list)
-    int MessagesShown = 0;  // messages the engine reported
+    bool PrintMessages = true;  // false: messages are counted, not printed
+    int MessagesShown = 0;      // messages the engine reported
     std::function<void(const ViewerProgress&)> OnProgress;
 
     void logLine(std::string_view line) override;

@@ -6,7 +6,9 @@
 
 #include "hw1_writer.h"
 #include "fs.h"
+#include "recording_events.h"
 #include "run_program.h"
+#include "sga_reader.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
 
@@ -250,7 +252,7 @@ TEST(Cli, ExtractSelectedKeysAndVerifyFindsDamage) {
     fs::create_directory(dir.file("out"));
     ProgramRun r = cli({"extract", dir.file("mod.big"), "n3\\f4", "nope", "-C", dir.file("out")});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_NE(r.Err.find("no tree node has the key nope"), std::string::npos);
+    EXPECT_EQ(r.Err, "tarrock-cli: 1 file extracted; no file matches nope\n");
     EXPECT_NE(r.Out.find("Extracting: sparks.txt\n"), std::string::npos) << r.Out;
     EXPECT_EQ(readFileBytes(dir.file("out/data/art/fx/sparks.txt")), std::string(20000, 'x') + "end");
 
@@ -385,4 +387,122 @@ TEST(Cli, InfoWarnsWhenTheDataHeaderFitsNeitherLayout) {
         EXPECT_EQ(cli({"tree", dir.file("a.sga")}).Out,
                   "n-1\t\tData\nn0\tn-1\tart\nn-1\\f0\tn-1\treadme.txt\nn0\\f1\tn0\tsky.txt\nn0\\f2\tn0\tsea.txt\n");
     }
+}
+
+// Every way extract and extract-all can fall short gives status 1 and one summary line
+// on standard error; a complete run says nothing there.
+TEST(Cli, ExtractStatusesTellEveryShortfall) {
+    TempDir dir;
+    smallArchive().writeTo(dir.file("a.sga"));
+    const std::string whole = readFileBytes(dir.file("a.sga"));
+    SgaCatalogue probe;  // where the entries begin: cut the archive after readme.txt's bytes
+    RecordingEvents events;
+    ASSERT_TRUE(ReadSgaArchive(events, probe, events.Tree, dir.file("a.sga")));
+    writeFileBytes(dir.file("cut.sga"), whole.substr(0, probe.FileHeader.DataOffset + 5));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"all written", {"extract-all", dir.file("a.sga")}, 0, ""},
+        {"keys and paths", {"extract", dir.file("a.sga"), "n-1\\f0", "ART/*.txt"}, 0, ""},
+        {"entries cut off", {"extract-all", dir.file("cut.sga")}, 1,
+         "tarrock-cli: 1 of 3 entries extracted, 2 skipped: see the log\n"},
+        {"a key of the damaged part", {"extract", dir.file("cut.sga"), "n0\\f1"}, 1,
+         "tarrock-cli: 0 of 1 entries extracted, 1 skipped: see the log\n"},
+        {"a folder's key", {"extract", dir.file("a.sga"), "n0"}, 1,
+         "tarrock-cli: No file extracted: Cannot extract directory\n"},
+        {"nothing matches", {"extract", dir.file("a.sga"), "art/*.lua"}, 1,
+         "tarrock-cli: No file extracted: no file matches art/*.lua\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.file(std::string("out-") + c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-C", out});
+        ProgramRun r = cli(args);
+        EXPECT_EQ(r.Status, c.status) << c.name << ": " << r.Err;
+        EXPECT_EQ(r.Err, c.err) << c.name;
+    }
+
+    // A file that cannot be written stops the run.
+    fs::create_directories(dir.file("blocked/data/readme.txt"));
+    ProgramRun r = cli({"extract-all", dir.file("a.sga"), "-C", dir.file("blocked")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err.rfind("tarrock-cli: Extraction stopped: ", 0), 0u) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+}
+
+// Archive paths and wildcards: either separator, any letter case, a folder for all
+// below it; -C creates its folder; -q leaves out the directory lines.
+TEST(Cli, ExtractTakesArchivePathsAndWildcards) {
+    TempDir dir;
+    makeTree(dir.file("src"));
+    ASSERT_EQ(cli({"pack", dir.file("src"), dir.file("mod.big")}).Status, 0);
+    struct Case {
+        std::vector<std::string> selectors;
+        std::vector<std::string> files;  // below out/data, '/'-separated
+    } cases[] = {
+        {{"art"}, {"art/fx/sparks.txt", "art/noise.bin"}},
+        {{"ART\\FX\\*.TXT"}, {"art/fx/sparks.txt"}},
+        {{"b/?.txt", "readme.*"}, {"b/A.txt", "readme.txt"}},
+        {{"*/*.bin"}, {"art/noise.bin"}},
+        {{"*"}, {"art/fx/sparks.txt", "art/noise.bin", "b/A.txt", "b/zero.txt", "readme.txt"}},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.file("new/out");
+        fs::remove_all(dir.file("new"));
+        std::vector<std::string> args = {"extract", dir.file("mod.big")};
+        args.insert(args.end(), c.selectors.begin(), c.selectors.end());
+        args.insert(args.end(), {"-C", out, "-q"});
+        ProgramRun r = cli(args);
+        EXPECT_EQ(r.Status, 0) << c.selectors[0] << ": " << r.Err;
+        EXPECT_EQ(r.Out.find("Creating directory"), std::string::npos) << r.Out;
+        std::vector<std::string> got;
+        for (auto& e : fs::recursive_directory_iterator(out + "/data"))
+            if (e.is_regular_file()) got.push_back(fs::relative(e.path(), out + "/data").generic_string());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.files) << c.selectors[0];
+    }
+}
+
+TEST(Cli, EveryCommandHasItsOwnHelp) {
+    for (const char* command : {"info", "tree", "list", "extract", "extract-all", "verify", "pack"}) {
+        ProgramRun r = cli({command, "--help"});
+        EXPECT_EQ(r.Status, 0) << command;
+        EXPECT_EQ(r.Out.rfind(std::string("usage: tarrock-cli ") + command + " ", 0), 0u) << r.Out;
+        EXPECT_EQ(r.Err, "");
+    }
+}
+
+TEST(Cli, InfoListAndVerifyWriteJson) {
+    TempDir dir;
+    smallArchive().writeTo(dir.file("a.sga"));
+    std::string path = dir.file("a.sga");  // as a JSON string: "\\" doubled
+    for (std::size_t at = 0; (at = path.find('\\', at)) != std::string::npos; at += 2) path.insert(at, 1, '\\');
+    const std::string archive = "\"archive\":\"" + path + "\"";
+    const std::string stored = std::to_string(zlibCompress(std::string(500, 's')).size());
+    ProgramRun r = cli({"list", dir.file("a.sga"), "--json"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "{" + archive +
+                         ",\"entries\":[{\"path\":\"readme.txt\",\"stored\":5,\"size\":5},"
+                         "{\"path\":\"art\\\\sky.txt\",\"stored\":" + stored + ",\"size\":500},"
+                         "{\"path\":\"art\\\\sea.txt\",\"stored\":3,\"size\":3}],"
+                         "\"files\":3,\"stored\":" + std::to_string(8 + std::stoi(stored)) + ",\"size\":508}\n");
+    r = cli({"verify", dir.file("a.sga"), "--json"});  // the test writer leaves the digests 0
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "{" + archive +
+                         ",\"ok\":false,\"entryHeaders\":false,\"entriesChecked\":0,\"problems\":["
+                         "\"the archive digest of the file header does not match the archive\","
+                         "\"the header digest of the file header does not match the tables\"]}\n");
+    r = cli({"info", dir.file("a.sga"), "--json"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out.rfind("{" + archive + ",\"kind\":\"sga\",\"identifier\":\"_ARCHIVE\",\"version\":2,"
+                          "\"archiveType\":\"Test archive\",", 0),
+              0u)
+        << r.Out;
+    EXPECT_NE(r.Out.find(",\"directories\":2,\"files\":3,\"items\":0,\"tocs\":[{\"alias\":\"Data\",\"startName\":"
+                         "\"data\","),
+              std::string::npos)
+        << r.Out;
 }

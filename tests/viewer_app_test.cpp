@@ -197,7 +197,7 @@ TEST_F(ViewerAppTest, FailedLoadsSayWhyAndLeaveNothingOfTheEarlierArchive) {
     EXPECT_EQ(view_.Title, "Tarrock v1.6.0");
     ASSERT_EQ(view_.Notices.size(), 1u);
     EXPECT_EQ(view_.Status, view_.Notices[0]);
-    EXPECT_NE(view_.Status.find(": load stopped: "), std::string::npos) << view_.Status;
+    EXPECT_EQ(view_.Status.rfind(platform::pathToAnsi(dir_.file("missing.sga")) + ": ", 0), 0u) << view_.Status;
 
     // A directory that claims files the table lacks ends the load in the file step:
     // the tree keeps what it had placed, and Save All writes what the catalogue holds.
@@ -207,7 +207,9 @@ TEST_F(ViewerAppTest, FailedLoadsSayWhyAndLeaveNothingOfTheEarlierArchive) {
     app_.openArchive(dir_.file("damaged.sga"));
     EXPECT_EQ(app_.lastLoad().Result, LoadResult::EndedEarly);
     EXPECT_EQ(view_.Title, "damaged.sga - Tarrock v1.6.0");
-    EXPECT_EQ(view_.Notices.size(), 2u);
+    ASSERT_EQ(view_.Notices.size(), 2u);
+    EXPECT_EQ(view_.Notices[1], platform::pathToAnsi(dir_.file("damaged.sga")) +
+                                    ": load stopped: directory 2 names file 5, outside the file table of 5");
     EXPECT_NE(node("n1\\f4"), 0);
     EXPECT_EQ(node("n2\\f2"), 0);
     run(Command::SaveAll);

@@ -92,6 +92,25 @@ int entryOfNode(const SgaCatalogue& catalogue, const platform::KeyedTree::Node& 
     }
 }
 
+// Visits, in tree order and without recursion, every node of chosen and every node
+// below one of them, each once.
+template <typename Visit>
+void forChosenNodes(const platform::KeyedTree& tree, const std::vector<int>& chosen, Visit visit) {
+    std::vector<char> marked(static_cast<std::size_t>(tree.count()) + 1, 0);
+    for (int n : chosen)
+        if (n >= 1 && n <= tree.count()) marked[n] = 1;
+    std::vector<std::pair<int, bool>> stack;  // node, chosen through an ancestor
+    for (auto it = tree.topLevel().rbegin(); it != tree.topLevel().rend(); ++it) stack.push_back({*it, false});
+    while (!stack.empty()) {
+        const auto [n, inherited] = stack.back();
+        stack.pop_back();
+        const bool on = inherited || marked[n];
+        if (on) visit(n);
+        const auto& children = tree.node(n).Children;
+        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back({*c, on});
+    }
+}
+
 }  // namespace
 
 std::string DataDirectory() { return platform::nativePath(".\\data"); }
@@ -293,39 +312,23 @@ ExtractPlan PlanSgaExtractTo(const SgaCatalogue& catalogue, const platform::Keye
     std::string root = folder;
     if (root.empty() || root.back() != platform::kPathSeparator) root.push_back(platform::kPathSeparator);
 
-    // Marks the chosen nodes; a node below a chosen one is chosen with it.
-    std::vector<char> chosen(static_cast<std::size_t>(tree.count()) + 1, 0);
-    bool any = false;
-    for (int n : nodes)
-        if (n >= 1 && n <= tree.count()) chosen[n] = any = true;
-    if (!any)
-        for (int n : tree.topLevel()) chosen[n] = true;
-
-    // Tree order, depth first, without recursion.
+    const bool any = std::any_of(nodes.begin(), nodes.end(), [&](int n) { return n >= 1 && n <= tree.count(); });
     std::vector<std::string> directories;
     std::unordered_set<std::string> seen;
     std::vector<EntryStep> entries;
-    std::vector<std::pair<int, bool>> stack;  // node, chosen through an ancestor
-    for (auto it = tree.topLevel().rbegin(); it != tree.topLevel().rend(); ++it) stack.push_back({*it, false});
-    while (!stack.empty()) {
-        const auto [n, inherited] = stack.back();
-        stack.pop_back();
+    forChosenNodes(tree, any ? nodes : tree.topLevel(), [&](int n) {
         const platform::KeyedTree::Node& node = tree.node(n);
-        const bool on = inherited || chosen[n];
-        if (on) {
-            const std::optional<std::string> part = directoryPart(catalogue, node.Key);
-            const int entry = entryOfNode(catalogue, node);
-            if (part && entry >= 0) {
-                std::string dir = *part;
-                if (!dir.empty()) dir.pop_back();
-                if (!dir.empty() && seen.insert(dir).second) directories.push_back(dir);
-                entries.push_back(SgaEntryStep(catalogue, entry, *part + node.Text, root));
-            } else if (const std::string* path = directoryOfNode(catalogue, node.Key)) {
-                if (seen.insert(*path).second) directories.push_back(*path);
-            }
+        const std::optional<std::string> part = directoryPart(catalogue, node.Key);
+        const int entry = entryOfNode(catalogue, node);
+        if (part && entry >= 0) {
+            std::string dir = *part;
+            if (!dir.empty()) dir.pop_back();
+            if (!dir.empty() && seen.insert(dir).second) directories.push_back(dir);
+            entries.push_back(SgaEntryStep(catalogue, entry, *part + node.Text, root));
+        } else if (const std::string* path = directoryOfNode(catalogue, node.Key)) {
+            if (seen.insert(*path).second) directories.push_back(*path);
         }
-        for (auto c = node.Children.rbegin(); c != node.Children.rend(); ++c) stack.push_back({*c, on});
-    }
+    });
 
     plan.OpensArchive = true;
     plan.line("Extracting to: " + platform::pathToAnsi(folder));
@@ -339,6 +342,14 @@ ExtractPlan PlanSgaExtractTo(const SgaCatalogue& catalogue, const platform::Keye
         plan.progress(++done);
     }
     return plan;
+}
+
+std::vector<int> SgaFileNodes(const platform::KeyedTree& tree, const std::vector<int>& nodes) {
+    std::vector<int> out;
+    forChosenNodes(tree, nodes, [&](int n) {
+        if (tree.node(n).Key.find('\\') != std::string::npos) out.push_back(n);
+    });
+    return out;
 }
 
 namespace {

@@ -78,6 +78,9 @@ ExtractPlan PlanSgaExtractAll(const SgaCatalogue& catalogue, const platform::Key
 ExtractPlan PlanSgaExtractTo(const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
                              const std::vector<int>& nodes, const std::string& folder);
 
+// The SGA file nodes among nodes and below them, in tree order, each once.
+std::vector<int> SgaFileNodes(const platform::KeyedTree& tree, const std::vector<int>& nodes);
+
 // Save Selected and Save All as one call each: plan, run. They rethrow what stopped the
 // run (IoError when the archive cannot be read or an output cannot be written).
 ExtractOutcome ExtractSelected(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,

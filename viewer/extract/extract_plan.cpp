@@ -17,16 +17,19 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 std::string plural(long long n, const char* one, const char* many) { return num(n) + " " + (n == 1 ? one : many); }
 
 // Creates every missing level of the directory rel below the output root root,
-// outermost first, with one "Creating directory: " line each. A path that may not be
-// written below root, or only through a link, is not created: one line names it.
-// Returns true when a level was created. Throws IoError when a level cannot be created.
+// outermost first, with one "Creating directory: " line each (unless lines is false).
+// A path that may not be written below root, or only through a link, is not created:
+// one line names it. Returns true when a level was created. Throws IoError when a
+// level cannot be created.
 bool createDirectoryLevels(DiagnosticLog& log, OutputRoots& roots, const std::string& root, std::string_view rel,
-                           ShowAs show) {
+                           ShowAs show, bool lines) {
     while (!rel.empty() && isSeparator(rel.back())) rel.remove_suffix(1);
     bool created = false;
     std::string refusal;
     roots.directory(root, rel, true, refusal, [&](std::string_view level, const std::string& disk) {
-        log.sText("Creating directory: " + (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
+        if (lines)
+            log.sText("Creating directory: " +
+                      (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
         created = true;
     });
     if (!refusal.empty()) log.sText("Skipped directory " + std::string(rel) + ": " + refusal);
@@ -101,6 +104,15 @@ void ExtractPlan::entry(EntryStep step) {
 void ExtractPlan::progress(int step) { add(Steps, PlanStep::Kind::Progress).Step = step; }
 void ExtractPlan::checkpoint() { add(Steps, PlanStep::Kind::Checkpoint); }
 
+void ExtractPlan::append(ExtractPlan later) {
+    OpensArchive = OpensArchive || later.OpensArchive;
+    EntriesTotal += later.EntriesTotal;
+    BytesTotal += later.BytesTotal;
+    MissingEntries += later.MissingEntries;
+    if (!later.Nothing.empty()) Nothing = Nothing.empty() ? later.Nothing : Nothing + "; " + later.Nothing;
+    Steps.insert(Steps.end(), std::make_move_iterator(later.Steps.begin()), std::make_move_iterator(later.Steps.end()));
+}
+
 bool ExtractOutcome::complete() const {
     return Nothing.empty() && !Cancelled && Error.empty() && Written + Kept == Entries;
 }
@@ -110,16 +122,18 @@ std::string ExtractOutcome::summary() const {
     if (!Error.empty()) return "Extraction stopped: " + Error + " (" + done + ")";
     if (Cancelled) return "Extraction cancelled: " + done;
     if (!Nothing.empty() && Entries == 0) return "No file extracted: " + Nothing;
+    std::string s;
     if (Written + Kept == Entries) {
-        std::string s = plural(Written, "file", "files") + " extracted";
+        s = plural(Written, "file", "files") + " extracted";
         if (Kept) s += ", " + plural(Kept, "existing file", "existing files") + " kept";
-        return s;
+    } else {
+        s = done;
+        if (Skipped) s += ", " + num(Skipped) + " skipped";
+        if (Failed) s += ", " + num(Failed) + " failed";
+        if (Kept) s += ", " + num(Kept) + " kept";
+        s += ": see the log";
     }
-    std::string s = done;
-    if (Skipped) s += ", " + num(Skipped) + " skipped";
-    if (Failed) s += ", " + num(Failed) + " failed";
-    if (Kept) s += ", " + num(Kept) + " kept";
-    return s + ": see the log";
+    return Nothing.empty() ? s : s + "; " + Nothing;
 }
 
 ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open, ViewerEvents& events,
@@ -151,13 +165,13 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
             case PlanStep::Kind::Status: events.status(s.Text); break;
             case PlanStep::Kind::DataDirectory: {
                 std::string refusal;
-                if (roots.prepare(s.Path, s.FollowLink, refusal))
+                if (roots.prepare(s.Path, s.FollowLink, refusal) && options.DirectoryLines)
                     log.sText("Creating directory: " + platform::pathToAnsi(s.Path));
                 if (!refusal.empty()) log.sText("Not extracting below " + platform::pathToAnsi(s.Path) + ": it is a link");
                 break;
             }
             case PlanStep::Kind::Directory:
-                if (createDirectoryLevels(log, roots, s.Path, s.Text, s.Show) && s.Announce) {
+                if (createDirectoryLevels(log, roots, s.Path, s.Text, s.Show, options.DirectoryLines) && s.Announce) {
                     events.status(s.Text);
                     events.checkpoint();
                 }

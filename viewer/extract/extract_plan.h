@@ -105,6 +105,9 @@ struct ExtractPlan {
     void entry(EntryStep step);
     void progress(int step);
     void checkpoint();
+    // Appends the steps of later, which runs after these (its totals, missing entries
+    // and reason for copying nothing added to these; its debug file ignored).
+    void append(ExtractPlan later);
 };
 
 // Copies the entries of one archive.
@@ -128,6 +131,8 @@ struct RunOptions {
     std::function<ReplaceAnswer(const std::string& diskPath)> AskReplace;
     // Set from any thread: the run stops before its next entry.
     const std::atomic<bool>* Cancel = nullptr;
+    // False: the "Creating directory: " lines are left out of the report.
+    bool DirectoryLines = true;
 };
 
 // What a run came to.
@@ -143,7 +148,8 @@ struct ExtractOutcome {
     // run ran to its end.
     bool complete() const;
     // For the status bar: "26 files extracted", "1 of 26 entries extracted, 25
-    // skipped: see the log", "Extraction cancelled: 3 of 26 entries extracted", ...
+    // skipped: see the log", "Extraction cancelled: 3 of 26 entries extracted", ...;
+    // a reason for copying nothing follows after "; " when entries were copied.
     std::string summary() const;
 };
 
