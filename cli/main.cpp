@@ -62,8 +62,11 @@ const CommandHelp kCommands[] = {
      "entry header (Homeworld 1: expands every entry and checks its size); one line\n"
      "per problem, status 1 if any.\n"
      "  --json   the result as one JSON object\n"},
-    {"pack", "pack SOURCE_DIR ARCHIVE [--alias NAME] [--level 0-9] [--layout hw2|dow] [-j N]",
-     "Writes an SGA archive of a directory tree (alias Data, level 9 by default).\n"},
+    {"pack", "pack SOURCE_DIR ARCHIVE [--alias NAME] [--level 0-9] [--layout hw2|dow] [--follow-links] [-j N]",
+     "Writes an SGA archive of a directory tree (alias Data, level 9 by default).\n"
+     "Links in the tree are left out, each with a line on standard error, and so are\n"
+     "pipes and devices; status 1 when anything was left out.\n"
+     "  --follow-links  pack a link to a file inside the tree as that file\n"},
 };
 
 std::string usage() {
@@ -91,6 +94,7 @@ struct Args {
     int level = 9;
     SgaLayout layout = SgaLayout::Homeworld2;
     int threads = 0;  // 0: platform::defaultThreadCount()
+    bool followLinks = false;
 };
 
 Args parse(int argc, char** argv) {
@@ -105,6 +109,8 @@ Args parse(int argc, char** argv) {
         };
         if (arg == "--debug") {
             a.debug = true;
+        } else if (arg == "--follow-links") {
+            a.followLinks = true;
         } else if (arg == "--json") {
             a.json = true;
         } else if (arg == "-q") {
@@ -404,6 +410,10 @@ int cmdPack(const Args& a) {
     options.Level = a.level;
     options.Layout = a.layout;
     options.Threads = a.threads;
+    options.FollowLinks = a.followLinks;
+    options.Skipped = [](const std::string& path, const std::string& why) {
+        std::fprintf(stderr, "tarrock-cli: %s: skipped: %s\n", path.c_str(), why.c_str());
+    };
     ProgressLine bar;
     options.Progress = [&](const SgaPackProgress& p) {
         bar.update(p.EntriesDone, p.EntriesTotal, p.BytesDone, p.BytesTotal);
@@ -413,6 +423,10 @@ int cmdPack(const Args& a) {
         bar.finish();
         std::printf("%s: %d directories, %d files, %lld bytes\n", a.positional[1].c_str(), r.Directories, r.Files,
                     static_cast<long long>(r.ArchiveSize));
+        // The archive holds the rest, but the tree was not packed whole.
+        if (r.Skipped > 0)
+            return fail(std::to_string(r.Skipped) + (r.Skipped == 1 ? " entry" : " entries") + " of " +
+                        a.positional[0] + " left out of the archive");
     } catch (const platform::AppError& e) {
         bar.finish();
         return fail(e.what());

@@ -4,6 +4,10 @@
 #include <fstream>
 #include <optional>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "hw1_writer.h"
 #include "fs.h"
 #include "recording_events.h"
@@ -506,3 +510,59 @@ TEST(Cli, InfoListAndVerifyWriteJson) {
               std::string::npos)
         << r.Out;
 }
+
+#ifndef _WIN32
+// Links in the source tree are left out, each with a line on standard error, and the
+// run says the tree was not packed whole; --follow-links packs links to files inside
+// the tree as those files and still leaves out the rest. A link to ".." never packs
+// the parent again.
+TEST(Cli, PackLeavesLinksOutUnlessTheyLeadToFilesInTheTree) {
+    TempDir dir;
+    const std::string src = dir.file("src");
+    makeTree(src);
+    writeFileBytes(dir.file("secret.txt"), "not for the archive");
+    struct Link {
+        const char* name;
+        std::string target;
+        const char* followedWhy;  // with --follow-links; nullptr: packed as its file
+    } links[] = {
+        {"up", "..", "a link out of the source tree, not followed"},
+        {"art/home", dir.path(), "a link out of the source tree, not followed"},
+        {"secret.txt", dir.file("secret.txt"), "a link out of the source tree, not followed"},
+        {"artlink", "art", "a link to a directory, not followed"},
+        {"loop1", "loop2", "a loop of links"},
+        {"loop2", "loop1", "a loop of links"},
+        {"art/alias.txt", "../readme.txt", nullptr},
+    };
+    for (const Link& l : links) fs::create_symlink(l.target, src + "/" + l.name);
+    ASSERT_EQ(mkfifo((src + "/b/fifo").c_str(), 0600), 0);  // reading it would wait for a writer
+
+    const std::string notFollowed = "a link, not followed (--follow-links follows links to files in the tree)";
+    for (bool follow : {false, true}) {
+        std::vector<std::string> args = {"pack", src, dir.file("mod.sga")};
+        if (follow) args.push_back("--follow-links");
+        ProgramRun r = cli(args);
+        EXPECT_EQ(r.Status, 1) << follow;
+        int skipped = 1;  // the pipe
+        EXPECT_NE(r.Err.find(src + "/b/fifo: skipped: not a regular file\n"), std::string::npos) << r.Err;
+        for (const Link& l : links) {
+            const char* why = follow ? l.followedWhy : notFollowed.c_str();
+            if (why) ++skipped;
+            const std::string line = src + "/" + l.name + ": skipped: " + (why ? why : "");
+            EXPECT_EQ(r.Err.find(line + "\n") != std::string::npos, why != nullptr) << l.name << "\n" << r.Err;
+        }
+        EXPECT_NE(r.Err.find(std::to_string(skipped) + " entries of " + src + " left out of the archive"),
+                  std::string::npos)
+            << r.Err;
+        // The tree of makeTree, and the followed link as a file of its own.
+        const std::string list = cli({"list", dir.file("mod.sga")}).Out;
+        EXPECT_NE(list.find(follow ? "  6 files\n" : "  5 files\n"), std::string::npos) << list;
+        EXPECT_EQ(list.find("secret"), std::string::npos) << list;
+        EXPECT_EQ(list.find("art\\alias.txt\n") != std::string::npos, follow) << list;
+    }
+    fs::create_directory(dir.file("out"));
+    ASSERT_EQ(cli({"extract-all", dir.file("mod.sga"), "-C", dir.file("out")}).Status, 0);
+    EXPECT_EQ(readFileBytes(dir.file("out/data/art/alias.txt")), "read me\r\n");
+    EXPECT_FALSE(fs::is_symlink(dir.file("out/data/art/alias.txt")));
+}
+#endif
