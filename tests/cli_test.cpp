@@ -566,3 +566,80 @@ TEST(Cli, PackLeavesLinksOutUnlessTheyLeadToFilesInTheTree) {
     EXPECT_FALSE(fs::is_symlink(dir.file("out/data/art/alias.txt")));
 }
 #endif
+
+namespace {
+
+// The control characters in text other than line ends (and TAB where allowed).
+std::string rawControls(const std::string& text, bool tabs) {
+    std::string out;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && !(tabs && c == '\t')) || c == '\x7f')
+            out += "\\x" + std::to_string(static_cast<unsigned char>(c));
+    return out;
+}
+
+}  // namespace
+
+// Names that hold terminal escape sequences, a bell, a TAB, a line break or a byte
+// that reads as a control character reach the terminal escaped, in every command.
+TEST(Cli, ControlCharactersInNamesAreShownEscaped) {
+    TempDir dir;
+    SgaWriter w;
+    w.Tocs[0].Alias = "Al\x1b]0;owned\x07ias";
+    w.Directories = {{"", 1, 2, 0, 2}, {"\x1b[31mred", 2, 2, 2, 3}};
+    w.addStored("bell\x07tab\there.txt", "a");
+    w.addStored("line\nbreak\x7f.txt", "b");
+    w.addStored("c1\x9d.txt", "c");
+    w.writeTo(dir.file("esc.sga"));
+    // A changed byte in an entry so that verify names it.
+    std::string bytes = readFileBytes(dir.file("esc.sga"));
+    bytes.back() ^= 1;
+    writeFileBytes(dir.file("esc-bad.sga"), bytes);
+
+    std::vector<std::vector<std::string>> runs = {
+        {"info", dir.file("esc.sga")}, {"tree", dir.file("esc.sga")}, {"list", dir.file("esc.sga")},
+        {"verify", dir.file("esc-bad.sga")}, {"extract", dir.file("esc.sga"), "n9\x1b[2J"}};
+#ifndef _WIN32
+    fs::create_directory(dir.file("out"));
+    runs.push_back({"extract-all", dir.file("esc.sga"), "-C", dir.file("out")});
+#endif
+    std::string everything;
+    for (const auto& args : runs) {
+        const ProgramRun r = cli(args);
+        EXPECT_EQ(rawControls(r.Out, args[0] == "tree"), "") << args[0] << ": " << r.Out;
+        EXPECT_EQ(rawControls(r.Err, false), "") << args[0] << ": " << r.Err;
+        everything += r.Out + r.Err;
+    }
+    for (const char* escaped : {"\\x1b[31mred", "bell\\x07tab\\x09here.txt", "line\\x0abreak\\x7f.txt", "c1\\x9d.txt",
+                                "Al\\x1b]0;owned\\x07ias", "n9\\x1b[2J"})
+        EXPECT_NE(everything.find(escaped), std::string::npos) << escaped << "\n" << everything;
+    // Tree rows keep their TAB-separated fields.
+    EXPECT_NE(cli({"tree", dir.file("esc.sga")}).Out.find("n-1\\f0\tn-1\tbell\\x07tab\\x09here.txt\n"),
+              std::string::npos);
+}
+
+// Entries that claim far more than the archive holds get a warning from list and info;
+// extract still writes what the archive says.
+TEST(Cli, EntriesClaimingOverAThousandTimesTheArchiveAreWarnedOf) {
+    TempDir dir;
+    smallArchive().writeTo(dir.file("modest.sga"));
+    SgaWriter w;
+    w.Directories[0].NextFile = 2;
+    w.addCompressed("zeros.bin", std::string(2000000, '\0'));  // about 1000 to 1 by itself
+    w.addCompressed("claims.bin", "x").UncompressedSize = 50000000;
+    w.writeTo(dir.file("bomb.sga"));
+    const std::string size = std::to_string(fs::file_size(dir.file("bomb.sga")));
+    for (const char* command : {"info", "list"}) {
+        ProgramRun r = cli({command, dir.file("bomb.sga")});
+        EXPECT_EQ(r.Status, 0) << command << r.Err;
+        EXPECT_EQ(r.Err, "tarrock-cli: " + dir.file("bomb.sga") +
+                             ": warning: the entries claim 52000000 bytes in all, more than 1000 times the archive's " +
+                             size + " bytes; extracting them writes every one\n")
+            << command;
+        EXPECT_EQ(cli({command, dir.file("modest.sga")}).Err, "") << command;
+    }
+    fs::create_directory(dir.file("out"));
+    EXPECT_EQ(cli({"extract-all", dir.file("bomb.sga"), "-C", dir.file("out")}).Status, 0);
+    EXPECT_EQ(fs::file_size(dir.file("out/data/zeros.bin")), 2000000u);
+    EXPECT_EQ(readFileBytes(dir.file("out/data/claims.bin")), "x");
+}
