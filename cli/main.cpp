@@ -9,6 +9,7 @@
 #include "archive_kind.h"
 #include "cls_zlib.h"
 #include "extract.h"
+#include "extract_archive.h"
 #include "errors.h"
 #include "fs.h"
 #include "hw1_reader.h"
@@ -170,6 +171,7 @@ struct Loaded {
     const SgaCatalogue& sga() const { return catalogues.Sga; }
     const Hw1Catalogue& hw1() const { return catalogues.Hw1; }
     ArchiveKind kind() const { return outcome.Kind; }
+    ShownArchive shown() const { return {kind(), catalogues, tree, path}; }
 };
 
 // Loads an archive as the window does. Returns 0 when loaded, else the exit status
@@ -325,14 +327,12 @@ std::string absoluteArchive(const std::string& path) {
     return ec ? path : platform::pathBytes(abs);
 }
 
-// Loads an SGA archive for the extract commands and moves into DIR, created when
+// Loads an archive for the extract commands and moves into DIR, created when
 // missing.
 int loadForExtract(Loaded& l, const Args& a) {
     l.events.DebugToFile = a.debug;
     l.events.PrintLog = false;
     if (int status = load(l, absoluteArchive(a.positional[0]))) return status;
-    if (l.kind() == ArchiveKind::Hw1)
-        return fail(a.positional[0] + ": a Homeworld 1 archive is listed only; its entries cannot be extracted");
     l.events.PrintLog = true;
     if (!a.directory.empty()) {
         std::error_code ec;
@@ -354,8 +354,7 @@ int runPlan(Loaded& l, const Args& a, const ExtractPlan& plan) {
     clsZlib oZlib;
     RunOptions options;
     options.DirectoryLines = !a.quiet;
-    const ExtractOutcome outcome = RunExtractPlan(
-        plan, [&] { return std::make_unique<SgaEntrySource>(l.sga(), l.path, oZlib); }, l.events, options);
+    const ExtractOutcome outcome = RunExtractPlan(plan, EntrySourceOpener(l.shown(), oZlib), l.events, options);
     bar.finish();
     if (outcome.complete()) return 0;
     return fail(forTerminal(outcome.summary()));
@@ -373,10 +372,10 @@ int cmdExtract(const Args& a) {
         if (int key = l.tree.find(selector)) {
             nodes = {key};  // a folder's key gets the Part's "Cannot extract directory"
         } else {
-            nodes = SgaFileNodes(l.tree, NodesMatchingPath(l.tree, platform::pathToAnsi(selector)));
+            nodes = FileNodes(l.shown(), NodesMatchingPath(l.tree, platform::pathToAnsi(selector)));
             if (nodes.empty()) unmatched.push_back(selector);
         }
-        for (int n : nodes) plan.append(PlanSgaExtractSelected(l.sga(), l.tree, n));
+        for (int n : nodes) plan.append(PlanExtractSelected(l.shown(), n));
     }
     if (!unmatched.empty()) {
         std::string names;
@@ -390,7 +389,7 @@ int cmdExtractAll(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
     if (int status = loadForExtract(l, a)) return status;
-    return runPlan(l, a, PlanSgaExtractAll(l.sga(), l.tree, l.path));
+    return runPlan(l, a, PlanExtractAll(l.shown()));
 }
 
 int cmdVerify(const Args& a) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 
 #ifndef _WIN32
@@ -25,6 +26,12 @@ ProgramRun cli(const std::vector<std::string>& args, const std::string& cwd = {}
     r.Out = printedLines(r.Out);
     r.Err = printedLines(r.Err);
     return r;
+}
+
+// The command args run with -C out.
+ProgramRun cliInto(std::vector<std::string> args, const std::string& out) {
+    args.insert(args.end(), {"-C", out});
+    return cli(args);
 }
 
 SgaWriter smallArchive() {
@@ -302,19 +309,56 @@ TEST(Cli, VerifyExpandsHomeworld1Entries) {
                          "its 0 bytes\n");
 }
 
-TEST(Cli, ExtractRefusesHomeworld1Archives) {
+// extract and extract-all on Homeworld 1 archives: below DIR/data, the names' folders
+// as stored, letter case kept, each file dated by its record; a damaged entry writes
+// nothing and makes the status 1.
+TEST(Cli, ExtractsHomeworld1Archives) {
     TempDir dir;
     Hw1Writer w;
-    w.add("x");
-    w.writeTo(dir.file("old.big"));
-    for (const char* command : {"extract-all", "extract"}) {
-        std::vector<std::string> args = {command, dir.file("old.big")};
-        if (std::string(command) == "extract") args.push_back("x");
-        ProgramRun r = cli(args, dir.path());
-        EXPECT_EQ(r.Status, 1);
-        EXPECT_NE(r.Err.find("listed only"), std::string::npos) << r.Err;
-        EXPECT_FALSE(fs::exists(dir.file("data")));
+    w.addStored("ReadMe.txt", "hello", 1000000000);
+    w.addCompressed("D\\E\\Sky.bin", std::string(5000, 'k') + "end", 1100000000);
+    w.addStored("D\\empty.txt", "", 1200000000);
+    w.writeTo(dir.file("good.big"));
+    w.Entries[1].UncomprSize = 6000;
+    w.writeTo(dir.file("bad.big"));
+    const std::map<std::string, std::string> all = {
+        {"ReadMe.txt", "hello"}, {"D/E/Sky.bin", std::string(5000, 'k') + "end"}, {"D/empty.txt", ""}};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        std::map<std::string, std::string> files;  // below out/data
+    } cases[] = {
+        {"all", {"extract-all", dir.file("good.big")}, 0, "", all},
+        {"a key and a path", {"extract", dir.file("good.big"), "D\\E\\Sky.bin", "readme.TXT"}, 0, "",
+         {{"ReadMe.txt", "hello"}, {"D/E/Sky.bin", std::string(5000, 'k') + "end"}}},
+        {"a folder by its path", {"extract", dir.file("good.big"), "d"}, 0, "",
+         {{"D/E/Sky.bin", std::string(5000, 'k') + "end"}, {"D/empty.txt", ""}}},
+        {"a folder's key", {"extract", dir.file("good.big"), "D"}, 1,
+         "tarrock-cli: No file extracted: Cannot extract directory\n", {}},
+        {"a damaged entry", {"extract-all", dir.file("bad.big")}, 1,
+         "tarrock-cli: 2 of 3 entries extracted, 1 failed: see the log\n",
+         {{"ReadMe.txt", "hello"}, {"D/empty.txt", ""}}},
+        {"the damaged entry's key", {"extract", dir.file("bad.big"), "D\\E\\Sky.bin"}, 1,
+         "tarrock-cli: 0 of 1 entries extracted, 1 failed: see the log\n", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.file(std::string("out-") + c.name);
+        ProgramRun r = cliInto(c.args, out);
+        EXPECT_EQ(r.Status, c.status) << c.name << ": " << r.Err;
+        EXPECT_EQ(r.Err, c.err) << c.name;
+        EXPECT_TRUE(filesBelow(out + "/data") == c.files) << c.name;
+        if (c.status == 1 && c.args[0] == std::string("extract-all"))
+            EXPECT_NE(r.Out.find("Damaged entry 1 D\\E\\Sky.bin: its compressed stream ends after 5003 of its "
+                                 "6000 bytes\n"),
+                      std::string::npos)
+                << r.Out;
     }
+    const std::string data = dir.file("out-all") + "/data/";
+    EXPECT_EQ(platform::modificationTime(data + "ReadMe.txt"), 1000000000);
+    EXPECT_EQ(platform::modificationTime(data + "D/E/Sky.bin"), 1100000000);
+    EXPECT_EQ(platform::modificationTime(data + "D/empty.txt"), 1200000000);
 }
 
 // pack --layout dow writes 20-byte file entries, deflated ones flagged 0x10; the
@@ -422,9 +466,7 @@ TEST(Cli, ExtractStatusesTellEveryShortfall) {
     };
     for (const Case& c : cases) {
         const std::string out = dir.file(std::string("out-") + c.name);
-        std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"-C", out});
-        ProgramRun r = cli(args);
+        ProgramRun r = cliInto(c.args, out);
         EXPECT_EQ(r.Status, c.status) << c.name << ": " << r.Err;
         EXPECT_EQ(r.Err, c.err) << c.name;
     }
