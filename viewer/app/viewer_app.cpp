@@ -6,6 +6,7 @@
 #include "fs.h"
 #include "hw1_reader.h"
 #include "output_path.h"
+#include "sga_tree.h"
 #include "text.h"
 #include "version.h"
 
@@ -116,8 +117,27 @@ std::string ViewerApp::title() const {
 }
 
 bool ViewerApp::isFileNode(int node) const {
-    if (!sgaShown() || node < 1 || node > tree_.count()) return false;
-    return tree_.node(node).Key.find('\\') != std::string::npos;
+    if (!shown_ || node < 1 || node > tree_.count()) return false;
+    const std::string& key = tree_.node(node).Key;
+    if (kind_ == ArchiveKind::Hw1) return hw1Records_.count(key) != 0;
+    return key.find('\\') != std::string::npos;
+}
+
+std::optional<ViewerApp::EntrySizes> ViewerApp::entrySizes(int node) const {
+    if (!isFileNode(node)) return std::nullopt;
+    const std::string& key = tree_.node(node).Key;
+    if (kind_ == ArchiveKind::Hw1) {
+        const Hw1Record& r = catalogues_.Hw1.Entries[static_cast<std::size_t>(hw1Records_.at(key))];
+        return EntrySizes{r.UncomprSize, r.ComprSize};
+    }
+    try {
+        const SgaNodeKey k = ParseSgaNodeKey(key);
+        if (k.FileIndex < 0 || static_cast<std::size_t>(k.FileIndex) >= catalogues_.Sga.Files.size()) return std::nullopt;
+        const SgaFile& f = catalogues_.Sga.Files[static_cast<std::size_t>(k.FileIndex)];
+        return EntrySizes{f.UncompressedSize, f.CompressedSize};
+    } catch (const platform::ArchiveError&) {
+        return std::nullopt;
+    }
 }
 
 bool ViewerApp::enabled(Command command) const {
@@ -129,7 +149,7 @@ bool ViewerApp::enabled(Command command) const {
     case Command::SaveSelected:
     case Command::SaveAll: return !running_ && saveCommandsOn_;
     case Command::ExtractTo: return !running_ && sgaShown();
-    case Command::OpenEntry: return !running_ && isFileNode(current_);
+    case Command::OpenEntry: return !running_ && sgaShown() && isFileNode(current_);
     case Command::Cancel: return running_;
     case Command::DebugToFile:
     case Command::About:
@@ -227,6 +247,16 @@ void ViewerApp::openArchive(const std::string& path) {
 
     shown_ = lastLoad_.Shown;
     sArchivePath = shown_ ? path : std::string();
+    hw1Records_.clear();
+    if (shown_ && lastLoad_.Kind == ArchiveKind::Hw1) {
+        // A file node's key is its record's name (the first record of that name).
+        const std::vector<std::string>& names = catalogues_.Hw1.Names;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const int node = tree_.find(names[i]);
+            if (node != 0 && tree_.node(node).Text == catalogues_.Hw1.LeafNames[i])
+                hw1Records_.emplace(names[i], static_cast<int>(i));
+        }
+    }
     if (shown_) {
         kind_ = lastLoad_.Kind;
         // HW1 archives are listed only; what an SGA load read can be extracted.
@@ -262,7 +292,7 @@ void ViewerApp::setSelection(int current, std::vector<int> selected) {
 }
 
 bool ViewerApp::activate(int node) {
-    if (!isFileNode(node)) return false;
+    if (!sgaShown() || !isFileNode(node)) return false;
     if (current_ != node) setSelection(node, {node});
     run(Command::OpenEntry);
     return true;

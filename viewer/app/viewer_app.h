@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "catalogue.h"
@@ -150,6 +151,14 @@ public:
 
     // What the window shows.
     const platform::KeyedTree& tree() const { return tree_; }
+    // True for a node that stands for an entry of the archive shown (a file, not a
+    // folder).
+    bool isFileNode(int node) const;
+    // The real and the stored size of a file node's entry.
+    struct EntrySizes {
+        std::int64_t Size = 0, Stored = 0;
+    };
+    std::optional<EntrySizes> entrySizes(int node) const;
     std::string title() const;
     const std::string& archivePath() const { return sArchivePath; }  // "" when none is shown
     ArchiveKind archiveKind() const { return kind_; }
@@ -186,7 +195,6 @@ private:
     void startExtract(Command command, ExtractPlan plan, std::string openAfter = {});
     void finish();
     void post(Queued item);
-    bool isFileNode(int node) const;
     bool sgaShown() const { return shown_ && kind_ == ArchiveKind::Sga; }
 
     ViewerView& view_;
@@ -204,6 +212,7 @@ private:
     ExtractOutcome lastExtract_;
     clsZlib oZlib;
     std::vector<std::string> privateFolders_;
+    std::unordered_map<std::string, int> hw1Records_;  // an HW1 file node's key: its record
 
     // The running command.
     bool running_ = false;
