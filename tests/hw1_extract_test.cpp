@@ -1,10 +1,14 @@
 // Homeworld 1 entries read from archives the test writer builds: stored and
-// compressed, empty, damaged and refused; and verify over a whole archive.
+// compressed, empty, damaged and refused; verify over a whole archive; and the
+// extraction plans run through the sequencer, with the records' timestamps on the files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 
+#include "extract.h"
 #include "fs.h"
 #include "hw1_extract.h"
 #include "hw1_reader.h"
@@ -13,6 +17,7 @@
 #include "lzss_encoder.h"
 #include "recording_events.h"
 #include "temp_dir.h"
+#include "text.h"
 
 namespace {
 
@@ -190,4 +195,158 @@ TEST(Hw1Verify, NamesEachEntryThatFails) {
     const Hw1VerifyResult r = VerifyHw1Archive(dir.file("b.big"), good.catalogue);
     EXPECT_TRUE(r.Problems.empty());
     EXPECT_EQ(r.EntriesChecked, 2);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+using Lines = std::vector<std::string>;
+
+// Runs each test in a fresh current directory; the archive lies in another one.
+class Hw1ExtractTest : public ::testing::Test {
+protected:
+    void load(const Hw1Writer& w) {
+        w.writeTo(archive_);
+        ASSERT_TRUE(ReadHw1Archive(events_, catalogue_, events_.Tree, archive_));
+        events_.Log.clear();
+    }
+    ExtractOutcome run(const ExtractPlan& plan) {
+        return RunExtractPlan(
+            plan, [&] { return std::make_unique<Hw1EntrySource>(catalogue_, archive_); }, events_);
+    }
+    ExtractOutcome saveSelected(const std::string& key) {
+        return run(PlanHw1ExtractSelected(catalogue_, events_.Tree, events_.Tree.find(key)));
+    }
+    ExtractOutcome saveAll() { return run(PlanHw1ExtractAll(catalogue_, archive_)); }
+
+    // Every file below the current directory ('/'-separated) with its bytes.
+    static Files written() { return filesBelow("."); }
+    static std::int64_t timeOf(const std::string& windowsStyle) {
+        return platform::modificationTime(platform::nativePath(windowsStyle));
+    }
+
+    TempDir archiveDir_;
+    std::string archive_ = archiveDir_.file("old.big");
+    TempDir work_;
+    WorkInside inside_{work_};
+    RecordingEvents events_;
+    Hw1Catalogue catalogue_;
+};
+
+}  // namespace
+
+// Save All: every name below .\data with its folders as stored and its letter case,
+// stored, compressed and empty entries alike, each file dated by its record.
+TEST_F(Hw1ExtractTest, SaveAllWritesEveryEntryWithItsTimestamp) {
+    const std::string sky = mixed(7000, 11);
+    Hw1Writer w;
+    w.addStored("ReadMe.TXT", "hello", 946684800);
+    w.addCompressed("Art\\Ships\\sky.bin", sky, 1000000000);
+    w.addStored("Art\\empty.txt", "", 1);
+    w.addCompressed("Art\\Ships\\nothing.bin", "", 4000000000u);
+    w.addCompressed("scripts\\a.lua", "x = 1\r\n", 1234567890);
+    load(w);
+    writeFileBytes("keep.txt", "not the archive's");
+    events_.DebugToFile = true;
+    const ExtractOutcome o = saveAll();
+    EXPECT_TRUE(o.complete()) << o.summary();
+    EXPECT_EQ(o.Written, 5);
+    EXPECT_EQ(written(), (Files{{"keep.txt", "not the archive's"},
+                                {"data/ReadMe.TXT", "hello"},
+                                {"data/Art/Ships/sky.bin", sky},
+                                {"data/Art/empty.txt", ""},
+                                {"data/Art/Ships/nothing.bin", ""},
+                                {"data/scripts/a.lua", "x = 1\r\n"}}));
+    EXPECT_EQ(events_.Log, (Lines{"Creating directory: " + platform::nativePath(".\\data"), "Creating directory: Art",
+                                  "Creating directory: Art\\Ships", "Creating directory: scripts",
+                                  "\r\nStarting file extract...", "...Extract finished"}));
+    const struct {
+        const char* path;
+        std::int64_t time;
+    } times[] = {{".\\data\\ReadMe.TXT", 946684800},
+                 {".\\data\\Art\\Ships\\sky.bin", 1000000000},
+                 {".\\data\\Art\\empty.txt", 1},
+                 {".\\data\\Art\\Ships\\nothing.bin", 4000000000},
+                 {".\\data\\scripts\\a.lua", 1234567890}};
+    for (const auto& t : times) EXPECT_EQ(timeOf(t.path), t.time) << t.path;
+
+    // The debug file: one position line per entry, the data after the name and its NUL.
+    const std::string debug = readFileBytes(archive_ + ".debug.extract.txt");
+    const std::int64_t first = kHw1HeaderSize + 5 * kHw1RecordSize + 10 + 1;
+    EXPECT_EQ(debug.substr(0, debug.find("\r\n")), std::to_string(first) + ": .\\ReadMe.TXT");
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), '\n'), 5);
+    EXPECT_EQ(events_.StatusText, platform::pathToAnsi(archive_));
+}
+
+// What cannot be written as the archive says is named, one line each, and writes
+// nothing: a damaged stream (an older file of that name stays as it was), a flag no
+// writer uses, a name that leaves the output root, a repeated name, a name that is
+// also a folder.
+TEST_F(Hw1ExtractTest, SaveAllNamesWhatItCannotWrite) {
+    Hw1Writer w;
+    w.addStored("good.txt", "good");
+    w.addCompressed("d\\short.bin", "abcdef").UncomprSize = 9;
+    w.addStored("odd.bin", "x").Compressed = 3;
+    w.addStored("..\\up.txt", "escape");
+    w.addStored("good.txt", "second");
+    w.addStored("d", "file or folder");
+    w.addStored("d\\ok.txt", "ok");
+    load(w);
+    fs::create_directories("data/d");
+    writeFileBytes("data/d/short.bin", "older");
+    const ExtractOutcome o = saveAll();
+    EXPECT_FALSE(o.complete());
+    EXPECT_EQ(o.Written, 2);
+    EXPECT_EQ(o.Failed, 1);
+    EXPECT_EQ(o.Skipped, 4);
+    EXPECT_EQ(o.summary(), "2 of 7 entries extracted, 4 skipped, 1 failed: see the log");
+    EXPECT_EQ(written(), (Files{{"data/good.txt", "good"}, {"data/d/ok.txt", "ok"}, {"data/d/short.bin", "older"}}));
+    EXPECT_EQ(events_.Log,
+              (Lines{"Skipped directory ..: the path climbs out of the output root", "\r\nStarting file extract...",
+                     "Damaged entry 1 d\\short.bin: its compressed stream ends after 6 of its 9 bytes",
+                     "Skipped entry 2 odd.bin: its compression flag is 3, neither 0 (stored) nor 1 (compressed)",
+                     "Skipped entry 3 ..\\up.txt: the path climbs out of the output root",
+                     "Skipped entry 4 good.txt: entry 0 has the same name",
+                     "Skipped entry 5 d: other entries lie in a folder of that name", "...Extract finished"}));
+}
+
+// Save Selected: the node's entry below .\data, its folders created outermost first;
+// folders and the root copy nothing.
+TEST_F(Hw1ExtractTest, SaveSelectedWritesTheNodesEntry) {
+    Hw1Writer w;
+    w.addStored("top.txt", "top", 5);
+    w.addCompressed("d\\e\\deep.bin", std::string(300, 'q'), 1600000000);
+    load(w);
+    const std::string data = platform::nativePath(".\\data");
+    struct Case {
+        std::string key;
+        Lines log;
+        Files files;
+        bool complete;
+    };
+    const std::int64_t deep = kHw1HeaderSize + 2 * kHw1RecordSize + 7 + 1 + 3 + 12 + 1;  // after top.txt and its data
+    const Case cases[] = {
+        {"Root", {"Cannot extract directory", "Creating directory: " + data}, {}, false},
+        {"d\\e", {"Cannot extract directory"}, {}, false},
+        {"d\\e\\deep.bin",
+         {"Extracting: deep.bin", "Creating directory: " + platform::nativePath(".\\data\\d"),
+          "Creating directory: " + platform::nativePath(".\\data\\d\\e"), std::to_string(deep) + ": d\\e\\deep.bin"},
+         {{"data/d/e/deep.bin", std::string(300, 'q')}},
+         true},
+        {"top.txt",
+         {"Extracting: top.txt", std::to_string(kHw1HeaderSize + 2 * kHw1RecordSize + 7 + 1) + ": top.txt"},
+         {{"data/d/e/deep.bin", std::string(300, 'q')}, {"data/top.txt", "top"}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        events_.Log.clear();
+        const ExtractOutcome o = saveSelected(c.key);
+        EXPECT_EQ(o.complete(), c.complete) << o.summary();
+        EXPECT_EQ(events_.Log, c.log);
+        EXPECT_EQ(written(), c.files);
+    }
+    EXPECT_EQ(timeOf(".\\data\\d\\e\\deep.bin"), 1600000000);
+    EXPECT_EQ(timeOf(".\\data\\top.txt"), 5);
 }

@@ -30,3 +30,10 @@ if(WIN32)
                    LIBS viewer_shell_win32 tarrock_win32_resources win32_test_support)
   tarrock_program_version(test_win32_about 1 6 0)
 endif()
+
+if(WIN32)
+  tarrock_add_test(test_win32_frm_main SOURCES win32_frm_main_test.cpp
+                   LIBS mirelund_window_win32 mirelund_win32_resources win32_test_support corvane_interface)
+  tarrock_program_version(test_win32_frm_main 2 0 0)
+  add_dependencies(test_win32_frm_main corvane_backend)
+endif()

@@ -1,6 +1,10 @@
 #include "dialogs.h"
 
+#include <shlobj.h>
+
+#include "controls.h"
 #include "errors.h"
+#include "window.h"
 
 namespace platform::win32 {
 namespace {
@@ -16,9 +20,82 @@ Hook& hookOf() {
 void setMessageBoxHook(MessageBoxHook hook) { hookOf<MessageBoxHook>() = std::move(hook); }
 void setOpenDialogHook(OpenDialogHook hook) { hookOf<OpenDialogHook>() = std::move(hook); }
 void setStartProgramHook(StartProgramHook hook) { hookOf<StartProgramHook>() = std::move(hook); }
+void setFolderDialogHook(FolderDialogHook hook) { hookOf<FolderDialogHook>() = std::move(hook); }
+
+namespace {
+
+// An OK box with a list below its text, in a read-only edit control that scrolls.
+class DetailsBox : public Window {
+public:
+    DetailsBox(HWND owner, const MessageBoxRequest& request) {
+        const int width = twips(7200), margin = twips(120), buttonWidth = twips(1215), buttonHeight = twips(345);
+        // The text's height as it wraps in the box's width.
+        RECT textRect{0, 0, width - 2 * margin, 0};
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, dialogFont());
+        DrawTextA(dc, request.Text.c_str(), -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        const int textHeight = textRect.bottom, listHeight = twips(2400);
+        WindowSpec spec;
+        spec.ClassName = "TarrockDetailsBox";
+        spec.Caption = request.Title;
+        spec.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        spec.ExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+        spec.ClientWidth = width;
+        spec.ClientHeight = margin * 4 + textHeight + listHeight + buttonHeight;
+        spec.Centred = true;
+        spec.Owner = owner;
+        create(spec);
+        std::string details;
+        for (const std::string& line : request.Details) details += line + "\r\n";
+        ok_ = createControl(hwnd(), WC_BUTTONA, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
+                            pixelRect(width - margin - buttonWidth, margin * 3 + textHeight + listHeight, buttonWidth,
+                                      buttonHeight),
+                            IDOK);
+        createControl(hwnd(), WC_EDITA, details, ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL | WS_TABSTOP,
+                      WS_EX_CLIENTEDGE, pixelRect(margin, margin * 2 + textHeight, width - 2 * margin, listHeight), 2);
+        createControl(hwnd(), WC_STATICA, request.Text, SS_LEFT | SS_NOPREFIX, 0,
+                      pixelRect(margin, margin, width - 2 * margin, textHeight), 3);
+        onCommand(IDOK, [this] { destroy(); });
+        onCommand(IDCANCEL, [this] { destroy(); });
+        setDialogKeys(IDOK, IDCANCEL);
+    }
+
+    // Shows the box and handles messages until it is closed, the owner disabled meanwhile.
+    void run(HWND owner) {
+        const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+        if (ownerWasEnabled) EnableWindow(owner, FALSE);
+        show();
+        SetFocus(ok_);
+        MSG msg;
+        while (exists()) {
+            const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+            if (got <= 0) {
+                if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));  // for the program's loop
+                break;
+            }
+            if (Window::translate(msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (ownerWasEnabled) EnableWindow(owner, TRUE);
+        if (owner) SetActiveWindow(owner);
+    }
+
+private:
+    HWND ok_ = nullptr;
+};
+
+}  // namespace
 
 MessageAnswer messageBox(HWND owner, const MessageBoxRequest& request) {
     if (auto& hook = hookOf<MessageBoxHook>()) return hook(request);
+    if (!request.Details.empty() && request.Buttons == MessageButtons::Ok) {
+        DetailsBox box(owner, request);
+        box.run(owner);
+        return MessageAnswer::Ok;
+    }
     UINT type = owner ? 0u : static_cast<UINT>(MB_TASKMODAL);
     if (request.Buttons == MessageButtons::YesNo)
         type |= MB_YESNO | (request.Default == MessageAnswer::No ? MB_DEFBUTTON2 : MB_DEFBUTTON1);
@@ -82,6 +159,29 @@ void OpenFileDialog::ShowOpen(HWND owner) {
         return;
     }
     FileName = *chosen;
+}
+
+std::optional<std::string> chooseFolder(HWND owner, const FolderDialogRequest& request) {
+    if (auto& hook = hookOf<FolderDialogHook>()) return hook(request);
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    BROWSEINFOA info{};
+    info.hwndOwner = owner;
+    info.lpszTitle = request.Title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    // Opens at the start folder once the dialog is there.
+    info.lpfn = [](HWND dialog, UINT message, LPARAM, LPARAM data) -> int {
+        if (message == BFFM_INITIALIZED && data) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+        return 0;
+    };
+    info.lParam = request.StartFolder.empty() ? 0 : reinterpret_cast<LPARAM>(request.StartFolder.c_str());
+    std::optional<std::string> chosen;
+    if (PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&info)) {
+        char path[MAX_PATH] = {};
+        if (SHGetPathFromIDListA(item, path)) chosen = std::string(path);
+        CoTaskMemFree(item);
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return chosen;
 }
 
 bool startProgram(const std::string& path) {

@@ -21,9 +21,12 @@ struct MessageBoxRequest {
     std::string Title;
     MessageButtons Buttons = MessageButtons::Ok;
     MessageAnswer Default = MessageAnswer::Ok;
+    // Shown below the text one per line, in a read-only box that scrolls (an OK box).
+    std::vector<std::string> Details = {};
 };
 
-// Shows the box modally over owner and returns the button pressed.
+// Shows the box modally over owner and returns the button pressed (No when a Yes/No
+// box is closed without an answer).
 MessageAnswer messageBox(HWND owner, const MessageBoxRequest& request);
 using MessageBoxHook = std::function<MessageAnswer(const MessageBoxRequest&)>;
 void setMessageBoxHook(MessageBoxHook hook);
@@ -65,6 +68,16 @@ public:
 // The hook returns the chosen path, or nothing for Cancel.
 using OpenDialogHook = std::function<std::optional<std::string>(const OpenDialogRequest&)>;
 void setOpenDialogHook(OpenDialogHook hook);
+
+// The folder dialog: a title and the folder it opens at ("" for its own choice).
+struct FolderDialogRequest {
+    std::string Title;
+    std::string StartFolder;
+};
+// Shows the dialog modally over owner; the folder chosen, or nothing for Cancel.
+std::optional<std::string> chooseFolder(HWND owner, const FolderDialogRequest& request);
+using FolderDialogHook = std::function<std::optional<std::string>(const FolderDialogRequest&)>;
+void setFolderDialogHook(FolderDialogHook hook);
 
 // Starts the program at path (native bytes) as a separate process with no arguments,
 // in a normal window that gets the focus, not waited for. False when it cannot start.

@@ -34,9 +34,15 @@ RECT twipsRect(double left, double top, double width, double height) {
 
 RECT pixelRect(int left, int top, int width, int height) { return RECT{left, top, left + width, top + height}; }
 
+int createFontHeight(double points) { return -static_cast<int>(std::lround(points * screenDpi() / 72.0)); }
+
 HFONT createFont(const char* face, double points, bool bold) {
+    return createFontOfHeight(face, -createFontHeight(points), bold);
+}
+
+HFONT createFontOfHeight(const char* face, int pixels, bool bold) {
     LOGFONTA lf{};
-    lf.lfHeight = -static_cast<LONG>(std::lround(points * screenDpi() / 72.0));
+    lf.lfHeight = -pixels;
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     lf.lfCharSet = ANSI_CHARSET;
     lf.lfQuality = DEFAULT_QUALITY;

@@ -24,6 +24,7 @@
 
 #include "catalogue.h"
 #include "cls_zlib.h"
+#include "extract_archive.h"
 #include "extract_plan.h"
 #include "keyed_tree.h"
 #include "load_archive.h"
@@ -195,6 +196,7 @@ private:
     void startExtract(Command command, ExtractPlan plan, std::string openAfter = {});
     void finish();
     void post(Queued item);
+    ShownArchive shownArchive() const;
     bool sgaShown() const { return shown_ && kind_ == ArchiveKind::Sga; }
 
     ViewerView& view_;
@@ -212,7 +214,7 @@ private:
     ExtractOutcome lastExtract_;
     clsZlib oZlib;
     std::vector<std::string> privateFolders_;
-    std::unordered_map<std::string, int> hw1Records_;  // an HW1 file node's key: its record
+    std::unordered_map<std::string, int> hw1Records_;  // an HW1 name: its first record
 
     // The running command.
     bool running_ = false;

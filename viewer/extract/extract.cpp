@@ -92,25 +92,6 @@ int entryOfNode(const SgaCatalogue& catalogue, const platform::KeyedTree::Node& 
     }
 }
 
-// Visits, in tree order and without recursion, every node of chosen and every node
-// below one of them, each once.
-template <typename Visit>
-void forChosenNodes(const platform::KeyedTree& tree, const std::vector<int>& chosen, Visit visit) {
-    std::vector<char> marked(static_cast<std::size_t>(tree.count()) + 1, 0);
-    for (int n : chosen)
-        if (n >= 1 && n <= tree.count()) marked[n] = 1;
-    std::vector<std::pair<int, bool>> stack;  // node, chosen through an ancestor
-    for (auto it = tree.topLevel().rbegin(); it != tree.topLevel().rend(); ++it) stack.push_back({*it, false});
-    while (!stack.empty()) {
-        const auto [n, inherited] = stack.back();
-        stack.pop_back();
-        const bool on = inherited || marked[n];
-        if (on) visit(n);
-        const auto& children = tree.node(n).Children;
-        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back({*c, on});
-    }
-}
-
 }  // namespace
 
 std::string DataDirectory() { return platform::nativePath(".\\data"); }
@@ -309,44 +290,25 @@ ExtractPlan PlanSgaExtractTo(const SgaCatalogue& catalogue, const platform::Keye
         plan.Nothing = kNoArchiveLine;
         return plan;
     }
-    std::string root = folder;
-    if (root.empty() || root.back() != platform::kPathSeparator) root.push_back(platform::kPathSeparator);
-
-    const bool any = std::any_of(nodes.begin(), nodes.end(), [&](int n) { return n >= 1 && n <= tree.count(); });
-    std::vector<std::string> directories;
-    std::unordered_set<std::string> seen;
-    std::vector<EntryStep> entries;
-    forChosenNodes(tree, any ? nodes : tree.topLevel(), [&](int n) {
+    return PlanExtractNodesTo(tree, nodes, folder, [&](int n) {
+        NodeTarget t;
         const platform::KeyedTree::Node& node = tree.node(n);
         const std::optional<std::string> part = directoryPart(catalogue, node.Key);
         const int entry = entryOfNode(catalogue, node);
         if (part && entry >= 0) {
-            std::string dir = *part;
-            if (!dir.empty()) dir.pop_back();
-            if (!dir.empty() && seen.insert(dir).second) directories.push_back(dir);
-            entries.push_back(SgaEntryStep(catalogue, entry, *part + node.Text, root));
+            t.What = NodeTarget::Kind::Entry;
+            t.Entry = SgaEntryStep(catalogue, entry, *part + node.Text, std::string());
         } else if (const std::string* path = directoryOfNode(catalogue, node.Key)) {
-            if (seen.insert(*path).second) directories.push_back(*path);
+            t.What = NodeTarget::Kind::Directory;
+            t.Directory = *path;
         }
+        return t;
     });
-
-    plan.OpensArchive = true;
-    plan.line("Extracting to: " + platform::pathToAnsi(folder));
-    plan.dataDirectory(folder, true);
-    for (std::string& d : directories) plan.directory(root, std::move(d), ShowAs::ArchivePath);
-    plan.LastStep = std::max<int>(static_cast<int>(entries.size()), 1);
-    plan.progress(0);
-    int done = 0;
-    for (EntryStep& e : entries) {
-        plan.entry(std::move(e));
-        plan.progress(++done);
-    }
-    return plan;
 }
 
 std::vector<int> SgaFileNodes(const platform::KeyedTree& tree, const std::vector<int>& nodes) {
     std::vector<int> out;
-    forChosenNodes(tree, nodes, [&](int n) {
+    ForChosenNodes(tree, nodes, [&](int n) {
         if (tree.node(n).Key.find('\\') != std::string::npos) out.push_back(n);
     });
     return out;

@@ -1,5 +1,6 @@
 #include "extract_plan.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "diagnostic_log.h"
@@ -217,4 +218,60 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
         outcome.ErrorObject = std::current_exception();
     }
     return outcome;
+}
+
+void ForChosenNodes(const platform::KeyedTree& tree, const std::vector<int>& chosen,
+                    const std::function<void(int node)>& visit) {
+    std::vector<char> marked(static_cast<std::size_t>(tree.count()) + 1, 0);
+    for (int n : chosen)
+        if (n >= 1 && n <= tree.count()) marked[n] = 1;
+    std::vector<std::pair<int, bool>> stack;  // node, chosen through an ancestor
+    for (auto it = tree.topLevel().rbegin(); it != tree.topLevel().rend(); ++it) stack.push_back({*it, false});
+    while (!stack.empty()) {
+        const auto [n, inherited] = stack.back();
+        stack.pop_back();
+        const bool on = inherited || marked[n];
+        if (on) visit(n);
+        const auto& children = tree.node(n).Children;
+        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back({*c, on});
+    }
+}
+
+ExtractPlan PlanExtractNodesTo(const platform::KeyedTree& tree, const std::vector<int>& nodes,
+                               const std::string& folder, const std::function<NodeTarget(int node)>& target) {
+    ExtractPlan plan;
+    std::string root = folder;
+    if (root.empty() || root.back() != platform::kPathSeparator) root.push_back(platform::kPathSeparator);
+
+    const bool any = std::any_of(nodes.begin(), nodes.end(), [&](int n) { return n >= 1 && n <= tree.count(); });
+    std::vector<std::string> directories;
+    std::unordered_set<std::string> seen;
+    std::vector<EntryStep> entries;
+    ForChosenNodes(tree, any ? nodes : tree.topLevel(), [&](int n) {
+        NodeTarget t = target(n);
+        if (t.What == NodeTarget::Kind::Entry) {
+            const std::size_t last = t.Entry.Text.rfind('\\');
+            if (last != std::string::npos && last > 0) {
+                std::string dir = t.Entry.Text.substr(0, last);
+                if (seen.insert(dir).second) directories.push_back(std::move(dir));
+            }
+            t.Entry.Root = root;
+            entries.push_back(std::move(t.Entry));
+        } else if (t.What == NodeTarget::Kind::Directory) {
+            if (seen.insert(t.Directory).second) directories.push_back(std::move(t.Directory));
+        }
+    });
+
+    plan.OpensArchive = true;
+    plan.line("Extracting to: " + platform::pathToAnsi(folder));
+    plan.dataDirectory(folder, true);
+    for (std::string& d : directories) plan.directory(root, std::move(d), ShowAs::ArchivePath);
+    plan.LastStep = std::max<int>(static_cast<int>(entries.size()), 1);
+    plan.progress(0);
+    int done = 0;
+    for (EntryStep& e : entries) {
+        plan.entry(std::move(e));
+        plan.progress(++done);
+    }
+    return plan;
 }

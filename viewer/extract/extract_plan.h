@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "keyed_tree.h"
 #include "output_path.h"
 #include "viewer_events.h"
 
@@ -162,3 +163,23 @@ using SourceOpener = std::function<std::unique_ptr<EntrySource>()>;
 // how it ended, and the archive and the debug file are closed on every path.
 ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open, ViewerEvents& events,
                               const RunOptions& options = {});
+
+// Visits, in tree order and without recursion, every node of chosen and every node
+// below one of them, each once.
+void ForChosenNodes(const platform::KeyedTree& tree, const std::vector<int>& chosen,
+                    const std::function<void(int node)>& visit);
+
+// What a tree node stands for when nodes are extracted into a folder.
+struct NodeTarget {
+    enum class Kind { Nothing, Directory, Entry };
+    Kind What = Kind::Nothing;
+    std::string Directory;  // Directory: its archive path
+    EntryStep Entry;        // Entry: the entry (its Text the path below the folder; Root is the plan's)
+};
+
+// The plan of extracting tree nodes into folder (a disk path), keeping the archive's
+// paths below it: target(node) tells what each chosen node, and each node below one,
+// stands for; no node (or none of the tree) chooses the whole tree. Directories first,
+// then the entries in tree order, each once, with progress after each.
+ExtractPlan PlanExtractNodesTo(const platform::KeyedTree& tree, const std::vector<int>& nodes,
+                               const std::string& folder, const std::function<NodeTarget(int node)>& target);
