@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
             phases(cat, archive);
         } else {
             clsZlib oZlib;
-            ExtractAll(events, cat, archive, oZlib);
+            ExtractAll(events, cat, events.tree, archive, oZlib);
         }
         auto t2 = Clock::now();
         std::printf("load %.3f s, extract %.3f s, %d log lines\n", seconds(t1 - t0), seconds(t2 - t1), events.lines);

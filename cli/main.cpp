@@ -245,7 +245,7 @@ int cmdExtractAll(const Args& a) {
     };
     clsZlib oZlib;
     try {
-        ExtractAll(l.events, l.sga, l.path, oZlib);
+        ExtractAll(l.events, l.sga, l.tree, l.path, oZlib);
     } catch (const platform::AppError& e) {
         bar.finish();
         return fail(e.what());

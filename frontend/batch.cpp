@@ -51,7 +51,7 @@ BatchOutcome runBatch(const std::vector<std::string>& scripts, std::unique_ptr<S
     BatchOutcome outcome;
     if (!scripts.empty() && !decompiler) decompiler = create();
     outcome.BatchTotal = static_cast<std::int32_t>(scripts.size());
-    for (std::size_t i = 0; i < scripts.size(); ++i) {
+    for (std::size_t i = 0; i < scripts.size() && !ports.stopRequested(); ++i) {
         const std::string& fileName = scripts[i];
         ports.showScript(fileName, fileNumberText(i, scripts.size()), percentText(i + 1, scripts.size()));
         std::int16_t result = 0;

@@ -31,6 +31,8 @@ public:
                             const std::string& percent) = 0;
     // The progress bar's value after script i (0-based) returned.
     virtual void setProgressValue(int value) = 0;
+    // Asked before each script: true ends the batch there (the program is ending).
+    virtual bool stopRequested() { return false; }
 };
 
 // A script the decompiler could not decompile, and why (see failureReason).
@@ -41,7 +43,7 @@ struct ScriptFailure {
 };
 
 struct BatchOutcome {
-    std::int32_t BatchTotal = 0;         // scripts handed over
+    std::int32_t BatchTotal = 0;         // scripts in the batch
     std::vector<ScriptFailure> Failures;  // of them, those that failed, in batch order
 };
 

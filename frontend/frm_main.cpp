@@ -116,7 +116,9 @@ frmMain::frmMain(mirelund::DecompilerFactory create, QWidget* parent)
                  mirelund::kProgressChanged | mirelund::kCommandsChanged);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    logic_.reset();  // a running batch ends while the window can still take its calls
+}
 
 void frmMain::buildControls() {
     setObjectName("frmMain");

@@ -101,6 +101,12 @@ public:
         if (wake) view_.eventsWaiting();
     }
 
+    // True once the logic is going: a running batch ends before its next script.
+    bool stopping() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return stopping_;
+    }
+
     // The oldest waiting event, if any.
     std::optional<Event> take() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -250,6 +256,7 @@ void WindowLogic::runBatchJob(const std::vector<std::string>& scripts) {
             e.Value = value;
             thread_.post(std::move(e));
         }
+        bool stopRequested() override { return thread_.stopping(); }
 
     private:
         BatchThread& thread_;

@@ -110,7 +110,8 @@ public:
     // create makes the decompiler object when the first batch reaches its first script;
     // empty: the outside decompiler library (createCorvaneDecompiler).
     explicit WindowLogic(WindowView& view, DecompilerFactory create = {});
-    // Waits for a running batch to end; its remaining events are not delivered.
+    // A running batch ends after the script it is at (the program is ending); its
+    // remaining events are not delivered.
     ~WindowLogic();
     WindowLogic(const WindowLogic&) = delete;
     WindowLogic& operator=(const WindowLogic&) = delete;

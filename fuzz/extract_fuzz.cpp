@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     try {
-        ExtractAll(events, catalogue, s.archive, oZlib);
+        ExtractAll(events, catalogue, events.Tree, s.archive, oZlib);
     } catch (const platform::AppError&) {
     }
     fuzz::stopWatching();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -25,12 +26,21 @@ bool allowed(const std::string& absolute) {
     return false;
 }
 
-// Checks path (relative ones from the directory of dirfd, AT_FDCWD only) for what.
+// The directory an open directory handle stands for, from /proc.
+std::string directoryOf(int dirfd) {
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(dirfd);
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    fuzz::check(n > 0, "cannot tell the directory of handle " + std::to_string(dirfd));
+    return std::string(target, static_cast<std::size_t>(n));
+}
+
+// Checks path (relative ones from the directory of dirfd) for what.
 void checkPath(const char* path, const char* what, int dirfd = AT_FDCWD) {
     if (!watching || !path) return;
     watching = false;  // the check itself must not be checked
-    fuzz::check(dirfd == AT_FDCWD || path[0] == '/', std::string(what) + " relative to a directory handle: " + path);
-    const std::string absolute = fuzz::absolutePath(path);
+    const std::string absolute = fuzz::absolutePath(
+        dirfd == AT_FDCWD || path[0] == '/' ? std::string(path) : directoryOf(dirfd) + "/" + path);
     fuzz::check(allowed(absolute), std::string("write outside the allowed places: ") + what + " " + absolute);
     watching = true;
 }

@@ -8,9 +8,14 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "errors.h"
+#include "fs_internal.h"
 
 namespace platform {
 namespace fsys = std::filesystem;
@@ -22,18 +27,6 @@ namespace {
 }
 
 #ifdef _WIN32
-// The system's text for an error code, without its closing period and line break.
-std::string systemErrorText(DWORD code) {
-    char* text = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string out = n && text ? std::string(text, n) : "error " + std::to_string(code);
-    if (text) LocalFree(text);
-    while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == '.' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
-
 // The attributes of path, or INVALID_FILE_ATTRIBUTES when there is nothing there.
 DWORD attributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 #endif
@@ -47,6 +40,19 @@ bool seekTo(std::FILE* f, std::int64_t pos) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+std::string systemErrorText(unsigned long code) {
+    char* text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string out = n && text ? std::string(text, n) : "error " + std::to_string(code);
+    if (text) LocalFree(text);
+    while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == '.' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+#endif
 
 #ifdef _WIN32
 std::string pathBytes(const fsys::path& path) {
@@ -167,23 +173,42 @@ std::int64_t fileSize(const std::string& path) {
 
 #endif
 
+#ifdef _WIN32
 InputFile::InputFile(const std::string& path) : path_(path) {
     if (directoryExists(path)) throw IoError(path, "is a directory");
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) throwErrno(path, errno);
+    // Devices (CON, NUL) and pipes are no files to read an archive from.
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)))) != FILE_TYPE_DISK) {
+        std::fclose(file_);
+        file_ = nullptr;
+        throw IoError(path, "not a regular file");
+    }
     if (!seekTo(file_, 0)) { int e = errno; std::fclose(file_); throwErrno(path, e); }
-#ifdef _WIN32
     const std::int64_t n = _filelengthi64(_fileno(file_));
     if (n < 0) { int e = errno; std::fclose(file_); throwErrno(path, e); }
     size_ = n;
-#else
-    std::error_code ec;
-    auto n = fsys::file_size(fsys::path(path), ec);
-    if (ec) { std::fclose(file_); throw IoError(path, ec.message()); }
-    size_ = static_cast<std::int64_t>(n);
-#endif
     position_ = 0;
 }
+#else
+InputFile::InputFile(const std::string& path) : path_(path) {
+    // O_NONBLOCK: opening a named pipe must not wait for a writer before it is refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throwErrno(path, errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) { int e = errno; ::close(fd); throwErrno(path, e); }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw IoError(path, S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file");
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file_ = ::fdopen(fd, "rb");
+    if (!file_) { int e = errno; ::close(fd); throwErrno(path, e); }
+    size_ = static_cast<std::int64_t>(st.st_size);
+    position_ = 0;
+}
+#endif
 
 InputFile::~InputFile() {
     if (file_) std::fclose(file_);
@@ -211,40 +236,6 @@ std::size_t InputFile::readSomeAt(std::int64_t pos, void* dst, std::size_t n) {
 void InputFile::readAt(std::int64_t pos, void* dst, std::size_t n) {
     if (readSomeAt(pos, dst, n) != n)
         throw IoError(path_, "unexpected end of file at offset " + std::to_string(pos));
-}
-
-namespace {
-constexpr std::size_t kOutputBufferSize = 1 << 20;
-}
-
-OutputFile::OutputFile(const std::string& path) : path_(path), buffer_(new char[kOutputBufferSize]) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) throwErrno(path, errno);
-    std::setvbuf(file_, buffer_.get(), _IOFBF, kOutputBufferSize);
-}
-
-OutputFile::~OutputFile() {
-    if (file_) std::fclose(file_);
-}
-
-void OutputFile::write(const void* data, std::size_t n) {
-    if (!file_) throw IoError(path_, "file is closed");
-    if (n && std::fwrite(data, 1, n, file_) != n) throwErrno(path_, errno ? errno : EIO);
-}
-
-void OutputFile::writeLine(std::string_view line) {
-    write(line);
-    write("\r\n", 2);
-}
-
-void OutputFile::close() {
-    if (!file_) return;
-    std::FILE* f = file_;
-    file_ = nullptr;
-    bool flushed = std::fflush(f) == 0;
-    int e = errno;
-    bool closed = std::fclose(f) == 0;
-    if (!flushed || !closed) throwErrno(path_, e ? e : EIO);
 }
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output_file.h"
+
 namespace platform {
 
 // The separator of disk paths: '\' on Windows, '/' elsewhere.
@@ -39,10 +41,11 @@ void createDirectory(const std::string& path);
 void deleteFileIfExists(const std::string& path);
 // Renames from over to, replacing to atomically where the platform allows.
 void replaceFile(const std::string& from, const std::string& to);
-// Size of a plain file; throws IoError when it cannot be read.
+// Size of a plain file; throws IoError when it cannot be read or is no plain file.
 std::int64_t fileSize(const std::string& path);
 
-// A file open for binary reading, closed by the destructor.
+// A regular file open for binary reading, closed by the destructor. Anything else (a
+// directory, a named pipe, a device) is refused at once, without waiting for it.
 class InputFile {
 public:
     explicit InputFile(const std::string& path);  // throws IoError
@@ -62,29 +65,6 @@ private:
     std::FILE* file_ = nullptr;
     std::int64_t size_ = 0;
     std::int64_t position_ = -1;  // where the stream stands, -1 when unknown
-};
-
-// A file created (or emptied) for writing bytes through a large buffer. close()
-// reports a failed final write; the destructor closes silently.
-class OutputFile {
-public:
-    explicit OutputFile(const std::string& path);  // throws IoError
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    const std::string& path() const { return path_; }
-    void write(const void* data, std::size_t n);  // throws IoError
-    void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
-    // The bytes of line, then CR LF.
-    void writeLine(std::string_view line);
-    void close();  // throws IoError
-    bool isOpen() const { return file_ != nullptr; }
-
-private:
-    std::string path_;
-    std::FILE* file_ = nullptr;
-    std::unique_ptr<char[]> buffer_;  // the stream's buffer, left uninitialised
 };
 
 }  // namespace platform

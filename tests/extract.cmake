@@ -2,3 +2,5 @@ tarrock_add_test(test_extract SOURCES cls_zlib_test.cpp output_path_test.cpp ext
 if(TARROCK_GUI)
   tarrock_add_test(test_extract_window OWN_MAIN SOURCES extract_window_test.cpp LIBS viewer_shell)
 endif()
+tarrock_add_test(test_viewer_app SOURCES viewer_app_test.cpp LIBS viewer_app)
+tarrock_program_version(test_viewer_app 1 6 0)

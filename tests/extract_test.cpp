@@ -42,20 +42,14 @@ SgaWriter threeLevelArchive(const std::string& alias = "Data") {
 // current directory holds only what extraction wrote.
 class ExtractTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        old_ = fs::current_path();
-        fs::create_directory(dir_.file("work"));
-        fs::current_path(dir_.file("work"));
-        archive_ = dir_.file("a.sga");
-    }
-    void TearDown() override { fs::current_path(old_); }
+    void SetUp() override { archive_ = dir_.file("a.sga"); }
 
     void load(const SgaWriter& w) {
         w.writeTo(archive_);
         ASSERT_TRUE(ReadSgaArchive(events_, catalogue_, events_.Tree, archive_));
         events_.Log.clear();
     }
-    void extractAll() { ExtractAll(events_, catalogue_, archive_, zlib_); }
+    void extractAll() { ExtractAll(events_, catalogue_, events_.Tree, archive_, zlib_); }
     void extractSelected(const std::string& key) {
         ExtractSelected(events_, catalogue_, events_.Tree, archive_, events_.Tree.find(key), zlib_);
     }
@@ -75,7 +69,7 @@ protected:
     }
 
     TempDir dir_;
-    fs::path old_;
+    WorkInside work_{dir_};
     std::string archive_;
     RecordingEvents events_;
     SgaCatalogue catalogue_;
@@ -411,7 +405,7 @@ TEST_F(ExtractTest, MissingParentsAreCreatedFirst) {
 }
 
 TEST_F(ExtractTest, CommandsWithoutACatalogueOrANodeSaySoAndDoNothing) {
-    ExtractAll(events_, catalogue_, archive_, zlib_);
+    ExtractAll(events_, catalogue_, events_.Tree, archive_, zlib_);
     ExtractSelected(events_, catalogue_, events_.Tree, archive_, 1, zlib_);
     EXPECT_EQ(events_.Log, (Lines{std::string(kNoArchiveLine), std::string(kNoArchiveLine)}));
     load(threeLevelArchive());

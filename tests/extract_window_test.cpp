@@ -71,13 +71,7 @@ void saveShot(QWidget& w, const char* name) {
 // Each test runs in a fresh current directory with the archive beside it.
 class ExtractWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        old_ = fs::current_path();
-        fs::create_directory(dir_.file("work"));
-        fs::current_path(dir_.file("work"));
-        archive_ = dir_.file("game.sga");
-    }
-    void TearDown() override { fs::current_path(old_); }
+    void SetUp() override { archive_ = dir_.file("game.sga"); }
     void open(frmBIG& f) {
         hooks_.answer = QString::fromStdString(archive_);
         f.mnuFileOpen_Click();
@@ -90,7 +84,7 @@ protected:
     }
 
     TempDir dir_;
-    fs::path old_;
+    WorkInside work_{dir_};
     std::string archive_;
     Hooks hooks_;
 };

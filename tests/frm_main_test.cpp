@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <future>
 
+#include "corvane_interface.h"
 #include "decompiler_binding.h"
 #include "fake_decompiler.h"
 #include "folder_dialog.h"
@@ -509,9 +510,9 @@ INSTANTIATE_TEST_SUITE_P(Faces, FrmMainFont,
                          ::testing::Values(FontCase{"", 11}, FontCase{"DejaVu Sans", 13}, FontCase{"DejaVu Serif", 11},
                                            FontCase{"Nimbus Mono PS", 11}));
 
-// With TARROCK_SCREENSHOTS set to a folder, saves the window after a scan of a
-// generated tree, after a batch with failures, and the failure report, for a person to
-// look at.
+// With TARROCK_SCREENSHOTS set to a folder, saves the window after a batch over a
+// generated tree in which some scripts fail, and the failure report (the README's
+// pictures: cmake --build build --target mirelund_screenshots).
 TEST_F(FrmMainTest, Screenshots) {
     const char* shots = std::getenv("TARROCK_SCREENSHOTS");
     auto save = [&](QWidget& widget, const char* name) {
@@ -521,24 +522,37 @@ TEST_F(FrmMainTest, Screenshots) {
         }
         return shot;
     };
-    for (int d = 0; d < 30; ++d) {
-        std::string dir = "data/scripts/races/hiigaran_" + std::to_string(d) + "/ships/hgn_battlecruiser/";
-        makeTree(tmp.path(), {dir + "ship_" + std::to_string(d) + ".ship", dir + "weapon_" + std::to_string(d) + ".wepn",
-                              dir + "events.events"});
+    // A tree of extracted game data: per race, ten ships with their events and ten weapons.
+    const std::string root = under("HW2_Extracted");
+    const char* races[] = {"hiigaran", "vaygr", "kadeshi"};
+    const char* ships[] = {"scout", "interceptor", "bomber", "corvette", "frigate",
+                           "destroyer", "carrier", "battlecruiser", "mothership", "resourcer"};
+    for (const char* race : races) {
+        const std::string prefix = std::string(race).substr(0, 3) + "_";
+        for (const char* ship : ships) {
+            const std::string dir = "data/ship/" + std::string(race) + "/" + prefix + ship + "/";
+            makeTree(root, {dir + prefix + ship + ".ship", dir + prefix + ship + ".events"});
+            makeTree(root, {"data/weapon/" + std::string(race) + "/" + prefix + ship + "_gun.wepn"});
+        }
     }
     frmMain& w = open();
-    scan(tmp.path(), {0, 1, 3});
+    scan(root, {0, 1, 3});
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QPixmap shot = save(w, "mirelund-scan.png");
+    QPixmap shot = w.grab();
     EXPECT_EQ(shot.size(), QSize(449, 574) * shot.devicePixelRatio());
 
-    // A batch in which every script fails, and its report as the user sees it.
-    World.Status = static_cast<std::int32_t>(0x80040201u);
+    // A batch in which every third script fails, and its report as the user sees it.
+    const std::pair<std::int32_t, std::int16_t> failures[] = {{CORVANE_E_NOT_A_CHUNK, CORVANE_RESULT_NOT_A_CHUNK},
+                                                              {CORVANE_E_FAILED, CORVANE_RESULT_DAMAGED_CHUNK},
+                                                              {CORVANE_E_TIMEOUT, CORVANE_RESULT_TIMED_OUT}};
+    const std::vector<std::string>& scripts = w.logic().state().Scripts;
+    ASSERT_EQ(scripts.size(), 90u);
+    for (std::size_t i = 2; i < scripts.size(); i += 3) World.Outcomes[scripts[i]] = failures[i / 3 % 3];
     decompile();
-    save(w, "mirelund-batch.png");
-    ASSERT_EQ(Boxes.back().Details.size(), 90);
-    EXPECT_EQ(Boxes.back().Title, "No Script Was Decompiled");
+    save(w, "mirelund.png");
+    ASSERT_EQ(Boxes.back().Details.size(), 30);
+    EXPECT_EQ(Boxes.back().Title, "Some Scripts Failed");
 
     platform::ui::setMessageBoxHook({});
     bool scrolls = false, sideways = true;

@@ -20,7 +20,13 @@ if(NOT WIN32)  # the backend's tests start decompiler commands through a POSIX s
   target_compile_definitions(test_corvane_backend PRIVATE CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
 endif()
 if(TARROCK_GUI)
-  tarrock_add_test(test_frm_main OWN_MAIN SOURCES frm_main_test.cpp LIBS mirelund_window Qt6::Test)
+  tarrock_add_test(test_frm_main OWN_MAIN SOURCES frm_main_test.cpp LIBS mirelund_window corvane_interface Qt6::Test)
   tarrock_program_version(test_frm_main 2 0 0)
   add_dependencies(test_frm_main corvane_backend)
+  # The README's pictures of Mirelund, from the window's offscreen test run.
+  add_custom_target(mirelund_screenshots
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_SOURCE_DIR}/docs
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen TARROCK_SCREENSHOTS=${PROJECT_SOURCE_DIR}/docs
+            $<TARGET_FILE:test_frm_main> --gtest_filter=FrmMainTest.Screenshots
+    DEPENDS test_frm_main VERBATIM)
 endif()

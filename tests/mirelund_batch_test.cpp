@@ -1,6 +1,8 @@
 // The batch as a plain function: progress texts, order of calls, the one object.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "batch.h"
 #include "corvane_interface.h"
 #include "errors.h"
@@ -64,10 +66,16 @@ TEST(FailureReason, NamesWhatTheLibraryReported) {
 // Records shows, calls and bar values in one sequence.
 struct Recorder : mirelund::BatchPorts {
     std::vector<std::string> Events;
+    std::size_t StopAfter = SIZE_MAX;  // bar values set before a stop is requested
+    std::size_t Bars = 0;
+    bool stopRequested() override { return Bars >= StopAfter; }
     void showScript(const std::string& f, const std::string& n, const std::string& p) override {
         Events.push_back("show " + f + " " + n + " " + p);
     }
-    void setProgressValue(int v) override { Events.push_back("bar " + std::to_string(v)); }
+    void setProgressValue(int v) override {
+        Events.push_back("bar " + std::to_string(v));
+        ++Bars;
+    }
 };
 
 struct Fake : mirelund::ScriptDecompiler {
@@ -98,6 +106,14 @@ TEST(Batch, ShowsThenCallsThenMovesTheBarForEveryScript) {
                             "show /d/c.wepn 3/3 100%", "call /d/c.wepn -1 0", "bar 2"}));
     mirelund::runBatch({"/d/a.ship"}, object, create, r);
     EXPECT_EQ(created, 1);
+}
+
+TEST(Batch, StopsBeforeTheNextScriptWhenAsked) {
+    Recorder r;
+    r.StopAfter = 1;
+    std::unique_ptr<mirelund::ScriptDecompiler> object;
+    mirelund::runBatch({"a", "b", "c"}, object, [&] { return std::make_unique<Fake>(r); }, r);
+    EXPECT_EQ(r.Events, (std::vector<std::string>{"show a 1/3 033%", "call a -1 0", "bar 0"}));
 }
 
 TEST(Batch, EmptyListCreatesNothing) {

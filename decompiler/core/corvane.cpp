@@ -76,30 +76,22 @@ Result decompileToFile(const std::string& path, const std::string& outPath, std:
     std::string source;
     Result r = decompilePath(path, source, error);
     if (r != resultOk) return r;
-    std::string temp = outPath + ".tmp";
     try {
-        {
-            // files get CR LF line ends, as every text file the programs write
-            platform::OutputFile out(temp);
-            size_t from = 0;
-            while (from < source.size()) {
-                size_t nl = source.find('\n', from);
-                if (nl == std::string::npos) {
-                    out.write(std::string_view(source).substr(from));
-                    break;
-                }
-                out.writeLine(std::string_view(source).substr(from, nl - from));
-                from = nl + 1;
+        // files get CR LF line ends, as every text file the programs write
+        platform::OutputFile out(outPath);
+        size_t from = 0;
+        while (from < source.size()) {
+            size_t nl = source.find('\n', from);
+            if (nl == std::string::npos) {
+                out.write(std::string_view(source).substr(from));
+                break;
             }
-            out.close();
+            out.writeLine(std::string_view(source).substr(from, nl - from));
+            from = nl + 1;
         }
-        platform::replaceFile(temp, outPath);
+        out.close();
     } catch (const platform::IoError& e) {
         error = e.what();
-        try {
-            platform::deleteFileIfExists(temp);
-        } catch (const platform::IoError&) {
-        }
         return resultIoError;
     }
     return resultOk;

@@ -35,8 +35,8 @@ Result decompilePath(const std::string& path, std::string& source, std::string& 
 bool decompileFile(const std::string& path, std::string& source, std::string& error);
 
 // Decompiles path and writes the source to outPath (lines ending in CR LF) through a
-// temporary file beside it that is renamed over outPath, so outPath is either the old
-// file or the whole new one.
+// temporary file of its own beside it that is renamed over outPath, so outPath is
+// either the old file or the whole new one.
 // Returns the result code; error holds the reason on failure.
 Result decompileToFile(const std::string& path, const std::string& outPath, std::string& error);
 

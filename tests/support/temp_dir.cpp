@@ -27,6 +27,16 @@ TempDir::~TempDir() {
 
 std::string TempDir::file(const std::string& name) const { return path_ + platform::kPathSeparator + name; }
 
+WorkInside::WorkInside(const TempDir& dir) : old_(platform::pathBytes(std::filesystem::current_path())) {
+    std::filesystem::create_directory(platform::pathFromBytes(dir.file("work")));
+    std::filesystem::current_path(platform::pathFromBytes(dir.file("work")));
+}
+
+WorkInside::~WorkInside() {
+    std::error_code ec;
+    std::filesystem::current_path(platform::pathFromBytes(old_), ec);
+}
+
 std::string readFileBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     std::ostringstream s;

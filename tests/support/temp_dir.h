@@ -18,6 +18,19 @@ private:
     std::string path_;
 };
 
+// Makes dir's subdirectory "work" (created) the current directory for as long as it
+// lives, so that what a test extracts below the current directory lies there alone.
+class WorkInside {
+public:
+    explicit WorkInside(const TempDir& dir);
+    ~WorkInside();
+    WorkInside(const WorkInside&) = delete;
+    WorkInside& operator=(const WorkInside&) = delete;
+
+private:
+    std::string old_;
+};
+
 // Whole file as bytes ("" when missing); writes bytes to a file.
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);

@@ -37,11 +37,6 @@ clsZlib::ByteArray readWholeFile(const std::string& path) {
 
 void writeWholeFile(const std::string& path, const unsigned char* prefix, std::size_t prefixLength,
                     const clsZlib::ByteArray& bytes) {
-    try {
-        platform::deleteFileIfExists(path);
-    } catch (const platform::IoError&) {
-        // A file that cannot be deleted fails at creation instead.
-    }
     platform::OutputFile out(path);
     out.write(prefix, prefixLength);
     out.write(bytes.data(), bytes.size());

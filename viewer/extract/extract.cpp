@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "errors.h"
 #include "output_path.h"
@@ -13,42 +14,12 @@ namespace {
 
 std::string num(long long v) { return std::to_string(v); }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
 std::int64_t entryPosition(const SgaCatalogue& catalogue, const SgaFile& entry) {
     return static_cast<std::int64_t>(catalogue.FileHeader.DataOffset) + entry.EntryOffset;
 }
 
-// How a created directory is named in its "Creating directory: " line.
-enum class ShowAs {
-    DiskPath,     // the whole disk path, output root included
-    ArchivePath,  // the path below the output root, as the archive writes it
-};
-
-// Creates every missing level of the directory rel below root, outermost first, with
-// one "Creating directory: " line each. A path that may not be written below root is
-// not created: one line names it. Returns true when a level was created. Throws
-// IoError when a level cannot be created.
-bool createDirectoryLevels(DiagnosticLog& log, const std::string& root, std::string_view rel, ShowAs show) {
-    while (!rel.empty() && isSeparator(rel.back())) rel.remove_suffix(1);
-    const OutputPath whole = ArchivePathToDisk(root, rel);
-    if (!whole.ok()) {
-        log.sText("Skipped directory " + std::string(rel) + ": " + whole.Refusal);
-        return false;
-    }
-    bool created = false;
-    for (std::size_t end = 0; end <= rel.size(); ++end) {
-        if (end < rel.size() && !isSeparator(rel[end])) continue;
-        const std::string_view level = rel.substr(0, end);
-        if (level.empty() || isSeparator(level.back())) continue;  // a doubled separator: the same level
-        const std::string disk = end == rel.size() ? whole.Path : ArchivePathToDisk(root, level).Path;
-        if (platform::directoryExists(disk)) continue;
-        log.sText("Creating directory: " + (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
-        platform::createDirectory(disk);
-        created = true;
-    }
-    return created;
-}
+std::string directoryKey(int k) { return "n" + std::to_string(k); }
+std::string fileKey(int k, int j) { return "n" + std::to_string(k) + "\\f" + std::to_string(j); }
 
 // The path of file f of directory d below the output root.
 std::string relativePath(const SgaCatalogue& catalogue, int d, int f) {
@@ -58,6 +29,67 @@ std::string relativePath(const SgaCatalogue& catalogue, int d, int f) {
     const std::string& path = catalogue.DirectoryPaths[d - 1];
     if (dir.FirstSubDir == dir.NextSubDir && path == ".") return name;
     return path + "\\" + name;
+}
+
+// Prepare output root: the data directory and, unless the first TOC's alias
+// upper-cased is "DATA" (or it is empty), the alias directory below it. Returns the
+// output root, a disk path ending in the separator; nullopt after a line saying why
+// the alias cannot be a directory name.
+std::optional<std::string> planOutputRoot(ExtractPlan& plan, const SgaCatalogue& catalogue) {
+    const std::string data = DataDirectory();
+    plan.dataDirectory(data);
+    std::string root = data + platform::kPathSeparator;
+    const std::string& alias = catalogue.Tocs.at(1).Alias;
+    if (alias.empty() || platform::ansiUpper(alias) == "DATA") return root;
+    const OutputPath aliasPath = ArchivePathToDisk(root, alias);
+    if (!aliasPath.ok()) {
+        plan.line("Not extracting below the alias " + alias + ": " + aliasPath.Refusal);
+        return std::nullopt;
+    }
+    plan.directory(root, alias, ShowAs::DiskPath);
+    return aliasPath.Path + platform::kPathSeparator;
+}
+
+// The directory part of an SGA node key (see sga_tree.h): "" for the root and its
+// files, DirectoryPaths element k + "\" for a file of directory k + 1; nullopt for a
+// directory node or a key the catalogue cannot resolve.
+std::optional<std::string> directoryPart(const SgaCatalogue& catalogue, const std::string& key) {
+    if (key.size() >= 3 && key.compare(1, 2, "-1") == 0) return std::string();
+    if (key.find('\\') == std::string::npos) return std::nullopt;
+    try {
+        const SgaNodeKey k = ParseSgaNodeKey(key);
+        if (k.DirectoryIndex < 0 || static_cast<std::size_t>(k.DirectoryIndex) >= catalogue.DirectoryPaths.size())
+            return std::nullopt;
+        return catalogue.DirectoryPaths[k.DirectoryIndex] + "\\";
+    } catch (const platform::ArchiveError&) {
+        return std::nullopt;
+    }
+}
+
+// The path of the directory a directory node stands for; null for the root, a file
+// node or a key the catalogue cannot resolve.
+const std::string* directoryOfNode(const SgaCatalogue& catalogue, const std::string& key) {
+    if (key.find('\\') != std::string::npos) return nullptr;
+    try {
+        const SgaNodeKey k = ParseSgaNodeKey(key);
+        if (k.DirectoryIndex < 0 || static_cast<std::size_t>(k.DirectoryIndex) >= catalogue.DirectoryPaths.size())
+            return nullptr;
+        return &catalogue.DirectoryPaths[k.DirectoryIndex];
+    } catch (const platform::ArchiveError&) {
+        return nullptr;
+    }
+}
+
+// The entry a file node stands for (its key's file index, if the catalogue holds it),
+// or -1.
+int entryOfNode(const SgaCatalogue& catalogue, const platform::KeyedTree::Node& node) {
+    if (node.Key.find('\\') == std::string::npos) return -1;
+    try {
+        const SgaNodeKey k = ParseSgaNodeKey(node.Key);
+        return k.FileIndex < static_cast<int>(catalogue.Files.size()) ? k.FileIndex : -1;
+    } catch (const platform::ArchiveError&) {
+        return -1;
+    }
 }
 
 }  // namespace
@@ -71,24 +103,6 @@ bool SgaCatalogueLoaded(const SgaCatalogue& catalogue) {
     return catalogue.Tocs.size() >= 2 && catalogue.Directories.size() == directories &&
            catalogue.DirectoryPaths.size() == (directories > 0 ? directories - 1 : 0) &&
            catalogue.Files.size() == files && catalogue.FileNames.size() == files;
-}
-
-std::optional<std::string> PrepareOutputRoot(DiagnosticLog& log, const SgaCatalogue& catalogue) {
-    const std::string data = DataDirectory();
-    if (!platform::directoryExists(data)) {
-        log.sText("Creating directory: " + platform::pathToAnsi(data));
-        platform::createDirectory(data);
-    }
-    std::string root = data + platform::kPathSeparator;
-    const std::string& alias = catalogue.Tocs.at(1).Alias;
-    if (alias.empty() || platform::ansiUpper(alias) == "DATA") return root;
-    const OutputPath aliasPath = ArchivePathToDisk(root, alias);
-    if (!aliasPath.ok()) {
-        log.sText("Not extracting below the alias " + alias + ": " + aliasPath.Refusal);
-        return std::nullopt;
-    }
-    createDirectoryLevels(log, root, alias, ShowAs::DiskPath);
-    return aliasPath.Path + platform::kPathSeparator;
 }
 
 int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, clsZlib& oZlib,
@@ -133,146 +147,218 @@ int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i
     return result;
 }
 
-int EntryCopy(DiagnosticLog& log, const SgaCatalogue& catalogue, platform::InputFile& archive, int i,
-              const std::string& p, const std::string& outputRoot, clsZlib& oZlib, clsZlib::ByteArray& buffer) {
+SgaEntrySource::SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib)
+    : catalogue_(catalogue), archive_(archivePath), zlib_(oZlib) {}
+
+EntryResult SgaEntrySource::copy(const EntryStep& step) {
+    EntryResult r;
     auto skip = [&](const std::string& why) {
-        log.sText("Skipped entry " + num(i) + " " + p + ": " + why);
-        return kEntryRefused;
+        r.Status = EntryStatus::Skipped;
+        r.Lines.push_back({ReportLine::To::Log, "Skipped entry " + num(step.Index) + " " + step.Text + ": " + why});
+        return r;
     };
-    const OutputPath out = ArchivePathToDisk(outputRoot, p);
+    const OutputPath out = ArchivePathToDisk(step.Root, step.Text);
     if (!out.ok()) return skip(out.Refusal);
 
     std::string refusal;
-    const int result = ReadEntry(catalogue, archive, i, oZlib, buffer, refusal);
+    const int result = ReadEntry(catalogue_, archive_, step.Index, zlib_, buffer_, refusal);
     if (result == kEntryRefused) return skip(refusal);
     if (result != 0) {
-        const std::string line = "Error: " + num(result) + ", Extract of " + num(i) + " " + p + " Failed";
-        log.dText(line);
-        log.sText(line);
-        return result;
+        const std::string line = "Error: " + num(result) + ", Extract of " + num(step.Index) + " " + step.Text + " Failed";
+        r.Status = EntryStatus::Failed;
+        r.ZlibResult = result;
+        r.Lines.push_back({ReportLine::To::Debug, line});
+        r.Lines.push_back({ReportLine::To::Log, line});
+        return r;
     }
-    platform::writeFileReplacing(out.Path, buffer.data(), buffer.size());
-    return result;
+    platform::writeFileReplacing(out.Path, buffer_.data(), buffer_.size());
+    return r;
 }
 
-void ExtractSelected(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
-                     const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib) {
-    DiagnosticLog log(events);
-    if (!SgaCatalogueLoaded(catalogue)) return log.sText(kNoArchiveLine);
-    if (nodeIndex < 1 || nodeIndex > tree.count()) return log.sText(kNoNodeLine);
-    const platform::KeyedTree::Node& node = tree.node(nodeIndex);
+EntryStep SgaEntryStep(const SgaCatalogue& catalogue, int i, std::string p, std::string root) {
+    EntryStep s;
+    s.Index = i;
+    s.Text = std::move(p);
+    s.Root = std::move(root);
+    s.Bytes = std::max(catalogue.Files[i].UncompressedSize, 0);
+    return s;
+}
 
-    platform::InputFile archive(sArchivePath);
-    if (!node.Children.empty())
-        log.sText("Cannot extract directory");
-    else
-        log.sText("Extracting: " + node.Text);
-    const std::optional<std::string> root = PrepareOutputRoot(log, catalogue);
-    if (!root) return;
-
-    std::string directoryPart;
-    const bool rootLevel = node.Key.size() >= 3 && node.Key.compare(1, 2, "-1") == 0;
-    if (!rootLevel) {
-        if (node.Key.find('\\') == std::string::npos) return;  // a directory node
-        const SgaNodeKey key = ParseSgaNodeKey(node.Key);
-        directoryPart = catalogue.DirectoryPaths.at(static_cast<std::size_t>(key.DirectoryIndex)) + "\\";
-        createDirectoryLevels(log, *root, directoryPart, ShowAs::DiskPath);
+ExtractPlan PlanSgaExtractSelected(const SgaCatalogue& catalogue, const platform::KeyedTree& tree, int nodeIndex) {
+    ExtractPlan plan;
+    if (catalogue.Tocs.size() < 2) {
+        plan.line(std::string(kNoArchiveLine));
+        plan.Nothing = kNoArchiveLine;
+        return plan;
     }
+    if (nodeIndex < 1 || nodeIndex > tree.count()) {
+        plan.line(std::string(kNoNodeLine));
+        plan.Nothing = kNoNodeLine;
+        return plan;
+    }
+    const platform::KeyedTree::Node& node = tree.node(nodeIndex);
+    plan.OpensArchive = true;
+    plan.line(node.Children.empty() ? "Extracting: " + node.Text : "Cannot extract directory");
+    const std::optional<std::string> root = planOutputRoot(plan, catalogue);
+    if (!root) {
+        plan.Nothing = "the alias " + catalogue.Tocs[1].Alias + " cannot be a folder";
+        return plan;
+    }
+    const std::optional<std::string> part = directoryPart(catalogue, node.Key);
+    if (!part) {
+        plan.Nothing = "Cannot extract directory";
+        return plan;
+    }
+    if (!part->empty()) plan.directory(*root, *part, ShowAs::DiskPath);
 
-    const std::string path = directoryPart + node.Text;
+    const std::string path = *part + node.Text;
     for (std::size_t i = 0; i < catalogue.Files.size(); ++i) {
         const SgaFile& entry = catalogue.Files[i];
         if (entry.Path != path) continue;
-        log.sText(num(entryPosition(catalogue, entry)) + ": " + entry.Path);
-        clsZlib::ByteArray buffer;
-        EntryCopy(log, catalogue, archive, static_cast<int>(i), entry.Path, *root, oZlib, buffer);
-        return;
+        plan.line(num(entryPosition(catalogue, entry)) + ": " + entry.Path);
+        plan.entry(SgaEntryStep(catalogue, static_cast<int>(i), entry.Path, *root));
+        return plan;
     }
+    plan.Nothing = node.Children.empty() ? "no entry has the path " + path : "Cannot extract directory";
+    return plan;
+}
+
+ExtractPlan PlanSgaExtractAll(const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
+                              const std::string& sArchivePath) {
+    ExtractPlan plan;
+    // A load that ended early: only what its tree holds was read.
+    const bool partial = !SgaCatalogueLoaded(catalogue);
+    if (catalogue.Tocs.size() < 2 || (partial && tree.count() == 0)) {
+        plan.line(std::string(kNoArchiveLine));
+        plan.Nothing = kNoArchiveLine;
+        return plan;
+    }
+    plan.OpensArchive = true;
+    plan.DebugFile = sArchivePath + std::string(kExtractDebugSuffix);
+    const std::optional<std::string> root = planOutputRoot(plan, catalogue);
+    if (!root) {
+        plan.Nothing = "the alias " + catalogue.Tocs[1].Alias + " cannot be a folder";
+        return plan;
+    }
+
+    for (std::size_t k = 0; k < catalogue.DirectoryPaths.size(); ++k) {
+        const std::string& p = catalogue.DirectoryPaths[k];
+        if (p.empty() || (partial && tree.find(directoryKey(static_cast<int>(k))) == 0)) continue;
+        plan.directory(*root, p, ShowAs::ArchivePath, true);
+    }
+
+    // A single directory still gets a range that can be filled.
+    const int numDirectories = partial ? static_cast<int>(catalogue.Directories.size())
+                                       : catalogue.DataHeader.NumDirectories;
+    plan.LastStep = std::max(numDirectories - 1, 1);
+    plan.progress(0);
+    plan.line("\r\nStarting file extract...");
+
+    const int numFiles = static_cast<int>(catalogue.Files.size());
+    for (int d = 0; d < numDirectories; ++d) {
+        const SgaDirectory& dir = catalogue.Directories[d];
+        if (dir.FirstSubDir <= dir.NextSubDir) {
+            const int first = std::max<int>(dir.FirstFile, 0);
+            const int next = std::min<int>(dir.NextFile, numFiles);
+            if (dir.FirstFile < dir.NextFile && (dir.FirstFile < 0 || dir.NextFile > numFiles)) {
+                plan.line("Skipped the files of directory " + num(d) + " outside the file table of " + num(numFiles));
+                plan.MissingEntries += (dir.NextFile - dir.FirstFile) - std::max(0, next - first);
+            }
+            for (int f = first; f < next; ++f) {
+                if (partial && tree.find(fileKey(d - 1, f)) == 0) continue;
+                const std::string r = relativePath(catalogue, d, f);
+                plan.debugLine(num(entryPosition(catalogue, catalogue.Files[f])) + ": .\\" + r);
+                plan.status(r);
+                plan.entry(SgaEntryStep(catalogue, f, r, *root));
+            }
+        }
+        plan.progress(numDirectories > 1 ? d : plan.LastStep);
+        plan.checkpoint();
+    }
+    if (numDirectories < 1) plan.progress(plan.LastStep);
+
+    plan.line("...Extract finished");
+    plan.status(platform::pathToAnsi(sArchivePath));
+    return plan;
+}
+
+ExtractPlan PlanSgaExtractTo(const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
+                             const std::vector<int>& nodes, const std::string& folder) {
+    ExtractPlan plan;
+    if (catalogue.Tocs.size() < 2 || tree.count() == 0) {
+        plan.line(std::string(kNoArchiveLine));
+        plan.Nothing = kNoArchiveLine;
+        return plan;
+    }
+    std::string root = folder;
+    if (root.empty() || root.back() != platform::kPathSeparator) root.push_back(platform::kPathSeparator);
+
+    // Marks the chosen nodes; a node below a chosen one is chosen with it.
+    std::vector<char> chosen(static_cast<std::size_t>(tree.count()) + 1, 0);
+    bool any = false;
+    for (int n : nodes)
+        if (n >= 1 && n <= tree.count()) chosen[n] = any = true;
+    if (!any)
+        for (int n : tree.topLevel()) chosen[n] = true;
+
+    // Tree order, depth first, without recursion.
+    std::vector<std::string> directories;
+    std::unordered_set<std::string> seen;
+    std::vector<EntryStep> entries;
+    std::vector<std::pair<int, bool>> stack;  // node, chosen through an ancestor
+    for (auto it = tree.topLevel().rbegin(); it != tree.topLevel().rend(); ++it) stack.push_back({*it, false});
+    while (!stack.empty()) {
+        const auto [n, inherited] = stack.back();
+        stack.pop_back();
+        const platform::KeyedTree::Node& node = tree.node(n);
+        const bool on = inherited || chosen[n];
+        if (on) {
+            const std::optional<std::string> part = directoryPart(catalogue, node.Key);
+            const int entry = entryOfNode(catalogue, node);
+            if (part && entry >= 0) {
+                std::string dir = *part;
+                if (!dir.empty()) dir.pop_back();
+                if (!dir.empty() && seen.insert(dir).second) directories.push_back(dir);
+                entries.push_back(SgaEntryStep(catalogue, entry, *part + node.Text, root));
+            } else if (const std::string* path = directoryOfNode(catalogue, node.Key)) {
+                if (seen.insert(*path).second) directories.push_back(*path);
+            }
+        }
+        for (auto c = node.Children.rbegin(); c != node.Children.rend(); ++c) stack.push_back({*c, on});
+    }
+
+    plan.OpensArchive = true;
+    plan.line("Extracting to: " + platform::pathToAnsi(folder));
+    plan.dataDirectory(folder);
+    for (std::string& d : directories) plan.directory(root, std::move(d), ShowAs::ArchivePath);
+    plan.LastStep = std::max<int>(static_cast<int>(entries.size()), 1);
+    plan.progress(0);
+    int done = 0;
+    for (EntryStep& e : entries) {
+        plan.entry(std::move(e));
+        plan.progress(++done);
+    }
+    return plan;
 }
 
 namespace {
 
-// The file range of directory d that Extract all writes: [first, next), clipped to
-// the file table; empty for a directory with an inverted subdirectory range.
-struct FileRange {
-    int first = 0, next = 0;
-};
-FileRange extractedFiles(const SgaCatalogue& catalogue, int d) {
-    const SgaDirectory& dir = catalogue.Directories[d];
-    if (dir.FirstSubDir > dir.NextSubDir) return {};
-    const int numFiles = static_cast<int>(catalogue.Files.size());
-    return {std::max<int>(dir.FirstFile, 0), std::min<int>(dir.NextFile, numFiles)};
+ExtractOutcome run(const ExtractPlan& plan, ViewerEvents& events, const SgaCatalogue& catalogue,
+                   const std::string& sArchivePath, clsZlib& oZlib) {
+    ExtractOutcome outcome = RunExtractPlan(
+        plan, [&] { return std::make_unique<SgaEntrySource>(catalogue, sArchivePath, oZlib); }, events);
+    if (outcome.ErrorObject) std::rethrow_exception(outcome.ErrorObject);
+    return outcome;
 }
 
 }  // namespace
 
-ExtractAllTotals CountExtractAll(const SgaCatalogue& catalogue) {
-    ExtractAllTotals totals;
-    const int numDirectories = std::min<int>(catalogue.DataHeader.NumDirectories, catalogue.Directories.size());
-    for (int d = 0; d < numDirectories; ++d) {
-        const FileRange r = extractedFiles(catalogue, d);
-        for (int f = r.first; f < r.next; ++f) {
-            ++totals.Entries;
-            totals.Bytes += std::max(catalogue.Files[f].UncompressedSize, 0);
-        }
-    }
-    return totals;
+ExtractOutcome ExtractSelected(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
+                               const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib) {
+    return run(PlanSgaExtractSelected(catalogue, tree, nodeIndex), events, catalogue, sArchivePath, oZlib);
 }
 
-void ExtractAll(ViewerEvents& events, const SgaCatalogue& catalogue, const std::string& sArchivePath,
-                clsZlib& oZlib) {
-    DiagnosticLog log(events);
-    if (!SgaCatalogueLoaded(catalogue)) return log.sText(kNoArchiveLine);
-
-    platform::InputFile archive(sArchivePath);
-    if (events.debugToFile()) log.startDebugFile(sArchivePath, kExtractDebugSuffix);
-    const std::optional<std::string> root = PrepareOutputRoot(log, catalogue);
-    if (!root) return log.endDebugFile();
-
-    for (const std::string& p : catalogue.DirectoryPaths) {
-        if (p.empty()) continue;
-        if (createDirectoryLevels(log, *root, p, ShowAs::ArchivePath)) {
-            events.status(p);
-            events.checkpoint();
-        }
-    }
-
-    // A single directory still gets a range that can be filled.
-    const int numDirectories = catalogue.DataHeader.NumDirectories;
-    const ExtractAllTotals totals = CountExtractAll(catalogue);
-    ViewerProgress progress;
-    progress.LastStep = std::max(numDirectories - 1, 1);
-    progress.EntriesTotal = totals.Entries;
-    progress.BytesTotal = totals.Bytes;
-    events.progress(progress);
-    log.sText("\r\nStarting file extract...");
-
-    const int numFiles = static_cast<int>(catalogue.Files.size());
-    clsZlib::ByteArray buffer;
-    for (int d = 0; d < numDirectories; ++d) {
-        const SgaDirectory& dir = catalogue.Directories[d];
-        const FileRange range = extractedFiles(catalogue, d);
-        if (dir.FirstSubDir <= dir.NextSubDir && dir.FirstFile < dir.NextFile &&
-            (dir.FirstFile < 0 || dir.NextFile > numFiles))
-            log.sText("Skipped the files of directory " + num(d) + " outside the file table of " + num(numFiles));
-        for (int f = range.first; f < range.next; ++f) {
-            const std::string r = relativePath(catalogue, d, f);
-            if (log.debugActive()) log.dText(num(entryPosition(catalogue, catalogue.Files[f])) + ": .\\" + r);
-            events.status(r);
-            EntryCopy(log, catalogue, archive, f, r, *root, oZlib, buffer);
-            ++progress.EntriesDone;
-            progress.BytesDone += std::max(catalogue.Files[f].UncompressedSize, 0);
-        }
-        progress.Step = numDirectories > 1 ? d : progress.LastStep;
-        events.progress(progress);
-        events.checkpoint();
-    }
-    if (numDirectories < 1) {
-        progress.Step = progress.LastStep;
-        events.progress(progress);
-    }
-
-    log.sText("...Extract finished");
-    events.status(platform::pathToAnsi(sArchivePath));
-    log.endDebugFile();
+ExtractOutcome ExtractAll(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
+                          const std::string& sArchivePath, clsZlib& oZlib) {
+    return run(PlanSgaExtractAll(catalogue, tree, sArchivePath), events, catalogue, sArchivePath, oZlib);
 }

@@ -1,24 +1,25 @@
 #pragma once
-// The two extract commands of the viewer and the procedures they share: preparing the
-// output root below the data directory and copying one entry to disk. They report
-// to ViewerEvents and throw IoError when the archive cannot be read or an output
-// cannot be written (what was written stays); entries that cannot be written safely
-// are named in the log box and skipped.
+// Extracting SGA entries: the plans of the viewer's extract commands (Save Selected,
+// Save All, and extracting a selection into a chosen folder) and the entry copy they
+// share. The plans run through RunExtractPlan (extract_plan.h). Entries that cannot be
+// written safely are named in the report and skipped; input and output errors stop a
+// run, and what was written stays.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cls_zlib.h"
-#include "diagnostic_log.h"
+#include "extract_plan.h"
 #include "fs.h"
-#include "sga_format.h"
 #include "keyed_tree.h"
+#include "sga_format.h"
 #include "viewer_events.h"
 
-// Log-box lines of the commands run without a catalogue or a selected node.
+// Report lines of the commands run without a catalogue or a selected node.
 inline constexpr std::string_view kNoArchiveLine = "No SGA archive is loaded: nothing to extract";
 inline constexpr std::string_view kNoNodeLine = "No tree node is selected: nothing to extract";
 
-// What Entry copy returns for an entry it refused before reading it.
+// What ReadEntry returns for an entry it refused before reading it.
 inline constexpr int kEntryRefused = 1;
 
 // The data directory, ".\data" below the current directory, in the platform's form.
@@ -28,12 +29,6 @@ std::string DataDirectory();
 // sizes its data header gives.
 bool SgaCatalogueLoaded(const SgaCatalogue& catalogue);
 
-// Prepare output root: creates the data directory and, unless the first TOC's alias
-// upper-cased is "DATA" (or it is empty), the alias directory below it, each with a
-// "Creating directory: " line. Returns the output root, a disk path ending in the
-// separator; nullopt after logging why the alias cannot be a directory name.
-std::optional<std::string> PrepareOutputRoot(DiagnosticLog& log, const SgaCatalogue& catalogue);
-
 // Reads entry i's stored bytes into buffer and inflates them through oZlib when its
 // two sizes differ. Returns 0 when buffer holds the entry, zlib's result when inflating
 // failed, or kEntryRefused (with refusal saying why) for an entry whose bytes lie
@@ -42,34 +37,49 @@ std::optional<std::string> PrepareOutputRoot(DiagnosticLog& log, const SgaCatalo
 int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, clsZlib& oZlib,
               clsZlib::ByteArray& buffer, std::string& refusal);
 
-// Entry copy of entry i: reads its stored bytes, inflates them through oZlib when its
-// two sizes differ, and writes them to outputRoot + p (p also names the entry in the
-// lines). The file is replaced only when the entry is complete and sound. buffer is
-// the caller's, reused between entries. Returns the zlib result (0 when written); a
-// failed inflation writes nothing and logs "Error: ..." to the log box and the debug
-// file. An entry whose path would leave the output root, whose bytes lie outside the
-// archive, or whose sizes cannot be honoured is skipped with one log-box line and
-// kEntryRefused is returned. Throws IoError when reading or writing fails.
-int EntryCopy(DiagnosticLog& log, const SgaCatalogue& catalogue, platform::InputFile& archive, int i,
-              const std::string& p, const std::string& outputRoot, clsZlib& oZlib, clsZlib::ByteArray& buffer);
+// Entry copy for the entries of one SGA archive, opened by the constructor (IoError
+// when it cannot be). A copied entry is written only when complete and sound; a
+// failed inflation writes nothing and reports "Error: ..." to the debug file and the
+// report; an entry whose path would leave the output root, whose bytes lie outside the
+// archive or whose sizes cannot be honoured is skipped with one report line.
+class SgaEntrySource : public EntrySource {
+public:
+    SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib);
+    EntryResult copy(const EntryStep& step) override;
 
-// Extract selected: writes the entry that node nodeIndex (1-based) of catalogue's tree
-// stands for below the output root, creating its directories. A directory node writes
-// nothing.
-void ExtractSelected(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
-                     const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib);
-
-// The entries Extract all writes (those of every directory whose subdirectory range is
-// not inverted, within the file table) and their real sizes.
-struct ExtractAllTotals {
-    std::int64_t Entries = 0, Bytes = 0;
+private:
+    const SgaCatalogue& catalogue_;
+    platform::InputFile archive_;
+    clsZlib& zlib_;
+    clsZlib::ByteArray buffer_;  // reused between entries
 };
-ExtractAllTotals CountExtractAll(const SgaCatalogue& catalogue);
 
-// Extract all: creates every directory of the archive below the output root, then
-// writes every entry directory by directory, with progress after each directory (its
-// index as the step; the entries and bytes of the directories done so far), the entry
-// as the status, a checkpoint after each directory, and the positions in
-// sArchivePath + ".debug.extract.txt" while "Debug to File" is on.
-void ExtractAll(ViewerEvents& events, const SgaCatalogue& catalogue, const std::string& sArchivePath,
-                clsZlib& oZlib);
+// The entry step of entry i, named by p and written to root + p.
+EntryStep SgaEntryStep(const SgaCatalogue& catalogue, int i, std::string p, std::string root);
+
+// Save Selected's plan for tree node nodeIndex (1-based): its first line, the output
+// root below the data directory, the entry's directories and the entry that the node
+// stands for (the first of Files whose Path is its directory part and text). A
+// directory node copies nothing. tree is the catalogue's tree; it may be partial.
+ExtractPlan PlanSgaExtractSelected(const SgaCatalogue& catalogue, const platform::KeyedTree& tree, int nodeIndex);
+
+// Save All's plan: every directory below the output root, then every entry directory
+// by directory, with progress and a checkpoint after each directory, each entry as the
+// status, and its position in sArchivePath + ".debug.extract.txt". A catalogue whose
+// load ended early (not SgaCatalogueLoaded) gives the entries its tree holds.
+ExtractPlan PlanSgaExtractAll(const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
+                              const std::string& sArchivePath);
+
+// The plan of extracting tree nodes into folder (a disk path), keeping the archive's
+// paths below it: a file node's entry, everything below a directory node, the whole
+// archive for no node or the root. Directories first, then the entries in tree order,
+// each once, with progress after each.
+ExtractPlan PlanSgaExtractTo(const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
+                             const std::vector<int>& nodes, const std::string& folder);
+
+// Save Selected and Save All as one call each: plan, run. They rethrow what stopped the
+// run (IoError when the archive cannot be read or an output cannot be written).
+ExtractOutcome ExtractSelected(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
+                               const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib);
+ExtractOutcome ExtractAll(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
+                          const std::string& sArchivePath, clsZlib& oZlib);

@@ -1,6 +1,13 @@
 #include "diagnostic_log.h"
 
-DiagnosticLog::~DiagnosticLog() = default;
+DiagnosticLog::~DiagnosticLog() {
+    // What a run that stopped early wrote is kept: it shows how far the run got.
+    if (!file_) return;
+    try {
+        file_->close();
+    } catch (const platform::IoError&) {
+    }
+}
 
 void DiagnosticLog::sText(std::string_view sText) { events_.logLine(sText); }
 
@@ -12,9 +19,7 @@ void DiagnosticLog::dText(std::string_view sText) {
 
 void DiagnosticLog::startDebugFile(const std::string& archivePath, std::string_view suffix) {
     endDebugFile();
-    std::string name = archivePath + std::string(suffix);
-    platform::deleteFileIfExists(name);
-    file_ = std::make_unique<platform::OutputFile>(name);
+    file_ = std::make_unique<platform::OutputFile>(archivePath + std::string(suffix));
 }
 
 void DiagnosticLog::endDebugFile() {

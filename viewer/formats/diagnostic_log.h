@@ -16,7 +16,8 @@ inline constexpr std::string_view kExtractDebugSuffix = ".debug.extract.txt";
 class DiagnosticLog {
 public:
     explicit DiagnosticLog(ViewerEvents& events) : events_(events) {}
-    // Closes the debug file this run opened, if any, ignoring a failed final write.
+    // Closes the debug file this run opened, if any, with what was written so far,
+    // ignoring a failed final write.
     ~DiagnosticLog();
     DiagnosticLog(const DiagnosticLog&) = delete;
     DiagnosticLog& operator=(const DiagnosticLog&) = delete;
@@ -29,11 +30,12 @@ public:
     // True when dText would write: worth building a costly line for.
     bool debugActive() const { return file_ && events_.debugToFile(); }
 
-    // Debug file start: deletes archivePath + suffix if it exists, then creates it
-    // empty. Throws IoError when either cannot be done.
+    // Debug file start: a new archivePath + suffix, written through a temporary file
+    // that replaces any earlier one when the file ends. Throws IoError when it cannot
+    // be created.
     void startDebugFile(const std::string& archivePath, std::string_view suffix);
-    // Debug file end: closes the file this run opened. Throws IoError when its last
-    // bytes cannot be written.
+    // Debug file end: closes the file this run opened and puts it in place. Throws
+    // IoError when its last bytes cannot be written.
     void endDebugFile();
 
     ViewerEvents& events() { return events_; }

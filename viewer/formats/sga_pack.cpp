@@ -163,24 +163,6 @@ bool deflateEntry(platform::DeflateCodec& codec, const std::string& data, int le
     return n > 0;
 }
 
-class TempFile {
-public:
-    explicit TempFile(std::string path) : path_(std::move(path)) {}
-    ~TempFile() {
-        if (!path_.empty()) {
-            try {
-                platform::deleteFileIfExists(path_);
-            } catch (const platform::IoError&) {
-            }
-        }
-    }
-    const std::string& path() const { return path_; }
-    void keep() { path_.clear(); }
-
-private:
-    std::string path_;
-};
-
 }  // namespace
 
 SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& archivePath,
@@ -219,9 +201,9 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     progress.EntriesTotal = static_cast<std::int64_t>(files.size());
     for (const PackFile& f : files) progress.BytesTotal += f.Size;
 
-    TempFile temp(archivePath + ".tmp-pack");
+    // Written to a temporary file of its own, renamed over the archive at the end.
+    platform::OutputFile out(archivePath);
     {
-        platform::OutputFile out(temp.path());
         out.write(std::string(static_cast<std::size_t>(dataOffset), '\0'));  // header and tables, written last
         std::int64_t at = 0;  // from dataOffset
         // Entries are read, checksummed and deflated on the pool's threads and written
@@ -267,7 +249,6 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
                 progress.BytesDone += f.Size;
                 if (options.Progress) options.Progress(progress);
             });
-        out.close();
     }
 
     // The data header and tables, from offset 180.
@@ -313,14 +294,12 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     platform::Md5 archiveDigest;
     archiveDigest.update(kSgaArchiveDigestKey);
     archiveDigest.update(tables);
-    std::int64_t archiveSize = 0;
+    const std::int64_t archiveSize = out.size();
     {
-        platform::InputFile in(temp.path());
-        archiveSize = in.size();
         std::vector<char> buf(1 << 20);
         for (std::int64_t pos = dataOffset; pos < archiveSize;) {
-            std::size_t got = in.readSomeAt(pos, buf.data(), buf.size());
-            if (got == 0) throw platform::IoError(temp.path(), "cannot read back what was written");
+            std::size_t got = out.readSomeAt(pos, buf.data(), buf.size());
+            if (got == 0) throw platform::IoError(out.path(), "cannot read back what was written");
             archiveDigest.update(buf.data(), got);
             pos += static_cast<std::int64_t>(got);
         }
@@ -343,14 +322,7 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     put32(header, dataOffset);
     header += tables;
 
-    {
-        std::FILE* f = std::fopen(temp.path().c_str(), "r+b");
-        if (!f) throw platform::IoError(temp.path(), std::strerror(errno));
-        bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
-        ok = (std::fclose(f) == 0) && ok;
-        if (!ok) throw platform::IoError(temp.path(), "cannot write the archive's header");
-    }
-    platform::replaceFile(temp.path(), archivePath);
-    temp.keep();
+    out.writeAt(0, header.data(), header.size());
+    out.close();
     return {static_cast<int>(dirs.size()), static_cast<int>(files.size()), archiveSize};
 }

@@ -261,7 +261,7 @@ void frmBIG::Toolbar1_ButtonClick(const QString& key) {
         runExtract(
             [this] { ExtractSelected(*this, Catalogues.Sga, tree_, sgaArchivePath_, selectedNodeIndex(), *oZlib); });
     else if (key == QLatin1String("SaveAll"))
-        runExtract([this] { ExtractAll(*this, Catalogues.Sga, sgaArchivePath_, *oZlib); });
+        runExtract([this] { ExtractAll(*this, Catalogues.Sga, tree_, sgaArchivePath_, *oZlib); });
 }
 
 // Runs an extract command with the open and extract commands off. Input and output

@@ -1,0 +1,23 @@
+#pragma once
+// What the platform's file-system units share among themselves: what a Directory
+// holds, and the system's text for a Windows error code.
+#include <string>
+
+#include "directory.h"
+
+namespace platform {
+
+struct Directory::Impl {
+    std::string Path;  // as reached, for messages (and the path itself on Windows)
+#ifndef _WIN32
+    int Fd = -1;  // open with O_DIRECTORY; closed with the last Directory that holds it
+    ~Impl();
+#endif
+};
+
+#ifdef _WIN32
+// The system's text for an error code, without its closing period and line break.
+std::string systemErrorText(unsigned long code);
+#endif
+
+}  // namespace platform

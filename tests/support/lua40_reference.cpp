@@ -1,0 +1,35 @@
+#include "lua40_reference.h"
+
+#include <regex>
+
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace lua40test {
+
+Compiled compileLua40(const std::string& compiler, const std::string& source,
+                      const std::string& name, bool stripped) {
+    TempDir dir;
+    writeFileBytes(dir.file(name), source);
+    std::vector<std::string> args;
+    if (stripped) args.push_back("-s");
+    args.insert(args.end(), {"-o", "out.luac", name});
+    ProgramRun run = runProgram(compiler, args, dir.path());
+    Compiled c;
+    c.Ok = run.Status == 0;
+    c.Message = run.Err.empty() ? run.Out : run.Err;
+    if (run.Status == 127 && c.Message.empty()) c.Message = "cannot run " + compiler;
+    if (c.Ok) c.Chunk = readFileBytes(dir.file("out.luac"));
+    return c;
+}
+
+std::string listLua40(const std::string& compiler, const std::string& chunk) {
+    TempDir dir;
+    writeFileBytes(dir.file("in.luac"), chunk);
+    ProgramRun run = runProgram(compiler, {"-l", "-p", "in.luac"}, dir.path());
+    if (run.Status != 0) return "(no listing: " + run.Err + ")";
+    static const std::regex address(" at 0x[0-9a-fA-F]+|\t; 0x[0-9a-fA-F]+");
+    return std::regex_replace(run.Out, address, "");
+}
+
+}  // namespace lua40test
