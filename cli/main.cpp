@@ -218,19 +218,23 @@ int cmdExtract(const Args& a) {
     if (a.positional.size() < 2) throw UsageError{"extract needs an archive and at least one node key"};
     Loaded l;
     if (int status = loadForExtract(l, a)) return status;
-    clsZlib oZlib;
+    // Save Selected of each node, all in one run, so that their entries are copied
+    // in parallel; the report is the one of the runs one after another.
     int status = 0;
+    ExtractPlan plan;
     for (std::size_t k = 1; k < a.positional.size(); ++k) {
         const int node = l.tree.find(a.positional[k]);
         if (node == 0) {
             status = fail("no tree node has the key " + a.positional[k]);
             continue;
         }
-        try {
-            ExtractSelected(l.events, l.sga, l.tree, l.path, node, oZlib);
-        } catch (const platform::AppError& e) {
-            return fail(e.what());
-        }
+        plan.append(PlanSgaExtractSelected(l.sga, l.tree, node));
+    }
+    clsZlib oZlib;
+    try {
+        RunSgaExtractPlan(plan, l.events, l.sga, l.path, oZlib, a.threads);
+    } catch (const platform::AppError& e) {
+        return fail(e.what());
     }
     return l.events.MessagesShown ? 1 : status;
 }
@@ -245,7 +249,7 @@ int cmdExtractAll(const Args& a) {
     };
     clsZlib oZlib;
     try {
-        ExtractAll(l.events, l.sga, l.tree, l.path, oZlib);
+        ExtractAll(l.events, l.sga, l.tree, l.path, oZlib, a.threads);
     } catch (const platform::AppError& e) {
         bar.finish();
         return fail(e.what());

@@ -50,6 +50,7 @@ struct EntryStep {
     std::string Text;        // its path inside the archive: names it in lines and on disk
     std::string Root;        // the output root, a disk path ending in the separator
     std::int64_t Bytes = 0;  // its real size, for progress
+    std::int64_t Stored = 0;  // its stored size: with Bytes, what copying it holds in memory
 };
 
 struct PlanStep {
@@ -101,15 +102,19 @@ struct ExtractPlan {
     void entry(EntryStep step);
     void progress(int step);
     void checkpoint();
+    // The steps of other after these, as one run: its entries and missing entries
+    // counted in; its debug file, last step and Nothing taken where these have none.
+    void append(ExtractPlan other);
 };
 
-// Copies the entries of one archive.
+// Copies the entries of one archive, from several threads at once.
 class EntrySource {
 public:
     virtual ~EntrySource() = default;
     // Copies one entry to ArchivePathToDisk(step.Root, step.Text): replaced only when
     // the entry is complete and sound. Throws IoError when the archive cannot be read
-    // or the output cannot be written.
+    // or the output cannot be written. Called from any thread, for different entries
+    // at once.
     virtual EntryResult copy(const EntryStep& step) = 0;
 };
 
@@ -123,6 +128,9 @@ struct RunOptions {
     std::function<ReplaceAnswer(const std::string& diskPath)> AskReplace;
     // Set from any thread: the run stops before its next entry.
     const std::atomic<bool>* Cancel = nullptr;
+    // Threads that copy entries (0: platform::defaultThreadCount()). The events, their
+    // order and the outcome do not depend on it.
+    int Threads = 0;
 };
 
 // What a run came to.
@@ -149,5 +157,13 @@ using SourceOpener = std::function<std::unique_ptr<EntrySource>()>;
 // starts the debug file, then runs the steps in order, reporting to events. Never
 // throws for what the run meets (input and output errors, Cancel): the outcome says
 // how it ended, and the archive and the debug file are closed on every path.
+//
+// Entries are copied by a pool of options.Threads threads, ahead of the steps the
+// events come from, within a memory budget (an entry larger than it is copied alone):
+// every event still comes in plan order, on the calling thread, exactly as one thread
+// gives it. The directories an entry goes to are created (in plan order, their lines
+// kept for their turn) before the entry is copied. A run that stops (an error, Cancel)
+// stops starting entries and waits for those being copied; the entries written ahead
+// of the stop count as written.
 ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open, ViewerEvents& events,
                               const RunOptions& options = {});
