@@ -21,12 +21,11 @@ if [ "${1:-}" = "--windows" ]; then
   unset DISPLAY WAYLAND_DISPLAY
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Creating the Wine prefix $WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    start=$SECONDS
-    wine wineboot -i >/dev/null 2>&1
-    wineserver -w
-    echo "Wine prefix created in $((SECONDS - start)) s"
   fi
+  start=$SECONDS
+  source "$TARROCK_ROOT/cmake/wine_prefix.sh"
+  tarrock_wine_prefix
+  [ $((SECONDS - start)) -lt 2 ] || echo "Wine prefix made ready in $((SECONDS - start)) s"
   # One Wine server for the whole run, so that each test program starts quickly. Its
   # helper processes start here, detached from the build's and CTest's output pipes
   # (which they would otherwise hold open until the server ends).

@@ -18,6 +18,10 @@ struct Directory::Impl {
 #ifdef _WIN32
 // The system's text for an error code, without its closing period and line break.
 std::string systemErrorText(unsigned long code);
+
+// A FILETIME counts 100 ns ticks from 1601; 1970 comes this many seconds later.
+inline constexpr long long kFileTimeEpochOffset = 11644473600LL;
+inline constexpr long long kFileTimeTicksPerSecond = 10000000LL;
 #endif
 
 }  // namespace platform

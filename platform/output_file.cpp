@@ -171,6 +171,14 @@ std::string closeHandle(std::intptr_t handle) {
     return CloseHandle(asHandle(handle)) ? std::string() : systemErrorText(GetLastError());
 }
 
+std::string setModificationTimeOf(std::intptr_t handle, std::int64_t secondsSince1970) {
+    const auto ticks = static_cast<std::uint64_t>((secondsSince1970 + kFileTimeEpochOffset) * kFileTimeTicksPerSecond);
+    FILETIME written;
+    written.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+    written.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return SetFileTime(asHandle(handle), nullptr, nullptr, &written) ? std::string() : systemErrorText(GetLastError());
+}
+
 std::string renameOver(const Directory& dir, const std::string& from, const std::string& to) {
     if (MoveFileExA(dir.pathOf(from).c_str(), dir.pathOf(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
     return systemErrorText(GetLastError());
@@ -267,6 +275,15 @@ std::string closeHandle(std::intptr_t handle) {
     return ::close(static_cast<int>(handle)) == 0 ? std::string() : std::strerror(errno);
 }
 
+std::string setModificationTimeOf(std::intptr_t handle, std::int64_t secondsSince1970) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+    times[1].tv_sec = static_cast<time_t>(secondsSince1970);
+    times[1].tv_nsec = 0;
+    return ::futimens(static_cast<int>(handle), times) == 0 ? std::string() : std::strerror(errno);
+}
+
 std::string renameOver(const Directory& dir, const std::string& from, const std::string& to) {
     const int fd = dir.impl().Fd;
     return ::renameat(fd, from.c_str(), fd, to.c_str()) == 0 ? std::string() : std::strerror(errno);
@@ -350,12 +367,21 @@ void OutputFile::close() {
     }
     const std::intptr_t handle = handle_;
     handle_ = -1;
-    std::string error = closeHandle(handle);
-    if (error.empty()) error = renameOver(dir_, temporary_, name_);
+    std::string error;
+    if (modificationTime_) {
+        error = setModificationTimeOf(handle, *modificationTime_);
+        if (!error.empty()) error = "cannot set its modification time: " + error;
+    }
+    const std::string closed = closeHandle(handle);
+    if (error.empty() && !closed.empty()) error = "cannot replace: " + closed;
+    if (error.empty()) {
+        const std::string renamed = renameOver(dir_, temporary_, name_);
+        if (!renamed.empty()) error = "cannot replace: " + renamed;
+    }
     if (!error.empty()) {
         removeAt(dir_, temporary_);
         temporary_.clear();
-        throw IoError(path_, "cannot replace: " + error);
+        throw IoError(path_, error);
     }
     temporary_.clear();
 }

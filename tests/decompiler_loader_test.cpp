@@ -11,7 +11,7 @@
 #include "corvane.h"
 #include "decompile.h"
 #include "listing.h"
-#include "opcodes.h"
+#include "opcode_table.h"
 #include "decompiler_chunk_writer.h"
 #include "temp_dir.h"
 

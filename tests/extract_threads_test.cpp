@@ -96,10 +96,11 @@ protected:
         ASSERT_TRUE(ReadSgaArchive(loading, catalogue_, tree_, archive_));
     }
 
-    // Extract all with threads threads into a fresh folder; prepare may plant things
-    // there first, and trail may stop the run.
+    // Extract all (or plan) with threads threads into a fresh folder; prepare may
+    // plant things there first, and arm may stop the run.
     ExtractRun extractAll(int threads, const std::function<void()>& prepare = {},
-                   const std::function<void(EventTrail&, std::atomic<bool>&)>& arm = {}) {
+                          const std::function<void(EventTrail&, std::atomic<bool>&)>& arm = {},
+                          const ExtractPlan* plan = nullptr) {
         const std::string folder = dir_.file("out" + std::to_string(threads) + "-" + std::to_string(++runs_));
         fs::create_directory(folder);
         const std::string old = fs::current_path().string();
@@ -114,7 +115,7 @@ protected:
         clsZlib oZlib;
         ExtractRun r;
         r.Outcome = RunExtractPlan(
-            PlanSgaExtractAll(catalogue_, tree_, archive_),
+            plan ? *plan : PlanSgaExtractAll(catalogue_, tree_, archive_),
             [&] { return std::make_unique<SgaEntrySource>(catalogue_, archive_, oZlib); }, events, options);
         fs::current_path(old);
         r.Trail = events.Trail;
@@ -177,4 +178,17 @@ TEST_F(ExtractThreadsTest, CancelStopsAtTheSameCheckpoint) {
         EXPECT_EQ(many.Trail, one.Trail) << threads << " threads";
         EXPECT_TRUE(many.Outcome.Cancelled);
     }
+}
+
+// Save Selected of many nodes as one run (each preparing the output root again): the
+// report of the runs one after another.
+TEST_F(ExtractThreadsTest, SelectedNodesInOneRunReportAsOneAfterAnother) {
+    ExtractPlan plan;
+    for (int n = 1; n <= tree_.count(); n += 3) plan.append(PlanSgaExtractSelected(catalogue_, tree_, n));
+    const ExtractRun one = extractAll(1, {}, {}, &plan);
+    EXPECT_GT(one.Outcome.Written, 50);
+    const ExtractRun many = extractAll(8, {}, {}, &plan);
+    EXPECT_EQ(many.Trail, one.Trail);
+    EXPECT_TRUE(many.Files == one.Files);
+    EXPECT_EQ(many.Outcome.summary(), one.Outcome.summary());
 }

@@ -18,3 +18,22 @@ if(WIN32)
   # Both create the decompiler class; the registration of one must not meet the other.
   set_tests_properties(test_com_windows test_com PROPERTIES RESOURCE_LOCK decompiler_class_registration)
 endif()
+
+if(WIN32)
+  # The Windows API windows, driven through their messages (Wine's null display driver
+  # when there is no display).
+  add_library(win32_test_support STATIC win32_support/win32_driver.cpp)
+  target_include_directories(win32_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/win32_support)
+  target_link_libraries(win32_test_support PUBLIC platform_ui_win32)
+
+  tarrock_add_test(test_win32_about SOURCES win32_about_test.cpp
+                   LIBS viewer_shell_win32 tarrock_win32_resources win32_test_support)
+  tarrock_program_version(test_win32_about 1 6 0)
+endif()
+
+if(WIN32)
+  tarrock_add_test(test_win32_frm_main SOURCES win32_frm_main_test.cpp
+                   LIBS mirelund_window_win32 mirelund_win32_resources win32_test_support corvane_interface)
+  tarrock_program_version(test_win32_frm_main 2 0 0)
+  add_dependencies(test_win32_frm_main corvane_backend)
+endif()

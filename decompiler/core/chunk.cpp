@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "opcodes.h"
+#include "opcode_table.h"
 
 namespace corvane {
 
@@ -205,6 +205,7 @@ void loadFunction(Reader& in, Function& f, int depth) {
     for (Function& g : f.functions) loadFunction(in, g, depth + 1);
     size_t codeAt = in.offset();
     n = in.count("instruction count", 4);
+    f.codeOffset = codeAt + 4;
     f.code.resize(n);
     for (uint32_t& i : f.code) i = in.u32("instruction");
 
@@ -221,24 +222,18 @@ void loadFunction(Reader& in, Function& f, int depth) {
             damaged("instruction " + std::to_string(pc + 1) + ": " + what, where);
         };
         if (op >= OP_COUNT) bad("unknown opcode " + std::to_string(op));
-        switch (op) {
-        case OP_PUSHSTRING: case OP_GETGLOBAL: case OP_SETGLOBAL: case OP_GETDOTTED:
-        case OP_PUSHSELF:
-            if (size_t(argU(i)) >= f.strings.size())
-                bad(std::string(opInfo[op].name) + " string " + std::to_string(argU(i)) +
-                    " of " + std::to_string(f.strings.size()));
+        auto index = [&](size_t value, size_t count, const char* what) {
+            if (value >= count)
+                bad(std::string(opInfo[op].name) + " " + what + " " + std::to_string(value) +
+                    " of " + std::to_string(count));
+        };
+        switch (opInfo[op].operand) {
+        case Operand::StringValue: case Operand::Name:
+            index(size_t(argU(i)), f.strings.size(), "string");
             break;
-        case OP_PUSHNUM: case OP_PUSHNEGNUM:
-            if (size_t(argU(i)) >= f.numbers.size())
-                bad(std::string(opInfo[op].name) + " number " + std::to_string(argU(i)) +
-                    " of " + std::to_string(f.numbers.size()));
-            break;
-        case OP_CLOSURE:
-            if (size_t(argA(i)) >= f.functions.size())
-                bad("CLOSURE function " + std::to_string(argA(i)) + " of " +
-                    std::to_string(f.functions.size()));
-            break;
-        case OP_GETLOCAL: case OP_SETLOCAL: case OP_GETINDEXED:
+        case Operand::Number: index(size_t(argU(i)), f.numbers.size(), "number"); break;
+        case Operand::Function: index(size_t(argA(i)), f.functions.size(), "function"); break;
+        case Operand::LocalSlot:
             if (argU(i) >= f.maxStackSize)
                 bad(std::string(opInfo[op].name) + " slot " + std::to_string(argU(i)) +
                     " beyond stack size " + std::to_string(f.maxStackSize));

@@ -51,6 +51,7 @@ struct Function {
     std::vector<uint32_t> code;
     std::vector<int> lines;          // line of every instruction (empty when stripped)
     size_t offset = 0;               // where the function begins in the file
+    size_t codeOffset = 0;           // where its first instruction is in the file
 };
 
 struct Chunk {

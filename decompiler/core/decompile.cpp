@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "opcodes.h"
+#include "opcode_table.h"
 
 namespace corvane {
 
@@ -554,44 +554,13 @@ void FunctionDecompiler::computeDepths() {
         depthBefore_[pc] = d;
         uint32_t i = f_.code[pc];
         int o = opOf(i);
-        int next = pc + 1;
-        switch (o) {
-        case OP_END: case OP_RETURN: case OP_TAILCALL: break;
-        case OP_CALL: add(next, argA(i) + (argB(i) == 255 ? 1 : argB(i))); break;
-        case OP_PUSHNIL: add(next, d + argU(i)); break;
-        case OP_POP: add(next, d - argU(i)); break;
-        case OP_PUSHINT: case OP_PUSHSTRING: case OP_PUSHNUM: case OP_PUSHNEGNUM:
-        case OP_PUSHUPVALUE: case OP_GETLOCAL: case OP_GETGLOBAL: case OP_PUSHSELF:
-        case OP_CREATETABLE:
-            add(next, d + 1);
-            break;
-        case OP_GETTABLE: case OP_SETLOCAL: case OP_SETGLOBAL: case OP_ADD: case OP_SUB:
-        case OP_MULT: case OP_DIV: case OP_POW:
-            add(next, d - 1);
-            break;
-        case OP_SETTABLE: case OP_SETLIST: add(next, d - argB(i)); break;
-        case OP_SETMAP: add(next, d - 2 * argU(i)); break;
-        case OP_CONCAT: add(next, d - argU(i) + 1); break;
-        case OP_CLOSURE: add(next, d - argB(i) + 1); break;
-        case OP_JMPNE: case OP_JMPEQ: case OP_JMPLT: case OP_JMPLE: case OP_JMPGT: case OP_JMPGE:
-            add(next, d - 2);
-            add(jumpTarget(pc), d - 2);
-            break;
-        case OP_JMPT: case OP_JMPF:
-            add(next, d - 1);
-            add(jumpTarget(pc), d - 1);
-            break;
-        case OP_JMPONT: case OP_JMPONF:
-            add(next, d - 1);
-            add(jumpTarget(pc), d);
-            break;
-        case OP_JMP: add(jumpTarget(pc), d); break;
-        case OP_PUSHNILJMP: add(pc + 2, d + 1); break;
-        case OP_FORPREP: add(next, d); add(jumpTarget(pc), d - 3); break;
-        case OP_FORLOOP: case OP_LFORLOOP: add(next, d - 3); add(jumpTarget(pc), d); break;
-        case OP_LFORPREP: add(next, d + 2); add(jumpTarget(pc), d - 1); break;
-        default: add(next, d); break;
+        if (o == OP_END || o == OP_RETURN || o == OP_TAILCALL) continue;
+        if (o == OP_PUSHNILJMP) {
+            add(pc + 2, depthAtTarget(i, d));
+            continue;
         }
+        if (o != OP_JMP) add(pc + 1, depthAfter(i, d));
+        if (isJump(o)) add(corvane::jumpTarget(i, pc), depthAtTarget(i, d));
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "opcodes.h"
+#include "opcode_table.h"
 
 namespace corvane {
 
@@ -61,33 +61,25 @@ void listFunction(const Function& f, bool isMain, std::string& out) {
             out += "[" + std::to_string(f.lines[pc]) + "]\t";
         std::snprintf(buf, sizeof buf, "%-11s\t", info.name);
         out += buf;
-        switch (info.args) {
-        case ArgKind::None: break;
-        case ArgKind::U: out += std::to_string(argU(i)); break;
-        case ArgKind::S: out += std::to_string(argS(i)); break;
-        case ArgKind::AB: out += std::to_string(argA(i)) + " " + std::to_string(argB(i)); break;
+        switch (info.form) {
+        case ArgForm::None: break;
+        case ArgForm::U: out += std::to_string(argU(i)); break;
+        case ArgForm::S: out += std::to_string(argS(i)); break;
+        case ArgForm::AB: out += std::to_string(argA(i)) + " " + std::to_string(argB(i)); break;
         }
-        switch (op) {
-        case OP_PUSHSTRING:
+        switch (info.operand) {
+        case Operand::StringValue:
             out += "\t; ";
             appendQuoted(out, f.strings[argU(i)]);
             break;
-        case OP_GETGLOBAL: case OP_SETGLOBAL: case OP_GETDOTTED: case OP_PUSHSELF:
-            out += "\t; " + f.strings[argU(i)];
+        case Operand::Name: out += "\t; " + f.strings[argU(i)]; break;
+        case Operand::Number: out += "\t; " + listingNumber(f.numbers[argU(i)]); break;
+        case Operand::LocalSlot:
+            if (const std::string* name = localName(f, argU(i), int(pc))) out += "\t; " + *name;
             break;
-        case OP_PUSHNUM: case OP_PUSHNEGNUM:
-            out += "\t; " + listingNumber(f.numbers[argU(i)]);
-            break;
-        case OP_GETLOCAL: case OP_SETLOCAL: case OP_GETINDEXED:
-            if (const std::string* name = localName(f, argU(i), int(pc)))
-                out += "\t; " + *name;
-            break;
-        case OP_CLOSURE:
-            out += "\t; <function>";
-            break;
-        default:
-            if (isJump(op)) out += "\t; to " + std::to_string(long(pc) + 2 + argS(i));
-            break;
+        case Operand::Function: out += "\t; <function>"; break;
+        case Operand::Jump: out += "\t; to " + std::to_string(long(pc) + 2 + argS(i)); break;
+        default: break;
         }
         out += '\n';
     }

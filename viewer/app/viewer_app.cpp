@@ -3,6 +3,7 @@
 #include "desktop.h"
 #include "errors.h"
 #include "extract.h"
+#include "extract_archive.h"
 #include "fs.h"
 #include "hw1_reader.h"
 #include "output_path.h"
@@ -115,10 +116,9 @@ std::string ViewerApp::title() const {
     return t;
 }
 
-bool ViewerApp::isFileNode(int node) const {
-    if (!sgaShown() || node < 1 || node > tree_.count()) return false;
-    return tree_.node(node).Key.find('\\') != std::string::npos;
-}
+ShownArchive ViewerApp::shownArchive() const { return {kind_, catalogues_, tree_, sArchivePath}; }
+
+bool ViewerApp::isFileNode(int node) const { return shown_ && IsFileNode(shownArchive(), node); }
 
 bool ViewerApp::enabled(Command command) const {
     switch (command) {
@@ -128,7 +128,7 @@ bool ViewerApp::enabled(Command command) const {
     case Command::OpenSga: return !running_;
     case Command::SaveSelected:
     case Command::SaveAll: return !running_ && saveCommandsOn_;
-    case Command::ExtractTo: return !running_ && sgaShown();
+    case Command::ExtractTo: return !running_ && shown_;
     case Command::OpenEntry: return !running_ && isFileNode(current_);
     case Command::Cancel: return running_;
     case Command::DebugToFile:
@@ -167,7 +167,7 @@ void ViewerApp::run(Command command) {
             view_.chooseFolder({"Extract to", setting(kSettingExtractFolder)});
         if (!folder || folder->empty()) return;
         setSetting(kSettingExtractFolder, *folder);
-        return startExtract(command, PlanSgaExtractTo(catalogues_.Sga, tree_, selected_, *folder));
+        return startExtract(command, PlanExtractTo(shownArchive(), selected_, *folder));
     }
     case Command::OpenEntry: {
         std::string folder;
@@ -177,7 +177,7 @@ void ViewerApp::run(Command command) {
             return view_.showMessage(platform::pathToAnsi(e.path()) + ": " + e.reason());
         }
         privateFolders_.push_back(folder);
-        ExtractPlan plan = PlanSgaExtractTo(catalogues_.Sga, tree_, {current_}, folder);
+        ExtractPlan plan = PlanExtractTo(shownArchive(), {current_}, folder);
         std::string file;
         for (const PlanStep& s : plan.Steps)
             if (s.What == PlanStep::Kind::Entry) file = ArchivePathToDisk(s.Entry.Root, s.Entry.Text).Path;
@@ -229,7 +229,8 @@ void ViewerApp::openArchive(const std::string& path) {
     sArchivePath = shown_ ? path : std::string();
     if (shown_) {
         kind_ = lastLoad_.Kind;
-        // HW1 archives are listed only; what an SGA load read can be extracted.
+        // The Save buttons are for SGA archives only (a Homeworld 1 archive is
+        // extracted through Extract to... and Open).
         saveCommandsOn_ = kind_ == ArchiveKind::Sga;
         recent_.add(path);
     }
@@ -283,7 +284,8 @@ void ViewerApp::startExtract(Command command, ExtractPlan plan, std::string open
     runningCommand_ = command;
     openAfter_ = std::move(openAfter);
     view_.commandsChanged();
-    worker_ = std::thread([this, command, plan = std::move(plan)] {
+    SourceOpener open = EntrySourceOpener(shownArchive(), oZlib);
+    worker_ = std::thread([this, command, plan = std::move(plan), open = std::move(open)] {
         QueuedEvents events(*this);
         RunOptions options;
         options.Cancel = &cancel_;
@@ -295,10 +297,7 @@ void ViewerApp::startExtract(Command command, ExtractPlan plan, std::string open
                 post(std::move(q));
                 return answer.get();
             };
-        const SgaCatalogue& catalogue = catalogues_.Sga;
-        const std::string archive = sArchivePath;
-        ExtractOutcome outcome = RunExtractPlan(
-            plan, [&] { return std::make_unique<SgaEntrySource>(catalogue, archive, oZlib); }, events, options);
+        ExtractOutcome outcome = RunExtractPlan(plan, open, events, options);
         {
             std::lock_guard lock(mutex_);
             finishedOutcome_ = std::move(outcome);

@@ -23,6 +23,7 @@
 
 #include "catalogue.h"
 #include "cls_zlib.h"
+#include "extract_archive.h"
 #include "extract_plan.h"
 #include "keyed_tree.h"
 #include "load_archive.h"
@@ -187,6 +188,7 @@ private:
     void finish();
     void post(Queued item);
     bool isFileNode(int node) const;
+    ShownArchive shownArchive() const;
     bool sgaShown() const { return shown_ && kind_ == ArchiveKind::Sga; }
 
     ViewerView& view_;

@@ -159,14 +159,14 @@ SgaEntrySource::SgaEntrySource(const SgaCatalogue& catalogue, const std::string&
     readers_.take();  // opens the archive now: a missing one fails the run before it starts
 }
 
-EntryResult SgaEntrySource::copy(const EntryStep& step) {
+EntryResult SgaEntrySource::copy(const EntryStep& step, OutputRoots& roots) {
     EntryResult r;
     auto skip = [&](const std::string& why) {
         r.Status = EntryStatus::Skipped;
         r.Lines.push_back({ReportLine::To::Log, "Skipped entry " + num(step.Index) + " " + step.Text + ": " + why});
         return r;
     };
-    const OutputPath out = ArchivePathToDisk(step.Root, step.Text);
+    const OutputTree::Place out = roots.place(step.Root, step.Text);
     if (!out.ok()) return skip(out.Refusal);
 
     const auto reader = readers_.take();
@@ -185,7 +185,7 @@ EntryResult SgaEntrySource::copy(const EntryStep& step) {
         r.Lines.push_back({ReportLine::To::Log, line});
         return r;
     }
-    platform::writeFileReplacing(out.Path, reader->Buffer.data(), reader->Buffer.size());
+    platform::writeFileReplacing(out.Dir, out.Name, reader->Buffer.data(), reader->Buffer.size());
     return r;
 }
 
@@ -195,7 +195,10 @@ EntryStep SgaEntryStep(const SgaCatalogue& catalogue, int i, std::string p, std:
     s.Text = std::move(p);
     s.Root = std::move(root);
     s.Bytes = std::max(catalogue.Files[i].UncompressedSize, 0);
-    s.Stored = std::max(catalogue.Files[i].CompressedSize, 0);
+    const SgaFile& f = catalogue.Files[i];
+    s.Memory = std::max(f.CompressedSize, 0);
+    if (f.CompressedSize != f.UncompressedSize)
+        s.Memory += std::min(clsZlib::maxInflatedLength(s.Memory), static_cast<std::int64_t>(s.Bytes));
     return s;
 }
 
@@ -305,55 +308,28 @@ ExtractPlan PlanSgaExtractTo(const SgaCatalogue& catalogue, const platform::Keye
         plan.Nothing = kNoArchiveLine;
         return plan;
     }
-    std::string root = folder;
-    if (root.empty() || root.back() != platform::kPathSeparator) root.push_back(platform::kPathSeparator);
-
-    // Marks the chosen nodes; a node below a chosen one is chosen with it.
-    std::vector<char> chosen(static_cast<std::size_t>(tree.count()) + 1, 0);
-    bool any = false;
-    for (int n : nodes)
-        if (n >= 1 && n <= tree.count()) chosen[n] = any = true;
-    if (!any)
-        for (int n : tree.topLevel()) chosen[n] = true;
-
-    // Tree order, depth first, without recursion.
-    std::vector<std::string> directories;
-    std::unordered_set<std::string> seen;
-    std::vector<EntryStep> entries;
-    std::vector<std::pair<int, bool>> stack;  // node, chosen through an ancestor
-    for (auto it = tree.topLevel().rbegin(); it != tree.topLevel().rend(); ++it) stack.push_back({*it, false});
-    while (!stack.empty()) {
-        const auto [n, inherited] = stack.back();
-        stack.pop_back();
+    return PlanExtractNodesTo(tree, nodes, folder, [&](int n) {
+        NodeTarget t;
         const platform::KeyedTree::Node& node = tree.node(n);
-        const bool on = inherited || chosen[n];
-        if (on) {
-            const std::optional<std::string> part = directoryPart(catalogue, node.Key);
-            const int entry = entryOfNode(catalogue, node);
-            if (part && entry >= 0) {
-                std::string dir = *part;
-                if (!dir.empty()) dir.pop_back();
-                if (!dir.empty() && seen.insert(dir).second) directories.push_back(dir);
-                entries.push_back(SgaEntryStep(catalogue, entry, *part + node.Text, root));
-            } else if (const std::string* path = directoryOfNode(catalogue, node.Key)) {
-                if (seen.insert(*path).second) directories.push_back(*path);
-            }
+        const std::optional<std::string> part = directoryPart(catalogue, node.Key);
+        const int entry = entryOfNode(catalogue, node);
+        if (part && entry >= 0) {
+            t.What = NodeTarget::Kind::Entry;
+            t.Entry = SgaEntryStep(catalogue, entry, *part + node.Text, std::string());
+        } else if (const std::string* path = directoryOfNode(catalogue, node.Key)) {
+            t.What = NodeTarget::Kind::Directory;
+            t.Directory = *path;
         }
-        for (auto c = node.Children.rbegin(); c != node.Children.rend(); ++c) stack.push_back({*c, on});
-    }
+        return t;
+    });
+}
 
-    plan.OpensArchive = true;
-    plan.line("Extracting to: " + platform::pathToAnsi(folder));
-    plan.dataDirectory(folder);
-    for (std::string& d : directories) plan.directory(root, std::move(d), ShowAs::ArchivePath);
-    plan.LastStep = std::max<int>(static_cast<int>(entries.size()), 1);
-    plan.progress(0);
-    int done = 0;
-    for (EntryStep& e : entries) {
-        plan.entry(std::move(e));
-        plan.progress(++done);
-    }
-    return plan;
+std::vector<int> SgaFileNodes(const platform::KeyedTree& tree, const std::vector<int>& nodes) {
+    std::vector<int> out;
+    ForChosenNodes(tree, nodes, [&](int n) {
+        if (tree.node(n).Key.find('\\') != std::string::npos) out.push_back(n);
+    });
+    return out;
 }
 
 ExtractOutcome RunSgaExtractPlan(const ExtractPlan& plan, ViewerEvents& events, const SgaCatalogue& catalogue,

@@ -41,15 +41,16 @@ int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i
 // Entry copy for the entries of one SGA archive, opened by the constructor (IoError
 // when it cannot be). A copied entry is written only when complete and sound; a
 // failed inflation writes nothing and reports "Error: ..." to the debug file and the
-// report; an entry whose path would leave the output root, whose bytes lie outside the
-// archive or whose sizes cannot be honoured is skipped with one report line.
+// report; an entry whose path would leave the output root or go through a link below
+// it (one on disk already), whose bytes lie outside the archive or whose sizes cannot
+// be honoured is skipped with one report line.
 // Copies run on several threads at once: each thread takes a reader of its own (the
 // archive open, a clsZlib, a buffer kept between entries); the first reader inflates
 // through oZlib, the others through a clsZlib of their own.
 class SgaEntrySource : public EntrySource {
 public:
     SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib);
-    EntryResult copy(const EntryStep& step) override;
+    EntryResult copy(const EntryStep& step, OutputRoots& roots) override;
 
 private:
     struct Reader {
@@ -85,6 +86,9 @@ ExtractPlan PlanSgaExtractAll(const SgaCatalogue& catalogue, const platform::Key
 // each once, with progress after each.
 ExtractPlan PlanSgaExtractTo(const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
                              const std::vector<int>& nodes, const std::string& folder);
+
+// The SGA file nodes among nodes and below them, in tree order, each once.
+std::vector<int> SgaFileNodes(const platform::KeyedTree& tree, const std::vector<int>& nodes);
 
 // Runs plan on the entries of the SGA archive at sArchivePath, copying entries on
 // threads threads (0: the default count). Rethrows what stopped the run (IoError when

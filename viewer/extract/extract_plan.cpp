@@ -19,31 +19,24 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string plural(long long n, const char* one, const char* many) { return num(n) + " " + (n == 1 ? one : many); }
 
-// Creates every missing level of the directory rel below root, outermost first, with
-// one "Creating directory: " line each, appended to lines as it goes. A path that may
-// not be written below root is not created: one line names it. Returns true when a
-// level was created. Throws IoError when a level cannot be created (lines then hold
-// those of the levels created before it).
-bool createDirectoryLevels(std::vector<std::string>& lines, const std::string& root, std::string_view rel,
-                           ShowAs show) {
+// Creates every missing level of the directory rel below the output root root,
+// outermost first, with one "Creating directory: " line each (unless lines is false)
+// appended to out as it goes. A path that may not be written below root, or only
+// through a link, is not created: one line names it. Returns true when a level was
+// created. Throws IoError when a level cannot be created (out then holds the lines of
+// the levels created before it).
+bool createDirectoryLevels(std::vector<std::string>& out, OutputRoots& roots, const std::string& root,
+                           std::string_view rel, ShowAs show, bool lines) {
     while (!rel.empty() && isSeparator(rel.back())) rel.remove_suffix(1);
-    const OutputPath whole = ArchivePathToDisk(root, rel);
-    if (!whole.ok()) {
-        lines.push_back("Skipped directory " + std::string(rel) + ": " + whole.Refusal);
-        return false;
-    }
     bool created = false;
-    for (std::size_t end = 0; end <= rel.size(); ++end) {
-        if (end < rel.size() && !isSeparator(rel[end])) continue;
-        const std::string_view level = rel.substr(0, end);
-        if (level.empty() || isSeparator(level.back())) continue;  // a doubled separator: the same level
-        const std::string disk = end == rel.size() ? whole.Path : ArchivePathToDisk(root, level).Path;
-        if (platform::directoryExists(disk)) continue;
-        lines.push_back("Creating directory: " +
-                        (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
-        platform::createDirectory(disk);
+    std::string refusal;
+    roots.directory(root, rel, true, refusal, [&](std::string_view level, const std::string& disk) {
+        if (lines)
+            out.push_back("Creating directory: " +
+                          (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
         created = true;
-    }
+    });
+    if (!refusal.empty()) out.push_back("Skipped directory " + std::string(rel) + ": " + refusal);
     return created;
 }
 
@@ -55,17 +48,18 @@ struct DirectoriesDone {
     std::exception_ptr Error;
 };
 
-DirectoriesDone createDirectories(const PlanStep& s) {
+DirectoriesDone createDirectories(const PlanStep& s, OutputRoots& roots, const RunOptions& options) {
     DirectoriesDone d;
     try {
         if (s.What == PlanStep::Kind::DataDirectory) {
-            if (!platform::directoryExists(s.Path)) {
+            std::string refusal;
+            d.Created = roots.prepare(s.Path, s.FollowLink, refusal);
+            if (d.Created && options.DirectoryLines)
                 d.Lines.push_back("Creating directory: " + platform::pathToAnsi(s.Path));
-                platform::createDirectory(s.Path);
-                d.Created = true;
-            }
+            if (!refusal.empty())
+                d.Lines.push_back("Not extracting below " + platform::pathToAnsi(s.Path) + ": it is a link");
         } else {
-            d.Created = createDirectoryLevels(d.Lines, s.Path, s.Text, s.Show);
+            d.Created = createDirectoryLevels(d.Lines, roots, s.Path, s.Text, s.Show, options.DirectoryLines);
         }
     } catch (...) {
         d.Error = std::current_exception();
@@ -75,12 +69,6 @@ DirectoriesDone createDirectories(const PlanStep& s) {
 
 bool createsDirectories(const PlanStep& s) {
     return s.What == PlanStep::Kind::DataDirectory || s.What == PlanStep::Kind::Directory;
-}
-
-// What an entry's copy memory holds: its stored bytes, and its inflated ones.
-std::int64_t copyMemory(const EntryStep& e) {
-    const std::int64_t stored = std::max<std::int64_t>(e.Stored, 0);
-    return stored == e.Bytes ? stored : stored + std::max<std::int64_t>(e.Bytes, 0);
 }
 
 // Bytes of entries being copied ahead of the events at once (their stored and their
@@ -132,7 +120,11 @@ PlanStep& add(std::vector<PlanStep>& steps, PlanStep::Kind kind, std::string tex
 void ExtractPlan::line(std::string text) { add(Steps, PlanStep::Kind::Line, std::move(text)); }
 void ExtractPlan::debugLine(std::string text) { add(Steps, PlanStep::Kind::DebugLine, std::move(text)); }
 void ExtractPlan::status(std::string text) { add(Steps, PlanStep::Kind::Status, std::move(text)); }
-void ExtractPlan::dataDirectory(std::string diskPath) { add(Steps, PlanStep::Kind::DataDirectory).Path = std::move(diskPath); }
+void ExtractPlan::dataDirectory(std::string diskPath, bool followLink) {
+    PlanStep& s = add(Steps, PlanStep::Kind::DataDirectory);
+    s.Path = std::move(diskPath);
+    s.FollowLink = followLink;
+}
 
 void ExtractPlan::directory(std::string root, std::string archivePath, ShowAs show, bool announce) {
     PlanStep& s = add(Steps, PlanStep::Kind::Directory, std::move(archivePath));
@@ -151,15 +143,13 @@ void ExtractPlan::entry(EntryStep step) {
 void ExtractPlan::progress(int step) { add(Steps, PlanStep::Kind::Progress).Step = step; }
 void ExtractPlan::checkpoint() { add(Steps, PlanStep::Kind::Checkpoint); }
 
-void ExtractPlan::append(ExtractPlan other) {
-    Steps.insert(Steps.end(), std::make_move_iterator(other.Steps.begin()), std::make_move_iterator(other.Steps.end()));
-    OpensArchive = OpensArchive || other.OpensArchive;
-    if (DebugFile.empty()) DebugFile = std::move(other.DebugFile);
-    if (LastStep <= 1) LastStep = other.LastStep;
-    EntriesTotal += other.EntriesTotal;
-    BytesTotal += other.BytesTotal;
-    MissingEntries += other.MissingEntries;
-    if (Nothing.empty()) Nothing = std::move(other.Nothing);
+void ExtractPlan::append(ExtractPlan later) {
+    OpensArchive = OpensArchive || later.OpensArchive;
+    EntriesTotal += later.EntriesTotal;
+    BytesTotal += later.BytesTotal;
+    MissingEntries += later.MissingEntries;
+    if (!later.Nothing.empty()) Nothing = Nothing.empty() ? later.Nothing : Nothing + "; " + later.Nothing;
+    Steps.insert(Steps.end(), std::make_move_iterator(later.Steps.begin()), std::make_move_iterator(later.Steps.end()));
 }
 
 bool ExtractOutcome::complete() const {
@@ -171,16 +161,18 @@ std::string ExtractOutcome::summary() const {
     if (!Error.empty()) return "Extraction stopped: " + Error + " (" + done + ")";
     if (Cancelled) return "Extraction cancelled: " + done;
     if (!Nothing.empty() && Entries == 0) return "No file extracted: " + Nothing;
+    std::string s;
     if (Written + Kept == Entries) {
-        std::string s = plural(Written, "file", "files") + " extracted";
+        s = plural(Written, "file", "files") + " extracted";
         if (Kept) s += ", " + plural(Kept, "existing file", "existing files") + " kept";
-        return s;
+    } else {
+        s = done;
+        if (Skipped) s += ", " + num(Skipped) + " skipped";
+        if (Failed) s += ", " + num(Failed) + " failed";
+        if (Kept) s += ", " + num(Kept) + " kept";
+        s += ": see the log";
     }
-    std::string s = done;
-    if (Skipped) s += ", " + num(Skipped) + " skipped";
-    if (Failed) s += ", " + num(Failed) + " failed";
-    if (Kept) s += ", " + num(Kept) + " kept";
-    return s + ": see the log";
+    return Nothing.empty() ? s : s + "; " + Nothing;
 }
 
 ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open, ViewerEvents& events,
@@ -205,6 +197,7 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
         }
         DiagnosticLog log(events);
         if (!plan.DebugFile.empty() && events.debugToFile()) log.startDebugFile(plan.DebugFile, "");
+        OutputRoots roots;
 
         // The steps that create directories run ahead of the events, in plan order, up
         // to the entry about to be copied; their lines wait for their turn.
@@ -214,7 +207,7 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
         auto runAheadTo = [&](std::size_t end) {
             for (; aheadTo < end && !blocked; ++aheadTo)
                 if (createsDirectories(plan.Steps[aheadTo])) {
-                    ahead[aheadTo] = createDirectories(plan.Steps[aheadTo]);
+                    ahead[aheadTo] = createDirectories(plan.Steps[aheadTo], roots, options);
                     blocked = ahead[aheadTo]->Error != nullptr;
                 }
         };
@@ -229,13 +222,13 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
             case PlanStep::Kind::DataDirectory:
             case PlanStep::Kind::Directory: {
                 if (!ahead[i]) {  // not run ahead: run now, and never again
-                    ahead[i] = createDirectories(s);
+                    ahead[i] = createDirectories(s, roots, options);
                     aheadTo = std::max(aheadTo, i + 1);
                 }
                 const DirectoriesDone d = std::move(*ahead[i]);
                 for (const std::string& line : d.Lines) log.sText(line);
                 if (d.Error) std::rethrow_exception(d.Error);
-                if (d.Created && s.Announce) {
+                if (s.What == PlanStep::Kind::Directory && d.Created && s.Announce) {
                     events.status(s.Text);
                     events.checkpoint();
                 }
@@ -269,7 +262,7 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
         platform::ThreadPool pool(platform::threadCountOr(options.Threads));
         platform::forEachInOrder<Copied>(
             pool, entries.size(), kCopyInFlightBytes,
-            [&](std::size_t e) { return copyMemory(plan.Steps[entries[e]].Entry); },
+            [&](std::size_t e) { return plan.Steps[entries[e]].Entry.Memory; },
             [&](std::size_t e) {
                 // About to start entry e. When every entry before it has had its turn
                 // (always on one thread), the steps before it run now, events and all;
@@ -289,7 +282,7 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
                     c.Result.Lines.push_back({ReportLine::To::Log, "Kept the existing file " + plan.Steps[i].Entry.Text});
                 } else {
                     try {
-                        c.Result = source->copy(plan.Steps[i].Entry);
+                        c.Result = source->copy(plan.Steps[i].Entry, roots);
                         if (c.Result.Status == EntryStatus::Written) ++written;
                     } catch (...) {
                         c.Error = std::current_exception();
@@ -336,4 +329,60 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
     }
     outcome.Written = written;
     return outcome;
+}
+
+void ForChosenNodes(const platform::KeyedTree& tree, const std::vector<int>& chosen,
+                    const std::function<void(int node)>& visit) {
+    std::vector<char> marked(static_cast<std::size_t>(tree.count()) + 1, 0);
+    for (int n : chosen)
+        if (n >= 1 && n <= tree.count()) marked[n] = 1;
+    std::vector<std::pair<int, bool>> stack;  // node, chosen through an ancestor
+    for (auto it = tree.topLevel().rbegin(); it != tree.topLevel().rend(); ++it) stack.push_back({*it, false});
+    while (!stack.empty()) {
+        const auto [n, inherited] = stack.back();
+        stack.pop_back();
+        const bool on = inherited || marked[n];
+        if (on) visit(n);
+        const auto& children = tree.node(n).Children;
+        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back({*c, on});
+    }
+}
+
+ExtractPlan PlanExtractNodesTo(const platform::KeyedTree& tree, const std::vector<int>& nodes,
+                               const std::string& folder, const std::function<NodeTarget(int node)>& target) {
+    ExtractPlan plan;
+    std::string root = folder;
+    if (root.empty() || root.back() != platform::kPathSeparator) root.push_back(platform::kPathSeparator);
+
+    const bool any = std::any_of(nodes.begin(), nodes.end(), [&](int n) { return n >= 1 && n <= tree.count(); });
+    std::vector<std::string> directories;
+    std::unordered_set<std::string> seen;
+    std::vector<EntryStep> entries;
+    ForChosenNodes(tree, any ? nodes : tree.topLevel(), [&](int n) {
+        NodeTarget t = target(n);
+        if (t.What == NodeTarget::Kind::Entry) {
+            const std::size_t last = t.Entry.Text.rfind('\\');
+            if (last != std::string::npos && last > 0) {
+                std::string dir = t.Entry.Text.substr(0, last);
+                if (seen.insert(dir).second) directories.push_back(std::move(dir));
+            }
+            t.Entry.Root = root;
+            entries.push_back(std::move(t.Entry));
+        } else if (t.What == NodeTarget::Kind::Directory) {
+            if (seen.insert(t.Directory).second) directories.push_back(std::move(t.Directory));
+        }
+    });
+
+    plan.OpensArchive = true;
+    plan.line("Extracting to: " + platform::pathToAnsi(folder));
+    plan.dataDirectory(folder, true);
+    for (std::string& d : directories) plan.directory(root, std::move(d), ShowAs::ArchivePath);
+    plan.LastStep = std::max<int>(static_cast<int>(entries.size()), 1);
+    plan.progress(0);
+    int done = 0;
+    for (EntryStep& e : entries) {
+        plan.entry(std::move(e));
+        plan.progress(++done);
+    }
+    return plan;
 }

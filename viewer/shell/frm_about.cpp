@@ -1,5 +1,6 @@
 #include "frm_about.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,12 +13,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fs.h"
+#include "about_box.h"
 #include "message_box.h"
 #include "program_start.h"
 #include "registry.h"
 #include "text.h"
-#include "version.h"
 
 namespace {
 
@@ -31,22 +31,6 @@ int px(int twips) { return (twips * 2 + 15) / 30; }
 QRect twipRect(int left, int top, int width, int height) { return QRect(px(left), px(top), px(width), px(height)); }
 
 QString ansi(const std::string& text) { return QString::fromStdString(platform::ansiToUtf8(text)); }
-
-// An ANSI text naming a disk path, as the file system's bytes and as a QString.
-std::string nativeBytes(const std::string& ansiPath) {
-#ifdef _WIN32
-    return ansiPath;
-#else
-    return platform::ansiToUtf8(ansiPath);
-#endif
-}
-QString ansiPath(const std::string& path) {
-#ifdef _WIN32
-    return QString::fromLocal8Bit(path);
-#else
-    return ansi(path);
-#endif
-}
 
 // The program's picture: an archive crate with a small tree on its face.
 QPixmap aboutPicture(int size) {
@@ -114,7 +98,7 @@ frmAbout::frmAbout() : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialo
                                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setWindowTitle("About Tarrock");
+    setWindowTitle(kAboutCaption);
     setFixedSize(px(6735), px(3630));
     QFont face = font();
     face.setPointSizeF(8);
@@ -124,7 +108,7 @@ frmAbout::frmAbout() : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialo
     picIcon->setGeometry(twipRect(240, 240, 780, 780));
     picIcon->setPixmap(aboutPicture(picIcon->width()));
 
-    Text1 = new QLineEdit("Tarrock", this);
+    Text1 = new QLineEdit(kAboutTitle, this);
     Text1->setGeometry(twipRect(1080, 240, 5535, 495));
     Text1->setReadOnly(true);
     Text1->setFrame(false);
@@ -152,8 +136,7 @@ frmAbout::frmAbout() : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialo
     lblDisclaimer->setWordWrap(true);
     lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblDisclaimer->setPalette(black);
-    lblDisclaimer->setText("Tarrock is written and kept up by the Tarrock developers. Work on copies of your "
-                           "archives.");
+    lblDisclaimer->setText(ansi(aboutDisclaimerText()));
 
     cmdOK = new QPushButton("OK", this);
     cmdOK->setGeometry(twipRect(5085, 2625, 1467, 345));
@@ -169,14 +152,8 @@ frmAbout::frmAbout() : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialo
 }
 
 void frmAbout::Form_Load() {
-    const platform::ProgramVersion v = platform::programVersion();
-    lblVersion->setText(QString("Version %1.%2.%3").arg(v.Major).arg(v.Minor).arg(v.Revision));
-    const std::string description =
-        "Thanks to the modder who first worked out the archive format and wrote a tool for it, and to the "
-        "modder who did the same for the first game's archives. Thanks also to the tester who helped fix a "
-        "problem with user-made \".BIG\" files.\r\n\r\n"
-        "Compression wrapper class by the Tarrock developers.";
-    lblDescription->setText(ansi(description).replace("\r\n", "\n"));
+    lblVersion->setText(ansi(aboutVersionText()));
+    lblDescription->setText(ansi(aboutDescriptionText()).replace("\r\n", "\n"));
 }
 
 // OK, Enter and Esc: the box is unloaded (closed and deleted).
@@ -194,30 +171,17 @@ void frmAbout::paintEvent(QPaintEvent* event) {
 }
 
 void frmAbout::StartSysInfo() {
-    namespace reg = platform::registry;
-    std::string sysInfoPath;
-    bool named = false;
-    bool started = false;
-    if (GetKeyValue(reg::kLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", sysInfoPath)) {
-        named = true;
-        started = platform::ui::startProgram(ansiPath(sysInfoPath));
-    } else if (GetKeyValue(reg::kLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO",
-                           sysInfoPath)) {
-        named = true;
-        const std::string program = platform::nativePath(sysInfoPath + "\\MSINFO32.EXE");
-        if (platform::fileExists(nativeBytes(program))) started = platform::ui::startProgram(ansiPath(program));
-    }
-#ifndef _WIN32
-    if (!named) {
+    const auto start = [](const std::string& path) {
+        return platform::ui::startProgram(QFile::decodeName(QByteArray::fromStdString(path)));
+    };
+    // Off Windows there is no such registry: the first kSysInfoProgram on the PATH.
+    const auto onThePath = [] {
         const QString program = platform::ui::findProgramOnPath(kSysInfoProgram);
-        if (!program.isEmpty()) started = platform::ui::startProgram(program);
-    }
-#else
-    (void)named;
-#endif
-    if (!started)
-        platform::ui::messageBox(this, {"System Information Is Unavailable At This Time", "Tarrock",
-                                        platform::ui::MessageButtons::Ok, platform::ui::MessageAnswer::Ok});
+        return !program.isEmpty() && platform::ui::startProgram(program);
+    };
+    if (!startSysInfo(start, onThePath))
+        platform::ui::messageBox(this, {kSysInfoUnavailable, kAboutTitle, platform::ui::MessageButtons::Ok,
+                                        platform::ui::MessageAnswer::Ok});
 }
 
 bool frmAbout::GetKeyValue(std::int32_t KeyRoot, const std::string& KeyName, const std::string& SubKeyRef,

@@ -1,0 +1,106 @@
+#include "win32_driver.h"
+
+#include <cstdlib>
+
+#include "capture.h"
+#include "window.h"
+
+namespace win = platform::win32;
+
+namespace {
+
+void deliver(HWND control, UINT message, WORD key) {
+    MSG msg{};
+    msg.hwnd = control;
+    msg.message = message;
+    msg.wParam = key;
+    msg.lParam = message == WM_KEYDOWN ? 1 : static_cast<LPARAM>(0xC0000001u);
+    if (!win::Window::translate(msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void holdControl(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+}  // namespace
+
+void pressKey(HWND control, WORD key, bool ctrl) {
+    SetFocus(control);
+    if (ctrl) holdControl(true);
+    deliver(control, WM_KEYDOWN, key);
+    deliver(control, WM_KEYUP, key);
+    if (ctrl) holdControl(false);
+    win::processPendingMessages();
+}
+
+Win32Hooks::Win32Hooks() {
+    win::setOpenDialogHook([this](const win::OpenDialogRequest& r) -> std::optional<std::string> {
+        Dialogs.push_back(r);
+        if (Answers.empty()) return std::nullopt;
+        auto a = Answers.front();
+        Answers.pop_front();
+        return a;
+    });
+    win::setFolderDialogHook([this](const win::FolderDialogRequest& r) -> std::optional<std::string> {
+        Folders.push_back(r);
+        if (FolderAnswers.empty()) return std::nullopt;
+        auto a = FolderAnswers.front();
+        FolderAnswers.pop_front();
+        return a;
+    });
+    win::setMessageBoxHook([this](const win::MessageBoxRequest& r) {
+        Messages.push_back(r.Title + "|" + r.Text);
+        Boxes.push_back(r);
+        WindowShownAtBox.push_back(anyWindowShown());
+        if (!MessageAnswers.empty()) {
+            auto a = MessageAnswers.front();
+            MessageAnswers.pop_front();
+            return a;
+        }
+        return r.Buttons == win::MessageButtons::YesNo ? win::MessageAnswer::Yes : win::MessageAnswer::Ok;
+    });
+    win::setStartProgramHook([this](const std::string& path) {
+        Starts.push_back(path);
+        return StartsSucceed;
+    });
+}
+
+Win32Hooks::~Win32Hooks() {
+    win::setOpenDialogHook({});
+    win::setFolderDialogHook({});
+    win::setMessageBoxHook({});
+    win::setStartProgramHook({});
+}
+
+bool anyWindowShown() {
+    bool shown = false;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM found) -> BOOL {
+            if (IsWindowVisible(w)) *reinterpret_cast<bool*>(found) = true;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    return shown;
+}
+
+bool pumpUntil(const std::function<bool()>& done) {
+    const ULONGLONG until = GetTickCount64() + 60000;
+    while (!done()) {
+        if (GetTickCount64() > until) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        win::processPendingMessages();
+    }
+    return true;
+}
+
+void saveScreenshot(HWND window, const std::string& name) {
+    const char* dir = std::getenv("TARROCK_SCREENSHOTS");
+    if (dir && *dir) win::saveWindowPicture(window, std::string(dir) + "\\" + name + ".bmp");
+}
