@@ -354,6 +354,7 @@ int runPlan(Loaded& l, const Args& a, const ExtractPlan& plan) {
     clsZlib oZlib;
     RunOptions options;
     options.DirectoryLines = !a.quiet;
+    options.Threads = a.threads;
     const ExtractOutcome outcome = RunExtractPlan(plan, EntrySourceOpener(l.shown(), oZlib), l.events, options);
     bar.finish();
     if (outcome.complete()) return 0;

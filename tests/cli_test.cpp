@@ -554,6 +554,23 @@ TEST(Cli, InfoListAndVerifyWriteJson) {
 }
 
 #ifndef _WIN32
+// Only regular files are read as archives: a pipe or a device is refused at once, not
+// waited on.
+TEST(Cli, APipeOrDeviceIsRefusedAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("pipe.sga").c_str(), 0600), 0);
+    for (const std::string& path : {dir.file("pipe.sga"), std::string("/dev/zero")})
+        for (const char* command : {"info", "list", "verify", "extract-all"}) {
+            const ProgramRun r = cli({command, path, "-C", dir.path()});
+            EXPECT_EQ(r.Status, 1) << command << " " << path;
+            EXPECT_NE(r.Err.find(path + ": not a regular file"), std::string::npos) << r.Err;
+        }
+    const ProgramRun r = cli({"info", dir.path()});
+    EXPECT_NE(r.Err.find(dir.path() + ": is a directory"), std::string::npos) << r.Err;
+}
+#endif
+
+#ifndef _WIN32
 // Links in the source tree are left out, each with a line on standard error, and the
 // run says the tree was not packed whole; --follow-links packs links to files inside
 // the tree as those files and still leaves out the rest. A link to ".." never packs

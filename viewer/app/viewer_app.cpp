@@ -7,6 +7,7 @@
 #include "fs.h"
 #include "hw1_reader.h"
 #include "output_path.h"
+#include "sga_tree.h"
 #include "text.h"
 #include "version.h"
 
@@ -120,6 +121,25 @@ ShownArchive ViewerApp::shownArchive() const { return {kind_, catalogues_, tree_
 
 bool ViewerApp::isFileNode(int node) const { return shown_ && IsFileNode(shownArchive(), node); }
 
+std::optional<ViewerApp::EntrySizes> ViewerApp::entrySizes(int node) const {
+    if (!isFileNode(node)) return std::nullopt;
+    const std::string& key = tree_.node(node).Key;
+    if (kind_ == ArchiveKind::Hw1) {
+        auto it = hw1Records_.find(key);
+        if (it == hw1Records_.end()) return std::nullopt;
+        const Hw1Record& r = catalogues_.Hw1.Entries[static_cast<std::size_t>(it->second)];
+        return EntrySizes{r.UncomprSize, r.ComprSize};
+    }
+    try {
+        const SgaNodeKey k = ParseSgaNodeKey(key);
+        if (k.FileIndex < 0 || static_cast<std::size_t>(k.FileIndex) >= catalogues_.Sga.Files.size()) return std::nullopt;
+        const SgaFile& f = catalogues_.Sga.Files[static_cast<std::size_t>(k.FileIndex)];
+        return EntrySizes{f.UncompressedSize, f.CompressedSize};
+    } catch (const platform::ArchiveError&) {
+        return std::nullopt;
+    }
+}
+
 bool ViewerApp::enabled(Command command) const {
     switch (command) {
     case Command::Open:
@@ -227,6 +247,12 @@ void ViewerApp::openArchive(const std::string& path) {
 
     shown_ = lastLoad_.Shown;
     sArchivePath = shown_ ? path : std::string();
+    hw1Records_.clear();
+    if (shown_ && lastLoad_.Kind == ArchiveKind::Hw1) {
+        // A file node stands for the first record of its name.
+        const std::vector<std::string>& names = catalogues_.Hw1.Names;
+        for (std::size_t i = 0; i < names.size(); ++i) hw1Records_.emplace(names[i], static_cast<int>(i));
+    }
     if (shown_) {
         kind_ = lastLoad_.Kind;
         // The Save buttons are for SGA archives only (a Homeworld 1 archive is

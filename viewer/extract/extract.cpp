@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
 #include "errors.h"
 #include "output_path.h"
@@ -147,8 +148,16 @@ int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i
     return result;
 }
 
+SgaEntrySource::Reader::Reader(const std::string& path, clsZlib* shared)
+    : Archive(path), Own(shared ? nullptr : std::make_unique<clsZlib>()), Zlib(shared ? *shared : *Own) {}
+
 SgaEntrySource::SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib)
-    : catalogue_(catalogue), archive_(archivePath), zlib_(oZlib) {}
+    : catalogue_(catalogue), readers_([archivePath, shared = &oZlib]() mutable {
+          // The first reader takes oZlib; every later one a clsZlib of its own.
+          return std::make_unique<Reader>(archivePath, std::exchange(shared, nullptr));
+      }) {
+    readers_.take();  // opens the archive now: a missing one fails the run before it starts
+}
 
 EntryResult SgaEntrySource::copy(const EntryStep& step, OutputRoots& roots) {
     EntryResult r;
@@ -160,8 +169,13 @@ EntryResult SgaEntrySource::copy(const EntryStep& step, OutputRoots& roots) {
     const OutputTree::Place out = roots.place(step.Root, step.Text);
     if (!out.ok()) return skip(out.Refusal);
 
+    const auto reader = readers_.take();
+    struct Trim {  // whatever happens, the reader keeps no large buffer
+        Reader& r;
+        ~Trim() { clsZlib::trimBuffer(r.Buffer); }
+    } trim{*reader};
     std::string refusal;
-    const int result = ReadEntry(catalogue_, archive_, step.Index, zlib_, buffer_, refusal);
+    const int result = ReadEntry(catalogue_, reader->Archive, step.Index, reader->Zlib, reader->Buffer, refusal);
     if (result == kEntryRefused) return skip(refusal);
     if (result != 0) {
         const std::string line = "Error: " + num(result) + ", Extract of " + num(step.Index) + " " + step.Text + " Failed";
@@ -171,7 +185,7 @@ EntryResult SgaEntrySource::copy(const EntryStep& step, OutputRoots& roots) {
         r.Lines.push_back({ReportLine::To::Log, line});
         return r;
     }
-    platform::writeFileReplacing(out.Dir, out.Name, buffer_.data(), buffer_.size());
+    platform::writeFileReplacing(out.Dir, out.Name, reader->Buffer.data(), reader->Buffer.size());
     return r;
 }
 
@@ -181,6 +195,10 @@ EntryStep SgaEntryStep(const SgaCatalogue& catalogue, int i, std::string p, std:
     s.Text = std::move(p);
     s.Root = std::move(root);
     s.Bytes = std::max(catalogue.Files[i].UncompressedSize, 0);
+    const SgaFile& f = catalogue.Files[i];
+    s.Memory = std::max(f.CompressedSize, 0);
+    if (f.CompressedSize != f.UncompressedSize)
+        s.Memory += std::min(clsZlib::maxInflatedLength(s.Memory), static_cast<std::int64_t>(s.Bytes));
     return s;
 }
 
@@ -314,24 +332,24 @@ std::vector<int> SgaFileNodes(const platform::KeyedTree& tree, const std::vector
     return out;
 }
 
-namespace {
-
-ExtractOutcome run(const ExtractPlan& plan, ViewerEvents& events, const SgaCatalogue& catalogue,
-                   const std::string& sArchivePath, clsZlib& oZlib) {
+ExtractOutcome RunSgaExtractPlan(const ExtractPlan& plan, ViewerEvents& events, const SgaCatalogue& catalogue,
+                                 const std::string& sArchivePath, clsZlib& oZlib, int threads) {
+    RunOptions options;
+    options.Threads = threads;
     ExtractOutcome outcome = RunExtractPlan(
-        plan, [&] { return std::make_unique<SgaEntrySource>(catalogue, sArchivePath, oZlib); }, events);
+        plan, [&] { return std::make_unique<SgaEntrySource>(catalogue, sArchivePath, oZlib); }, events, options);
     if (outcome.ErrorObject) std::rethrow_exception(outcome.ErrorObject);
     return outcome;
 }
 
-}  // namespace
-
 ExtractOutcome ExtractSelected(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
-                               const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib) {
-    return run(PlanSgaExtractSelected(catalogue, tree, nodeIndex), events, catalogue, sArchivePath, oZlib);
+                               const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib, int threads) {
+    return RunSgaExtractPlan(PlanSgaExtractSelected(catalogue, tree, nodeIndex), events, catalogue, sArchivePath, oZlib,
+                             threads);
 }
 
 ExtractOutcome ExtractAll(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
-                          const std::string& sArchivePath, clsZlib& oZlib) {
-    return run(PlanSgaExtractAll(catalogue, tree, sArchivePath), events, catalogue, sArchivePath, oZlib);
+                          const std::string& sArchivePath, clsZlib& oZlib, int threads) {
+    return RunSgaExtractPlan(PlanSgaExtractAll(catalogue, tree, sArchivePath), events, catalogue, sArchivePath, oZlib,
+                             threads);
 }

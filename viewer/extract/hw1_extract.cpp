@@ -103,6 +103,7 @@ EntryStep Hw1EntryStep(const Hw1Catalogue& catalogue, int i, std::string root) {
     s.Text = catalogue.Names[static_cast<std::size_t>(i)];
     s.Root = std::move(root);
     s.Bytes = std::max(catalogue.Entries[static_cast<std::size_t>(i)].UncomprSize, 0);
+    s.Memory = Hw1EntryMemory(catalogue.Entries[static_cast<std::size_t>(i)]);
     return s;
 }
 
