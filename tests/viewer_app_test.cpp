@@ -9,6 +9,7 @@
 #include "desktop.h"
 #include "extract.h"
 #include "hw1_writer.h"
+#include "memory_settings.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
 #include "text.h"
@@ -18,17 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-class MemorySettings : public SettingsStore {
-public:
-    std::map<std::string, std::string, std::less<>> Values;
-    std::optional<std::string> value(std::string_view key) const override {
-        auto it = Values.find(key);
-        if (it == Values.end()) return std::nullopt;
-        return it->second;
-    }
-    void setValue(std::string_view key, std::string_view value) override { Values[std::string(key)] = value; }
-};
 
 class RecordingView : public ViewerView {
 public:

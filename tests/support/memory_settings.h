@@ -1,0 +1,19 @@
+#pragma once
+// A SettingsStore in memory, for the tests of what the viewer remembers.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings_store.h"
+
+class MemorySettings : public SettingsStore {
+public:
+    std::map<std::string, std::string, std::less<>> Values;
+    std::optional<std::string> value(std::string_view key) const override {
+        auto it = Values.find(key);
+        if (it == Values.end()) return std::nullopt;
+        return it->second;
+    }
+    void setValue(std::string_view key, std::string_view value) override { Values[std::string(key)] = value; }
+};
