@@ -9,6 +9,7 @@
 #include "archive_kind.h"
 #include "cls_zlib.h"
 #include "extract.h"
+#include "extract_archive.h"
 #include "errors.h"
 #include "fs.h"
 #include "hw1_reader.h"
@@ -151,11 +152,15 @@ void expectPositional(const Args& a, std::size_t min, std::size_t max) {
         throw UsageError{"wrong number of arguments for " + a.command};
 }
 
+// text: native bytes (or already forTerminal); control characters are shown escaped.
 int fail(const std::string& text) {
     std::fflush(stdout);
-    std::fprintf(stderr, "tarrock-cli: %s\n", text.c_str());
+    std::fprintf(stderr, "tarrock-cli: %s\n", platform::nativeForTerminal(text).c_str());
     return 1;
 }
+
+// A path or argument the user gave, as the terminal is sent it.
+std::string shown(const std::string& native) { return platform::nativeForTerminal(native); }
 
 struct Loaded {
     TerminalEvents events;
@@ -166,6 +171,7 @@ struct Loaded {
     const SgaCatalogue& sga() const { return catalogues.Sga; }
     const Hw1Catalogue& hw1() const { return catalogues.Hw1; }
     ArchiveKind kind() const { return outcome.Kind; }
+    ShownArchive shown() const { return {kind(), catalogues, tree, path}; }
 };
 
 // Loads an archive as the window does. Returns 0 when loaded, else the exit status
@@ -210,6 +216,30 @@ void printInfoJson(const Loaded& l) {
     std::fputs(j.text().c_str(), stdout);
 }
 
+// A warning on standard error when the entries together claim more than 1,000 times
+// the archive's size: extracting them could fill the disk from a small file.
+void warnWhenEntriesClaimTooMuch(const Loaded& l, const std::string& arg) {
+    if (l.outcome.Result == LoadResult::Rejected) return;
+    long long claimed = 0;
+    if (l.kind() == ArchiveKind::Hw1) {
+        for (const Hw1Record& r : l.hw1().Entries) claimed += std::max<long long>(r.UncomprSize, 0);
+    } else {
+        for (const SgaFile& f : l.sga().Files) claimed += std::max<long long>(f.UncompressedSize, 0);
+    }
+    std::int64_t size = 0;
+    try {
+        size = platform::fileSize(l.path);
+    } catch (const platform::IoError&) {
+        return;
+    }
+    if (claimed <= 1000 * std::max<std::int64_t>(size, 1)) return;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "tarrock-cli: %s: warning: the entries claim %lld bytes in all, more than 1000 times the "
+                 "archive's %lld bytes; extracting them writes every one\n",
+                 shown(arg).c_str(), claimed, static_cast<long long>(size));
+}
+
 int cmdInfo(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
@@ -217,6 +247,7 @@ int cmdInfo(const Args& a) {
     l.events.PrintLog = !a.json;
     const int status = load(l, a.positional[0]);
     if (status == 0 && a.json) printInfoJson(l);
+    warnWhenEntriesClaimTooMuch(l, a.positional[0]);
     // The reader takes 17-byte file entries when the data header names neither layout.
     const SgaDataHeader& dh = l.sga().DataHeader;
     if (l.kind() == ArchiveKind::Sga && l.outcome.Result != LoadResult::Rejected && !SgaLayoutOfDataHeader(dh)) {
@@ -225,7 +256,7 @@ int cmdInfo(const Args& a) {
                      "tarrock-cli: %s: warning: the data header disagrees with the layout read: Items Offset - "
                      "File Offset is %lld, neither 17 nor 20 x Num Files (%d); the file entries were read as "
                      "17 bytes each\n",
-                     a.positional[0].c_str(), static_cast<long long>(dh.ItemsOffset) - dh.FileOffset,
+                     shown(a.positional[0]).c_str(), static_cast<long long>(dh.ItemsOffset) - dh.FileOffset,
                      dh.NumFiles);
     }
     return status;
@@ -252,6 +283,7 @@ int cmdList(const Args& a) {
     Loaded l;
     l.events.PrintLog = false;
     if (int status = load(l, a.positional[0])) return status;
+    warnWhenEntriesClaimTooMuch(l, a.positional[0]);
     struct Row {
         long long Stored, Size;
         const std::string* Path;
@@ -295,14 +327,12 @@ std::string absoluteArchive(const std::string& path) {
     return ec ? path : platform::pathBytes(abs);
 }
 
-// Loads an SGA archive for the extract commands and moves into DIR, created when
+// Loads an archive for the extract commands and moves into DIR, created when
 // missing.
 int loadForExtract(Loaded& l, const Args& a) {
     l.events.DebugToFile = a.debug;
     l.events.PrintLog = false;
     if (int status = load(l, absoluteArchive(a.positional[0]))) return status;
-    if (l.kind() == ArchiveKind::Hw1)
-        return fail(a.positional[0] + ": a Homeworld 1 archive is listed only; its entries cannot be extracted");
     l.events.PrintLog = true;
     if (!a.directory.empty()) {
         std::error_code ec;
@@ -324,8 +354,8 @@ int runPlan(Loaded& l, const Args& a, const ExtractPlan& plan) {
     clsZlib oZlib;
     RunOptions options;
     options.DirectoryLines = !a.quiet;
-    const ExtractOutcome outcome = RunExtractPlan(
-        plan, [&] { return std::make_unique<SgaEntrySource>(l.sga(), l.path, oZlib); }, l.events, options);
+    options.Threads = a.threads;
+    const ExtractOutcome outcome = RunExtractPlan(plan, EntrySourceOpener(l.shown(), oZlib), l.events, options);
     bar.finish();
     if (outcome.complete()) return 0;
     return fail(forTerminal(outcome.summary()));
@@ -343,10 +373,10 @@ int cmdExtract(const Args& a) {
         if (int key = l.tree.find(selector)) {
             nodes = {key};  // a folder's key gets the Part's "Cannot extract directory"
         } else {
-            nodes = SgaFileNodes(l.tree, NodesMatchingPath(l.tree, platform::pathToAnsi(selector)));
+            nodes = FileNodes(l.shown(), NodesMatchingPath(l.tree, platform::pathToAnsi(selector)));
             if (nodes.empty()) unmatched.push_back(selector);
         }
-        for (int n : nodes) plan.append(PlanSgaExtractSelected(l.sga(), l.tree, n));
+        for (int n : nodes) plan.append(PlanExtractSelected(l.shown(), n));
     }
     if (!unmatched.empty()) {
         std::string names;
@@ -360,7 +390,7 @@ int cmdExtractAll(const Args& a) {
     expectPositional(a, 1, 1);
     Loaded l;
     if (int status = loadForExtract(l, a)) return status;
-    return runPlan(l, a, PlanSgaExtractAll(l.sga(), l.tree, l.path));
+    return runPlan(l, a, PlanExtractAll(l.shown()));
 }
 
 int cmdVerify(const Args& a) {
@@ -384,18 +414,21 @@ int cmdVerify(const Args& a) {
             const Hw1VerifyResult r = VerifyHw1Archive(l.path, l.hw1(), a.threads);
             if (a.json) return printJson(r.Problems, false, r.EntriesChecked);
             for (const std::string& p : r.Problems)
-                std::printf("%s: %s\n", a.positional[0].c_str(), forTerminal(p).c_str());
+                std::printf("%s: %s\n", shown(a.positional[0]).c_str(), forTerminal(p).c_str());
             if (r.Problems.empty())
-                std::printf("%s: OK (%d entries read and their sizes checked)\n", a.positional[0].c_str(), r.EntriesChecked);
+                std::printf("%s: OK (%d entries read and their sizes checked)\n", shown(a.positional[0]).c_str(),
+                            r.EntriesChecked);
             return r.Problems.empty() ? 0 : 1;
         }
         const SgaVerifyResult r = VerifySgaArchive(l.path, l.sga(), a.threads);
         if (a.json) return printJson(r.Problems, r.EntryHeaders, r.EntriesChecked);
-        for (const std::string& p : r.Problems) std::printf("%s: %s\n", a.positional[0].c_str(), forTerminal(p).c_str());
+        for (const std::string& p : r.Problems)
+            std::printf("%s: %s\n", shown(a.positional[0]).c_str(), forTerminal(p).c_str());
         if (!r.EntryHeaders)
-            std::printf("%s: the archive has no entry headers; only its digests were checked\n", a.positional[0].c_str());
+            std::printf("%s: the archive has no entry headers; only its digests were checked\n",
+                        shown(a.positional[0]).c_str());
         if (r.Problems.empty())
-            std::printf("%s: OK (digests%s)\n", a.positional[0].c_str(),
+            std::printf("%s: OK (digests%s)\n", shown(a.positional[0]).c_str(),
                         r.EntryHeaders ? (" and " + std::to_string(r.EntriesChecked) + " entry checksums").c_str() : "");
         return r.Problems.empty() ? 0 : 1;
     } catch (const platform::AppError& e) {
@@ -412,7 +445,7 @@ int cmdPack(const Args& a) {
     options.Threads = a.threads;
     options.FollowLinks = a.followLinks;
     options.Skipped = [](const std::string& path, const std::string& why) {
-        std::fprintf(stderr, "tarrock-cli: %s: skipped: %s\n", path.c_str(), why.c_str());
+        std::fprintf(stderr, "tarrock-cli: %s: skipped: %s\n", shown(path).c_str(), why.c_str());
     };
     ProgressLine bar;
     options.Progress = [&](const SgaPackProgress& p) {
@@ -421,7 +454,7 @@ int cmdPack(const Args& a) {
     try {
         SgaPackResult r = PackSgaArchive(a.positional[0], a.positional[1], options);
         bar.finish();
-        std::printf("%s: %d directories, %d files, %lld bytes\n", a.positional[1].c_str(), r.Directories, r.Files,
+        std::printf("%s: %d directories, %d files, %lld bytes\n", shown(a.positional[1]).c_str(), r.Directories, r.Files,
                     static_cast<long long>(r.ArchiveSize));
         // The archive holds the rest, but the tree was not packed whole.
         if (r.Skipped > 0)

@@ -39,5 +39,8 @@ private:
     std::chrono::steady_clock::time_point start_, last_;
 };
 
-// A code page 1252 text as the terminal shows it (UTF-8 off Windows).
+// A code page 1252 text as the terminal shows it (UTF-8 off Windows), its control
+// characters escaped ("\x1b"): names never reach the terminal raw.
 std::string forTerminal(std::string_view ansi);
+// The same for report lines and messages, whose CR LF pairs are line breaks.
+std::string linesForTerminal(std::string_view ansi);

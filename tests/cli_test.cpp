@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 
 #ifndef _WIN32
@@ -25,6 +26,12 @@ ProgramRun cli(const std::vector<std::string>& args, const std::string& cwd = {}
     r.Out = printedLines(r.Out);
     r.Err = printedLines(r.Err);
     return r;
+}
+
+// The command args run with -C out.
+ProgramRun cliInto(std::vector<std::string> args, const std::string& out) {
+    args.insert(args.end(), {"-C", out});
+    return cli(args);
 }
 
 SgaWriter smallArchive() {
@@ -302,19 +309,56 @@ TEST(Cli, VerifyExpandsHomeworld1Entries) {
                          "its 0 bytes\n");
 }
 
-TEST(Cli, ExtractRefusesHomeworld1Archives) {
+// extract and extract-all on Homeworld 1 archives: below DIR/data, the names' folders
+// as stored, letter case kept, each file dated by its record; a damaged entry writes
+// nothing and makes the status 1.
+TEST(Cli, ExtractsHomeworld1Archives) {
     TempDir dir;
     Hw1Writer w;
-    w.add("x");
-    w.writeTo(dir.file("old.big"));
-    for (const char* command : {"extract-all", "extract"}) {
-        std::vector<std::string> args = {command, dir.file("old.big")};
-        if (std::string(command) == "extract") args.push_back("x");
-        ProgramRun r = cli(args, dir.path());
-        EXPECT_EQ(r.Status, 1);
-        EXPECT_NE(r.Err.find("listed only"), std::string::npos) << r.Err;
-        EXPECT_FALSE(fs::exists(dir.file("data")));
+    w.addStored("ReadMe.txt", "hello", 1000000000);
+    w.addCompressed("D\\E\\Sky.bin", std::string(5000, 'k') + "end", 1100000000);
+    w.addStored("D\\empty.txt", "", 1200000000);
+    w.writeTo(dir.file("good.big"));
+    w.Entries[1].UncomprSize = 6000;
+    w.writeTo(dir.file("bad.big"));
+    const std::map<std::string, std::string> all = {
+        {"ReadMe.txt", "hello"}, {"D/E/Sky.bin", std::string(5000, 'k') + "end"}, {"D/empty.txt", ""}};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        std::map<std::string, std::string> files;  // below out/data
+    } cases[] = {
+        {"all", {"extract-all", dir.file("good.big")}, 0, "", all},
+        {"a key and a path", {"extract", dir.file("good.big"), "D\\E\\Sky.bin", "readme.TXT"}, 0, "",
+         {{"ReadMe.txt", "hello"}, {"D/E/Sky.bin", std::string(5000, 'k') + "end"}}},
+        {"a folder by its path", {"extract", dir.file("good.big"), "d"}, 0, "",
+         {{"D/E/Sky.bin", std::string(5000, 'k') + "end"}, {"D/empty.txt", ""}}},
+        {"a folder's key", {"extract", dir.file("good.big"), "D"}, 1,
+         "tarrock-cli: No file extracted: Cannot extract directory\n", {}},
+        {"a damaged entry", {"extract-all", dir.file("bad.big")}, 1,
+         "tarrock-cli: 2 of 3 entries extracted, 1 failed: see the log\n",
+         {{"ReadMe.txt", "hello"}, {"D/empty.txt", ""}}},
+        {"the damaged entry's key", {"extract", dir.file("bad.big"), "D\\E\\Sky.bin"}, 1,
+         "tarrock-cli: 0 of 1 entries extracted, 1 failed: see the log\n", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.file(std::string("out-") + c.name);
+        ProgramRun r = cliInto(c.args, out);
+        EXPECT_EQ(r.Status, c.status) << c.name << ": " << r.Err;
+        EXPECT_EQ(r.Err, c.err) << c.name;
+        EXPECT_TRUE(filesBelow(out + "/data") == c.files) << c.name;
+        if (c.status == 1 && c.args[0] == std::string("extract-all"))
+            EXPECT_NE(r.Out.find("Damaged entry 1 D\\E\\Sky.bin: its compressed stream ends after 5003 of its "
+                                 "6000 bytes\n"),
+                      std::string::npos)
+                << r.Out;
     }
+    const std::string data = dir.file("out-all") + "/data/";
+    EXPECT_EQ(platform::modificationTime(data + "ReadMe.txt"), 1000000000);
+    EXPECT_EQ(platform::modificationTime(data + "D/E/Sky.bin"), 1100000000);
+    EXPECT_EQ(platform::modificationTime(data + "D/empty.txt"), 1200000000);
 }
 
 // pack --layout dow writes 20-byte file entries, deflated ones flagged 0x10; the
@@ -422,9 +466,7 @@ TEST(Cli, ExtractStatusesTellEveryShortfall) {
     };
     for (const Case& c : cases) {
         const std::string out = dir.file(std::string("out-") + c.name);
-        std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"-C", out});
-        ProgramRun r = cli(args);
+        ProgramRun r = cliInto(c.args, out);
         EXPECT_EQ(r.Status, c.status) << c.name << ": " << r.Err;
         EXPECT_EQ(r.Err, c.err) << c.name;
     }
@@ -512,6 +554,23 @@ TEST(Cli, InfoListAndVerifyWriteJson) {
 }
 
 #ifndef _WIN32
+// Only regular files are read as archives: a pipe or a device is refused at once, not
+// waited on.
+TEST(Cli, APipeOrDeviceIsRefusedAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("pipe.sga").c_str(), 0600), 0);
+    for (const std::string& path : {dir.file("pipe.sga"), std::string("/dev/zero")})
+        for (const char* command : {"info", "list", "verify", "extract-all"}) {
+            const ProgramRun r = cli({command, path, "-C", dir.path()});
+            EXPECT_EQ(r.Status, 1) << command << " " << path;
+            EXPECT_NE(r.Err.find(path + ": not a regular file"), std::string::npos) << r.Err;
+        }
+    const ProgramRun r = cli({"info", dir.path()});
+    EXPECT_NE(r.Err.find(dir.path() + ": is a directory"), std::string::npos) << r.Err;
+}
+#endif
+
+#ifndef _WIN32
 // Links in the source tree are left out, each with a line on standard error, and the
 // run says the tree was not packed whole; --follow-links packs links to files inside
 // the tree as those files and still leaves out the rest. A link to ".." never packs
@@ -566,3 +625,80 @@ TEST(Cli, PackLeavesLinksOutUnlessTheyLeadToFilesInTheTree) {
     EXPECT_FALSE(fs::is_symlink(dir.file("out/data/art/alias.txt")));
 }
 #endif
+
+namespace {
+
+// The control characters in text other than line ends (and TAB where allowed).
+std::string rawControls(const std::string& text, bool tabs) {
+    std::string out;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && !(tabs && c == '\t')) || c == '\x7f')
+            out += "\\x" + std::to_string(static_cast<unsigned char>(c));
+    return out;
+}
+
+}  // namespace
+
+// Names that hold terminal escape sequences, a bell, a TAB, a line break or a byte
+// that reads as a control character reach the terminal escaped, in every command.
+TEST(Cli, ControlCharactersInNamesAreShownEscaped) {
+    TempDir dir;
+    SgaWriter w;
+    w.Tocs[0].Alias = "Al\x1b]0;owned\x07ias";
+    w.Directories = {{"", 1, 2, 0, 2}, {"\x1b[31mred", 2, 2, 2, 3}};
+    w.addStored("bell\x07tab\there.txt", "a");
+    w.addStored("line\nbreak\x7f.txt", "b");
+    w.addStored("c1\x9d.txt", "c");
+    w.writeTo(dir.file("esc.sga"));
+    // A changed byte in an entry so that verify names it.
+    std::string bytes = readFileBytes(dir.file("esc.sga"));
+    bytes.back() ^= 1;
+    writeFileBytes(dir.file("esc-bad.sga"), bytes);
+
+    std::vector<std::vector<std::string>> runs = {
+        {"info", dir.file("esc.sga")}, {"tree", dir.file("esc.sga")}, {"list", dir.file("esc.sga")},
+        {"verify", dir.file("esc-bad.sga")}, {"extract", dir.file("esc.sga"), "n9\x1b[2J"}};
+#ifndef _WIN32
+    fs::create_directory(dir.file("out"));
+    runs.push_back({"extract-all", dir.file("esc.sga"), "-C", dir.file("out")});
+#endif
+    std::string everything;
+    for (const auto& args : runs) {
+        const ProgramRun r = cli(args);
+        EXPECT_EQ(rawControls(r.Out, args[0] == "tree"), "") << args[0] << ": " << r.Out;
+        EXPECT_EQ(rawControls(r.Err, false), "") << args[0] << ": " << r.Err;
+        everything += r.Out + r.Err;
+    }
+    for (const char* escaped : {"\\x1b[31mred", "bell\\x07tab\\x09here.txt", "line\\x0abreak\\x7f.txt", "c1\\x9d.txt",
+                                "Al\\x1b]0;owned\\x07ias", "n9\\x1b[2J"})
+        EXPECT_NE(everything.find(escaped), std::string::npos) << escaped << "\n" << everything;
+    // Tree rows keep their TAB-separated fields.
+    EXPECT_NE(cli({"tree", dir.file("esc.sga")}).Out.find("n-1\\f0\tn-1\tbell\\x07tab\\x09here.txt\n"),
+              std::string::npos);
+}
+
+// Entries that claim far more than the archive holds get a warning from list and info;
+// extract still writes what the archive says.
+TEST(Cli, EntriesClaimingOverAThousandTimesTheArchiveAreWarnedOf) {
+    TempDir dir;
+    smallArchive().writeTo(dir.file("modest.sga"));
+    SgaWriter w;
+    w.Directories[0].NextFile = 2;
+    w.addCompressed("zeros.bin", std::string(2000000, '\0'));  // about 1000 to 1 by itself
+    w.addCompressed("claims.bin", "x").UncompressedSize = 50000000;
+    w.writeTo(dir.file("bomb.sga"));
+    const std::string size = std::to_string(fs::file_size(dir.file("bomb.sga")));
+    for (const char* command : {"info", "list"}) {
+        ProgramRun r = cli({command, dir.file("bomb.sga")});
+        EXPECT_EQ(r.Status, 0) << command << r.Err;
+        EXPECT_EQ(r.Err, "tarrock-cli: " + dir.file("bomb.sga") +
+                             ": warning: the entries claim 52000000 bytes in all, more than 1000 times the archive's " +
+                             size + " bytes; extracting them writes every one\n")
+            << command;
+        EXPECT_EQ(cli({command, dir.file("modest.sga")}).Err, "") << command;
+    }
+    fs::create_directory(dir.file("out"));
+    EXPECT_EQ(cli({"extract-all", dir.file("bomb.sga"), "-C", dir.file("out")}).Status, 0);
+    EXPECT_EQ(fs::file_size(dir.file("out/data/zeros.bin")), 2000000u);
+    EXPECT_EQ(readFileBytes(dir.file("out/data/claims.bin")), "x");
+}

@@ -221,12 +221,7 @@ protected:
     ExtractOutcome saveAll() { return run(PlanHw1ExtractAll(catalogue_, archive_)); }
 
     // Every file below the current directory ('/'-separated) with its bytes.
-    static Files written() {
-        Files out;
-        for (const auto& e : fs::recursive_directory_iterator("."))
-            if (e.is_regular_file()) out[fs::relative(e.path(), ".").generic_string()] = readFileBytes(e.path().string());
-        return out;
-    }
+    static Files written() { return filesBelow("."); }
     static std::int64_t timeOf(const std::string& windowsStyle) {
         return platform::modificationTime(platform::nativePath(windowsStyle));
     }

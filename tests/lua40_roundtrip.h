@@ -32,4 +32,8 @@ RoundTrip roundTripLua40(const std::string& compiler, const std::string& source,
 
 const char* outcomeName(RoundTripOutcome outcome);
 
+// How chunk `other` differs from `original`: the reason (as in RoundTrip) and both
+// listings around the first difference; "" when they are the same bytes.
+std::string chunkDifference(const std::string& compiler, const std::string& original, const std::string& other);
+
 }  // namespace lua40test

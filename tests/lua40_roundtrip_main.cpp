@@ -1,9 +1,10 @@
 // lua40_roundtrip: the round trip of generated programs over a range of seeds, for long
 // runs (fuzz/lua40_roundtrip.sh runs several at once).
 //   lua40_roundtrip [--first N] [--count N] [--variant debug|stripped|both] [--out DIR]
-//                   [--progress FILE] [--seconds N] [--compiler PATH]
+//                   [--progress FILE] [--seconds N] [--compiler PATH] [--with-size]
 // Prints one line per failed case, "SEED VARIANT REASON" (the known-failures file's
-// form), then "checked P programs, C round trips, F failed". --out: each failed
+// form; --with-size: "SEED VARIANT BYTES REASON", BYTES the program's size), then
+// "checked P programs, C round trips, F failed". --out: each failed
 // program goes to DIR/SEED.lua and its report to DIR/SEED.VARIANT.txt. --progress: the
 // seed being checked is kept in FILE, so that whoever runs this can name the seed
 // when it crashes or is stopped by the time limit (--seconds per seed, default 60).
@@ -25,7 +26,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: lua40_roundtrip [--first N] [--count N] [--variant debug|stripped|both]\n"
-                 "                       [--out DIR] [--progress FILE] [--seconds N] [--compiler PATH]\n");
+                 "                       [--out DIR] [--progress FILE] [--seconds N] [--compiler PATH]\n"
+                 "                       [--with-size]\n");
     return 2;
 }
 
@@ -35,8 +37,13 @@ int main(int argc, char** argv) {
     uint64_t first = 1, count = 1000;
     unsigned seconds = 60;
     std::string variant = "both", out, progress, compiler = LUA40_REFERENCE_COMPILER;
+    bool withSize = false;
     for (int k = 1; k < argc; ++k) {
         std::string a = argv[k];
+        if (a == "--with-size") {
+            withSize = true;
+            continue;
+        }
         if (k + 1 >= argc) return usage();
         std::string v = argv[++k];
         if (a == "--first") first = std::strtoull(v.c_str(), nullptr, 10);
@@ -65,7 +72,8 @@ int main(int argc, char** argv) {
             ++trips;
             if (r.Outcome == lua40test::RoundTripOutcome::Same) continue;
             ++failed;
-            std::printf("%llu %s %s\n", static_cast<unsigned long long>(seed), name, r.Reason.c_str());
+            std::string size = withSize ? " " + std::to_string(program.size()) : "";
+            std::printf("%llu %s%s %s\n", static_cast<unsigned long long>(seed), name, size.c_str(), r.Reason.c_str());
             std::fflush(stdout);
             if (out.empty()) continue;
             std::string base = out + "/" + std::to_string(seed);

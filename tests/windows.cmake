@@ -1,5 +1,5 @@
 # The platform layer's behaviour on each build (Linux natively, Windows under Wine).
-tarrock_add_test(test_platform_fs SOURCES platform_fs_test.cpp output_file_test.cpp LIBS platform)
+tarrock_add_test(test_platform_fs SOURCES platform_fs_test.cpp output_file_test.cpp subprocess_test.cpp LIBS platform)
 tarrock_add_test(test_deflate_codec SOURCES deflate_codec_test.cpp LIBS platform)
 tarrock_add_test(test_thread_pool SOURCES thread_pool_test.cpp LIBS platform)
 

@@ -13,6 +13,10 @@ struct Compiled {
     std::string Message;
 };
 
+// Why a test cannot run the compiler at path compiler (empty: the build has none, as
+// where it cannot run), or "" when it can.
+std::string whyNoLua40Compiler(const std::string& compiler);
+
 // Compiles source as the file `name` in a folder of its own, so that the chunk's source
 // name is "@name"; stripped: without debug information (-s).
 Compiled compileLua40(const std::string& compiler, const std::string& source,

@@ -1,9 +1,8 @@
 #pragma once
-// A SettingsStore in memory, for the tests of what the viewer remembers.
+// A settings store that keeps its values in memory, for tests.
+#include <functional>
 #include <map>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "settings_store.h"
 

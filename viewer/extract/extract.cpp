@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
 #include "errors.h"
 #include "output_path.h"
@@ -92,25 +93,6 @@ int entryOfNode(const SgaCatalogue& catalogue, const platform::KeyedTree::Node& 
     }
 }
 
-// Visits, in tree order and without recursion, every node of chosen and every node
-// below one of them, each once.
-template <typename Visit>
-void forChosenNodes(const platform::KeyedTree& tree, const std::vector<int>& chosen, Visit visit) {
-    std::vector<char> marked(static_cast<std::size_t>(tree.count()) + 1, 0);
-    for (int n : chosen)
-        if (n >= 1 && n <= tree.count()) marked[n] = 1;
-    std::vector<std::pair<int, bool>> stack;  // node, chosen through an ancestor
-    for (auto it = tree.topLevel().rbegin(); it != tree.topLevel().rend(); ++it) stack.push_back({*it, false});
-    while (!stack.empty()) {
-        const auto [n, inherited] = stack.back();
-        stack.pop_back();
-        const bool on = inherited || marked[n];
-        if (on) visit(n);
-        const auto& children = tree.node(n).Children;
-        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back({*c, on});
-    }
-}
-
 }  // namespace
 
 std::string DataDirectory() { return platform::nativePath(".\\data"); }
@@ -166,8 +148,16 @@ int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i
     return result;
 }
 
+SgaEntrySource::Reader::Reader(const std::string& path, clsZlib* shared)
+    : Archive(path), Own(shared ? nullptr : std::make_unique<clsZlib>()), Zlib(shared ? *shared : *Own) {}
+
 SgaEntrySource::SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib)
-    : catalogue_(catalogue), archive_(archivePath), zlib_(oZlib) {}
+    : catalogue_(catalogue), readers_([archivePath, shared = &oZlib]() mutable {
+          // The first reader takes oZlib; every later one a clsZlib of its own.
+          return std::make_unique<Reader>(archivePath, std::exchange(shared, nullptr));
+      }) {
+    readers_.take();  // opens the archive now: a missing one fails the run before it starts
+}
 
 EntryResult SgaEntrySource::copy(const EntryStep& step, OutputRoots& roots) {
     EntryResult r;
@@ -179,8 +169,13 @@ EntryResult SgaEntrySource::copy(const EntryStep& step, OutputRoots& roots) {
     const OutputTree::Place out = roots.place(step.Root, step.Text);
     if (!out.ok()) return skip(out.Refusal);
 
+    const auto reader = readers_.take();
+    struct Trim {  // whatever happens, the reader keeps no large buffer
+        Reader& r;
+        ~Trim() { clsZlib::trimBuffer(r.Buffer); }
+    } trim{*reader};
     std::string refusal;
-    const int result = ReadEntry(catalogue_, archive_, step.Index, zlib_, buffer_, refusal);
+    const int result = ReadEntry(catalogue_, reader->Archive, step.Index, reader->Zlib, reader->Buffer, refusal);
     if (result == kEntryRefused) return skip(refusal);
     if (result != 0) {
         const std::string line = "Error: " + num(result) + ", Extract of " + num(step.Index) + " " + step.Text + " Failed";
@@ -190,7 +185,7 @@ EntryResult SgaEntrySource::copy(const EntryStep& step, OutputRoots& roots) {
         r.Lines.push_back({ReportLine::To::Log, line});
         return r;
     }
-    platform::writeFileReplacing(out.Dir, out.Name, buffer_.data(), buffer_.size());
+    platform::writeFileReplacing(out.Dir, out.Name, reader->Buffer.data(), reader->Buffer.size());
     return r;
 }
 
@@ -200,6 +195,10 @@ EntryStep SgaEntryStep(const SgaCatalogue& catalogue, int i, std::string p, std:
     s.Text = std::move(p);
     s.Root = std::move(root);
     s.Bytes = std::max(catalogue.Files[i].UncompressedSize, 0);
+    const SgaFile& f = catalogue.Files[i];
+    s.Memory = std::max(f.CompressedSize, 0);
+    if (f.CompressedSize != f.UncompressedSize)
+        s.Memory += std::min(clsZlib::maxInflatedLength(s.Memory), static_cast<std::int64_t>(s.Bytes));
     return s;
 }
 
@@ -309,67 +308,48 @@ ExtractPlan PlanSgaExtractTo(const SgaCatalogue& catalogue, const platform::Keye
         plan.Nothing = kNoArchiveLine;
         return plan;
     }
-    std::string root = folder;
-    if (root.empty() || root.back() != platform::kPathSeparator) root.push_back(platform::kPathSeparator);
-
-    const bool any = std::any_of(nodes.begin(), nodes.end(), [&](int n) { return n >= 1 && n <= tree.count(); });
-    std::vector<std::string> directories;
-    std::unordered_set<std::string> seen;
-    std::vector<EntryStep> entries;
-    forChosenNodes(tree, any ? nodes : tree.topLevel(), [&](int n) {
+    return PlanExtractNodesTo(tree, nodes, folder, [&](int n) {
+        NodeTarget t;
         const platform::KeyedTree::Node& node = tree.node(n);
         const std::optional<std::string> part = directoryPart(catalogue, node.Key);
         const int entry = entryOfNode(catalogue, node);
         if (part && entry >= 0) {
-            std::string dir = *part;
-            if (!dir.empty()) dir.pop_back();
-            if (!dir.empty() && seen.insert(dir).second) directories.push_back(dir);
-            entries.push_back(SgaEntryStep(catalogue, entry, *part + node.Text, root));
+            t.What = NodeTarget::Kind::Entry;
+            t.Entry = SgaEntryStep(catalogue, entry, *part + node.Text, std::string());
         } else if (const std::string* path = directoryOfNode(catalogue, node.Key)) {
-            if (seen.insert(*path).second) directories.push_back(*path);
+            t.What = NodeTarget::Kind::Directory;
+            t.Directory = *path;
         }
+        return t;
     });
-
-    plan.OpensArchive = true;
-    plan.line("Extracting to: " + platform::pathToAnsi(folder));
-    plan.dataDirectory(folder, true);
-    for (std::string& d : directories) plan.directory(root, std::move(d), ShowAs::ArchivePath);
-    plan.LastStep = std::max<int>(static_cast<int>(entries.size()), 1);
-    plan.progress(0);
-    int done = 0;
-    for (EntryStep& e : entries) {
-        plan.entry(std::move(e));
-        plan.progress(++done);
-    }
-    return plan;
 }
 
 std::vector<int> SgaFileNodes(const platform::KeyedTree& tree, const std::vector<int>& nodes) {
     std::vector<int> out;
-    forChosenNodes(tree, nodes, [&](int n) {
+    ForChosenNodes(tree, nodes, [&](int n) {
         if (tree.node(n).Key.find('\\') != std::string::npos) out.push_back(n);
     });
     return out;
 }
 
-namespace {
-
-ExtractOutcome run(const ExtractPlan& plan, ViewerEvents& events, const SgaCatalogue& catalogue,
-                   const std::string& sArchivePath, clsZlib& oZlib) {
+ExtractOutcome RunSgaExtractPlan(const ExtractPlan& plan, ViewerEvents& events, const SgaCatalogue& catalogue,
+                                 const std::string& sArchivePath, clsZlib& oZlib, int threads) {
+    RunOptions options;
+    options.Threads = threads;
     ExtractOutcome outcome = RunExtractPlan(
-        plan, [&] { return std::make_unique<SgaEntrySource>(catalogue, sArchivePath, oZlib); }, events);
+        plan, [&] { return std::make_unique<SgaEntrySource>(catalogue, sArchivePath, oZlib); }, events, options);
     if (outcome.ErrorObject) std::rethrow_exception(outcome.ErrorObject);
     return outcome;
 }
 
-}  // namespace
-
 ExtractOutcome ExtractSelected(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
-                               const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib) {
-    return run(PlanSgaExtractSelected(catalogue, tree, nodeIndex), events, catalogue, sArchivePath, oZlib);
+                               const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib, int threads) {
+    return RunSgaExtractPlan(PlanSgaExtractSelected(catalogue, tree, nodeIndex), events, catalogue, sArchivePath, oZlib,
+                             threads);
 }
 
 ExtractOutcome ExtractAll(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
-                          const std::string& sArchivePath, clsZlib& oZlib) {
-    return run(PlanSgaExtractAll(catalogue, tree, sArchivePath), events, catalogue, sArchivePath, oZlib);
+                          const std::string& sArchivePath, clsZlib& oZlib, int threads) {
+    return RunSgaExtractPlan(PlanSgaExtractAll(catalogue, tree, sArchivePath), events, catalogue, sArchivePath, oZlib,
+                             threads);
 }

@@ -13,6 +13,7 @@
 #include "fs.h"
 #include "keyed_tree.h"
 #include "sga_format.h"
+#include "thread_pool.h"
 #include "viewer_events.h"
 
 // Report lines of the commands run without a catalogue or a selected node.
@@ -43,16 +44,24 @@ int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i
 // report; an entry whose path would leave the output root or go through a link below
 // it (one on disk already), whose bytes lie outside the archive or whose sizes cannot
 // be honoured is skipped with one report line.
+// Copies run on several threads at once: each thread takes a reader of its own (the
+// archive open, a clsZlib, a buffer kept between entries); the first reader inflates
+// through oZlib, the others through a clsZlib of their own.
 class SgaEntrySource : public EntrySource {
 public:
     SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib);
     EntryResult copy(const EntryStep& step, OutputRoots& roots) override;
 
 private:
+    struct Reader {
+        platform::InputFile Archive;
+        std::unique_ptr<clsZlib> Own;
+        clsZlib& Zlib;
+        clsZlib::ByteArray Buffer;
+        Reader(const std::string& path, clsZlib* shared);
+    };
     const SgaCatalogue& catalogue_;
-    platform::InputFile archive_;
-    clsZlib& zlib_;
-    clsZlib::ByteArray buffer_;  // reused between entries
+    platform::Shelf<Reader> readers_;
 };
 
 // The entry step of entry i, named by p and written to root + p.
@@ -81,9 +90,14 @@ ExtractPlan PlanSgaExtractTo(const SgaCatalogue& catalogue, const platform::Keye
 // The SGA file nodes among nodes and below them, in tree order, each once.
 std::vector<int> SgaFileNodes(const platform::KeyedTree& tree, const std::vector<int>& nodes);
 
-// Save Selected and Save All as one call each: plan, run. They rethrow what stopped the
-// run (IoError when the archive cannot be read or an output cannot be written).
+// Runs plan on the entries of the SGA archive at sArchivePath, copying entries on
+// threads threads (0: the default count). Rethrows what stopped the run (IoError when
+// the archive cannot be read or an output cannot be written).
+ExtractOutcome RunSgaExtractPlan(const ExtractPlan& plan, ViewerEvents& events, const SgaCatalogue& catalogue,
+                                 const std::string& sArchivePath, clsZlib& oZlib, int threads = 0);
+
+// Save Selected and Save All as one call each: plan, run (RunSgaExtractPlan).
 ExtractOutcome ExtractSelected(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
-                               const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib);
+                               const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib, int threads = 0);
 ExtractOutcome ExtractAll(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
-                          const std::string& sArchivePath, clsZlib& oZlib);
+                          const std::string& sArchivePath, clsZlib& oZlib, int threads = 0);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "keyed_tree.h"
 #include "output_path.h"
 #include "viewer_events.h"
 
@@ -51,6 +52,7 @@ struct EntryStep {
     std::string Text;        // its path inside the archive: names it in lines and on disk
     std::string Root;        // the output root, a disk path ending in the separator
     std::int64_t Bytes = 0;  // its real size, for progress
+    std::int64_t Memory = 0;  // what copying it holds in memory (its stored and inflated bytes)
 };
 
 struct PlanStep {
@@ -110,14 +112,15 @@ struct ExtractPlan {
     void append(ExtractPlan later);
 };
 
-// Copies the entries of one archive.
+// Copies the entries of one archive, from several threads at once.
 class EntrySource {
 public:
     virtual ~EntrySource() = default;
     // Copies one entry to ArchivePathToDisk(step.Root, step.Text), reached through
     // roots (the run's output roots: never through a link): replaced only when the
     // entry is complete and sound. Throws IoError when the archive cannot be read or
-    // the output cannot be written.
+    // the output cannot be written. Called from any thread, for different entries at
+    // once.
     virtual EntryResult copy(const EntryStep& step, OutputRoots& roots) = 0;
 };
 
@@ -133,6 +136,9 @@ struct RunOptions {
     const std::atomic<bool>* Cancel = nullptr;
     // False: the "Creating directory: " lines are left out of the report.
     bool DirectoryLines = true;
+    // Threads that copy entries (0: platform::defaultThreadCount()). The events, their
+    // order and the outcome do not depend on it.
+    int Threads = 0;
 };
 
 // What a run came to.
@@ -160,5 +166,33 @@ using SourceOpener = std::function<std::unique_ptr<EntrySource>()>;
 // starts the debug file, then runs the steps in order, reporting to events. Never
 // throws for what the run meets (input and output errors, Cancel): the outcome says
 // how it ended, and the archive and the debug file are closed on every path.
+//
+// Entries are copied by a pool of options.Threads threads, ahead of the steps the
+// events come from, within a memory budget (an entry larger than it is copied alone):
+// every event still comes in plan order, on the calling thread, exactly as one thread
+// gives it. The directories an entry goes to are created (in plan order, their lines
+// kept for their turn) before the entry is copied. A run that stops (an error, Cancel)
+// stops starting entries and waits for those being copied; the entries written ahead
+// of the stop count as written.
 ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open, ViewerEvents& events,
                               const RunOptions& options = {});
+
+// Visits, in tree order and without recursion, every node of chosen and every node
+// below one of them, each once.
+void ForChosenNodes(const platform::KeyedTree& tree, const std::vector<int>& chosen,
+                    const std::function<void(int node)>& visit);
+
+// What a tree node stands for when nodes are extracted into a folder.
+struct NodeTarget {
+    enum class Kind { Nothing, Directory, Entry };
+    Kind What = Kind::Nothing;
+    std::string Directory;  // Directory: its archive path
+    EntryStep Entry;        // Entry: the entry (its Text the path below the folder; Root is the plan's)
+};
+
+// The plan of extracting tree nodes into folder (a disk path), keeping the archive's
+// paths below it: target(node) tells what each chosen node, and each node below one,
+// stands for; no node (or none of the tree) chooses the whole tree. Directories first,
+// then the entries in tree order, each once, with progress after each.
+ExtractPlan PlanExtractNodesTo(const platform::KeyedTree& tree, const std::vector<int>& nodes,
+                               const std::string& folder, const std::function<NodeTarget(int node)>& target);

@@ -103,6 +103,7 @@ EntryStep Hw1EntryStep(const Hw1Catalogue& catalogue, int i, std::string root) {
     s.Text = catalogue.Names[static_cast<std::size_t>(i)];
     s.Root = std::move(root);
     s.Bytes = std::max(catalogue.Entries[static_cast<std::size_t>(i)].UncomprSize, 0);
+    s.Memory = Hw1EntryMemory(catalogue.Entries[static_cast<std::size_t>(i)]);
     return s;
 }
 
@@ -136,7 +137,7 @@ ExtractPlan PlanHw1ExtractSelected(const Hw1Catalogue& catalogue, const platform
         return plan;
     }
     const platform::KeyedTree::Node& node = tree.node(nodeIndex);
-    const bool folder = node.Parent == 0 || !node.Children.empty();
+    const bool folder = !Hw1FileNode(tree, nodeIndex);
     plan.OpensArchive = true;
     plan.line(folder ? "Cannot extract directory" : "Extracting: " + node.Text);
     const std::string root = planOutputRoot(plan);
@@ -206,4 +207,43 @@ ExtractPlan PlanHw1ExtractAll(const Hw1Catalogue& catalogue, const std::string& 
     plan.line("...Extract finished");
     plan.status(platform::pathToAnsi(sArchivePath));
     return plan;
+}
+
+bool Hw1FileNode(const platform::KeyedTree& tree, int node) {
+    if (node < 1 || node > tree.count()) return false;
+    const platform::KeyedTree::Node& n = tree.node(node);
+    return n.Parent != 0 && n.Children.empty();
+}
+
+std::vector<int> Hw1FileNodes(const platform::KeyedTree& tree, const std::vector<int>& nodes) {
+    std::vector<int> out;
+    ForChosenNodes(tree, nodes, [&](int n) {
+        if (Hw1FileNode(tree, n)) out.push_back(n);
+    });
+    return out;
+}
+
+ExtractPlan PlanHw1ExtractTo(const Hw1Catalogue& catalogue, const platform::KeyedTree& tree,
+                             const std::vector<int>& nodes, const std::string& folder) {
+    if (!Hw1CatalogueLoaded(catalogue) || tree.count() == 0) {
+        ExtractPlan plan;
+        plan.line(std::string(kNoHw1ArchiveLine));
+        plan.Nothing = kNoHw1ArchiveLine;
+        return plan;
+    }
+    std::unordered_map<std::string_view, int> first;  // the first record of each name
+    for (std::size_t i = catalogue.Names.size(); i-- > 0;) first[catalogue.Names[i]] = static_cast<int>(i);
+    return PlanExtractNodesTo(tree, nodes, folder, [&](int n) {
+        NodeTarget t;
+        const platform::KeyedTree::Node& node = tree.node(n);
+        if (node.Parent == 0) return t;
+        if (!node.Children.empty()) {
+            t.What = NodeTarget::Kind::Directory;
+            t.Directory = node.Key;
+        } else if (const auto found = first.find(node.Key); found != first.end()) {
+            t.What = NodeTarget::Kind::Entry;
+            t.Entry = Hw1EntryStep(catalogue, found->second, std::string());
+        }
+        return t;
+    });
 }

@@ -89,3 +89,17 @@ ExtractPlan PlanHw1ExtractSelected(const Hw1Catalogue& catalogue, const platform
 // whose name repeats an earlier one's, or names a folder that other names run
 // through, is skipped with one line (it would overwrite, or could not be written).
 ExtractPlan PlanHw1ExtractAll(const Hw1Catalogue& catalogue, const std::string& sArchivePath);
+
+// The plan of extracting tree nodes into folder (a disk path), keeping the names'
+// folders below it: a file node's entry (the first record of its name), everything
+// below a folder node, the whole archive for no node or the root. Folders first, then
+// the entries in tree order, each once, with progress after each.
+ExtractPlan PlanHw1ExtractTo(const Hw1Catalogue& catalogue, const platform::KeyedTree& tree,
+                             const std::vector<int>& nodes, const std::string& folder);
+
+// True when node (1-based) of an HW1 tree is a file node: neither the root nor a node
+// with children (a folder).
+bool Hw1FileNode(const platform::KeyedTree& tree, int node);
+
+// The file nodes among nodes and below them, in tree order, each once.
+std::vector<int> Hw1FileNodes(const platform::KeyedTree& tree, const std::vector<int>& nodes);

@@ -184,6 +184,12 @@ std::string linkRefusal(const std::string& path) {
 
 bool OutputRoots::prepare(const std::string& path, bool followLink, std::string& refusal) {
     refusal.clear();
+    {
+        // Prepared before in this run (plans appended to one another): its tree stays,
+        // for entries being copied on other threads hold it.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (auto it = roots_.find(withSeparator(path)); it != roots_.end() && it->second.Tree) return false;
+    }
     std::string top = path;
     while (top.size() > 1 && top.back() == platform::kPathSeparator) top.pop_back();
     const std::size_t cut = top.find_last_of(platform::kPathSeparator == '/' ? "/" : "\\/");

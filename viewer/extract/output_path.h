@@ -91,6 +91,7 @@ public:
     // open. Its last level is never reached through a link unless followLink (a folder
     // the user named). Returns true when it was created. Throws IoError when it cannot
     // be created or opened or is a file; a link leaves it refused, with refusal set.
+    // A folder prepared before keeps what it was prepared as (and returns false).
     bool prepare(const std::string& path, bool followLink, std::string& refusal);
 
     // OutputTree::directory and OutputTree::place for the root at the disk path root.
