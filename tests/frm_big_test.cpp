@@ -228,8 +228,8 @@ TEST(FrmBig, ProgressRangeOfOneValue) {
 TEST(FrmBig, RemembersWhatItShowedAcrossWindows) {
     Hooks hooks;
     TempDir dir;
-    demoLike().writeTo(dir.file("a.sga"));
-    demoLike().writeTo(dir.file("b.sga"));
+    demoLikeArchive().writeTo(dir.file("a.sga"));
+    demoLikeArchive().writeTo(dir.file("b.sga"));
     QByteArray geometry;
     {
         frmBIG f;
@@ -279,7 +279,7 @@ TEST(FrmBig, CommandLineAndDropOpenAnArchive) {
     }
 
     TempDir dir;
-    demoLike().writeTo(dir.file("a.sga"));
+    demoLikeArchive().writeTo(dir.file("a.sga"));
     frmBIG f;
     f.show();
     QMimeData data;
@@ -297,7 +297,7 @@ TEST(FrmBig, CommandLineAndDropOpenAnArchive) {
 TEST(FrmBig, TreeShowsSizesFiltersNamesAndSaysWhyALoadStopped) {
     Hooks hooks;
     TempDir dir;
-    demoLike().writeTo(dir.file("a.sga"));
+    demoLikeArchive().writeTo(dir.file("a.sga"));
     frmBIG f;
     f.show();
     f.OpenArchive(QString::fromStdString(dir.file("a.sga")));
