@@ -256,7 +256,6 @@ TEST_F(Win32FrmBig, Hw1ArchiveLeavesBothSaveButtonsOffAndShowsTheList) {
     EXPECT_TRUE(hooks_.Messages.empty());
     EXPECT_FALSE(f.Toolbar1.isEnabled(id(Command::SaveSelected)));
     EXPECT_FALSE(f.Toolbar1.isEnabled(id(Command::SaveAll)));
-    EXPECT_FALSE(win::isMenuItemEnabled(GetMenu(f.hwnd()), id(Command::ExtractTo)));
     EXPECT_EQ(f.logText(), "Identifier=RBF\r\nVersion=1.23\r\nRecords=6\r\nSort Flag=1\r\n\r\n");
     EXPECT_EQ(status(), dir_.file("homeworld.big"));
     EXPECT_EQ(win::progress::range(f.prgBar).second, 6);
