@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets with the test writers:
 //   fuzz_seeds DIR   DIR/sga_reader_fuzz/, DIR/extract_fuzz/ (SGA archives) and, when
-//                    the HW1 writer is built in, DIR/hw1_reader_fuzz/ (HW1 archives) and
+//                    the HW1 writer is built in, DIR/hw1_reader_fuzz/ and DIR/extract_fuzz/
+//                    (HW1 archives) and
 //                    DIR/lzss_fuzz/ (streams of the test encoder after a 3-byte size).
 // Each seed is a small archive of one shape the readers and extractors know: nested
 // directories, a second TOC, "." directories, compressed and damaged entries, names
@@ -145,6 +146,14 @@ std::vector<Seed> hw1Seeds() {
         w.add("negative").NameSize = -3;
         w.SortFlag = 1;
     });
+    add("entries", [](Hw1Writer& w) {
+        w.addStored("readme.txt", "read me", 1000000000);
+        w.addCompressed("d\\e\\sky.bin", std::string(600, 's') + "end", 1100000000);
+        w.addStored("d\\empty", "");
+        w.addCompressed("d\\short.bin", "abcdef").UncomprSize = 9;
+        w.addStored("..\\up.txt", "escape");
+        w.addStored("d", "file and folder");
+    });
     return seeds;
 }
 #endif
@@ -192,6 +201,7 @@ int main(int argc, char** argv) {
         writeSeeds(dir / "extract_fuzz", sga);
 #ifdef TARROCK_SEEDS_HW1
         writeSeeds(dir / "hw1_reader_fuzz", hw1Seeds());
+        writeSeeds(dir / "extract_fuzz", hw1Seeds());
 #endif
 #ifdef TARROCK_SEEDS_LZSS
         writeSeeds(dir / "lzss_fuzz", lzssSeeds());

@@ -17,7 +17,8 @@ if(TARGET corvane_core)
     LIBS lua40_roundtrip_check)
   target_compile_definitions(decompiler_roundtrip_test PRIVATE
     LUA40_REFERENCE_COMPILER="${TARROCK_LUAC40}"
-    LUA40_ROUNDTRIP_KNOWN_FAILURES="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40_roundtrip_known_failures.txt")
+    LUA40_ROUNDTRIP_KNOWN_FAILURES="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40_roundtrip_known_failures.txt"
+    LUA40_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
 
   if(NOT CMAKE_CROSSCOMPILING)  # the compiler it runs is a Linux program
     add_executable(lua40_roundtrip lua40_roundtrip_main.cpp)

@@ -23,6 +23,7 @@
 #include "open_file_dialog.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
+#include "window_archives.h"
 
 using platform::ui::MessageAnswer;
 using platform::ui::MessageBoxRequest;
@@ -54,14 +55,6 @@ struct Hooks {
         platform::ui::setMessageBoxHook({});
     }
 };
-
-SgaWriter demoLike() {
-    SgaWriter w;
-    w.Directories = {{"", 1, 2, 0, 1}, {"art", 2, 2, 1, 2}};
-    w.addStored("readme.txt", "hello");
-    w.addCompressed("sky.txt", std::string(500, 's'));
-    return w;
-}
 
 void saveShot(QWidget& w, const char* name) {
     if (const char* dir = std::getenv("TARROCK_SCREENSHOTS")) {
@@ -144,7 +137,7 @@ TEST(FrmBig, ContentsNotTheButtonChooseTheReader) {
     TempDir dir;
     writeFileBytes(dir.file("hw1.big"), std::string("RBF1.23") + std::string(40, '\0'));
     writeFileBytes(dir.file("lower.big"), std::string("rbf1.23") + std::string(400, '\0'));
-    demoLike().writeTo(dir.file("a.big"));
+    demoLikeArchive().writeTo(dir.file("a.big"));
     frmBIG f;
     hooks.answers = {QString::fromStdString(dir.file("a.big")), QString::fromStdString(dir.file("lower.big")),
                      QString::fromStdString(dir.file("hw1.big"))};
@@ -164,7 +157,7 @@ TEST(FrmBig, ContentsNotTheButtonChooseTheReader) {
 TEST(FrmBig, ShowsALoadedArchive) {
     Hooks hooks;
     TempDir dir;
-    demoLike().writeTo(dir.file("a.sga"));
+    demoLikeArchive().writeTo(dir.file("a.sga"));
     frmBIG f;
     f.show();
     hooks.answers = {QString::fromStdString(dir.file("a.sga"))};
@@ -189,7 +182,7 @@ TEST(FrmBig, ShowsALoadedArchive) {
 TEST(FrmBig, DebugSwitchAppliesToTheNextLoad) {
     Hooks hooks;
     TempDir dir;
-    demoLike().writeTo(dir.file("a.big"));
+    demoLikeArchive().writeTo(dir.file("a.big"));
     frmBIG f;
     hooks.answers = {QString::fromStdString(dir.file("a.big"))};
     f.mnuFileOpen_Click();
@@ -235,8 +228,8 @@ TEST(FrmBig, ProgressRangeOfOneValue) {
 TEST(FrmBig, RemembersWhatItShowedAcrossWindows) {
     Hooks hooks;
     TempDir dir;
-    demoLike().writeTo(dir.file("a.sga"));
-    demoLike().writeTo(dir.file("b.sga"));
+    demoLikeArchive().writeTo(dir.file("a.sga"));
+    demoLikeArchive().writeTo(dir.file("b.sga"));
     QByteArray geometry;
     {
         frmBIG f;
@@ -286,7 +279,7 @@ TEST(FrmBig, CommandLineAndDropOpenAnArchive) {
     }
 
     TempDir dir;
-    demoLike().writeTo(dir.file("a.sga"));
+    demoLikeArchive().writeTo(dir.file("a.sga"));
     frmBIG f;
     f.show();
     QMimeData data;
@@ -304,7 +297,7 @@ TEST(FrmBig, CommandLineAndDropOpenAnArchive) {
 TEST(FrmBig, TreeShowsSizesFiltersNamesAndSaysWhyALoadStopped) {
     Hooks hooks;
     TempDir dir;
-    demoLike().writeTo(dir.file("a.sga"));
+    demoLikeArchive().writeTo(dir.file("a.sga"));
     frmBIG f;
     f.show();
     f.OpenArchive(QString::fromStdString(dir.file("a.sga")));

@@ -69,6 +69,13 @@ TEST(Hw1Window, SgaThenHw1LeavesBothSaveButtonsOffAndShowsTheList) {
     EXPECT_TRUE(f.tvwBIG->isExpanded(root));
     EXPECT_EQ(f.tvwBIG->model()->rowCount(root), 3);  // readme.txt, data, credits.txt
     EXPECT_EQ(f.selectedNodeIndex(), 1);
+    // Its entries are extracted through Extract to... and Open (a file node's).
+    EXPECT_TRUE(f.toolbarButton("ExtractTo")->isEnabled());
+    EXPECT_FALSE(f.toolbarButton("OpenEntry")->isEnabled());
+    f.tvwBIG->setCurrentIndex(f.tvwBIG->model()->index(0, 0, root));  // readme.txt
+    QApplication::processEvents();
+    EXPECT_TRUE(f.toolbarButton("OpenEntry")->isEnabled());
+    EXPECT_FALSE(f.toolbarButton("SaveSelected")->isEnabled());
 
     if (QByteArray shots = qgetenv("TARROCK_SCREENSHOTS"); !shots.isEmpty()) {
         f.tvwBIG->expandAll();

@@ -188,8 +188,8 @@ const char* outcomeName(RoundTripOutcome outcome) {
     return "?";
 }
 
-RoundTrip roundTripLua40(const std::string& compiler, const std::string& source, bool stripped) {
-    const std::string name = "prog.lua";
+RoundTrip roundTripLua40(const std::string& compiler, const std::string& source, bool stripped,
+                         const std::string& name) {
     RoundTrip r;
     Compiled original = compileLua40(compiler, source, name, stripped);
     if (!original.Ok) {

@@ -37,3 +37,9 @@ if(WIN32)
   tarrock_program_version(test_win32_frm_main 2 0 0)
   add_dependencies(test_win32_frm_main corvane_backend)
 endif()
+
+if(WIN32)
+  tarrock_add_test(test_win32_frm_big SOURCES win32_frm_big_test.cpp
+                   LIBS viewer_shell_win32 tarrock_win32_resources win32_test_support)
+  tarrock_program_version(test_win32_frm_big 1 6 0)
+endif()

@@ -36,11 +36,8 @@ std::string withoutMnemonic(std::string text) {
 
 frmMain::frmMain(mirelund::DecompilerFactory factory)
     : logic_(std::make_unique<mirelund::WindowLogic>(static_cast<mirelund::WindowView&>(*this), std::move(factory))) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    icon_ = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                          GetSystemMetrics(SM_CYICON), 0));
-    smallIcon_ = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    icon_ = win::loadProgramIcon(false);
+    smallIcon_ = win::loadProgramIcon(true);
     win::WindowSpec spec;
     spec.ClassName = "frmMain";
     spec.Caption = mirelund::WindowLogic::caption();

@@ -21,53 +21,68 @@ void setMessageBoxHook(MessageBoxHook hook) { hookOf<MessageBoxHook>() = std::mo
 void setOpenDialogHook(OpenDialogHook hook) { hookOf<OpenDialogHook>() = std::move(hook); }
 void setStartProgramHook(StartProgramHook hook) { hookOf<StartProgramHook>() = std::move(hook); }
 void setFolderDialogHook(FolderDialogHook hook) { hookOf<FolderDialogHook>() = std::move(hook); }
+void setChoiceHook(ChoiceHook hook) { hookOf<ChoiceHook>() = std::move(hook); }
 
 namespace {
 
-// An OK box with a list below its text, in a read-only edit control that scrolls.
-class DetailsBox : public Window {
+// A box of its own: the text, optionally a list below it in a read-only edit control
+// that scrolls, and a row of buttons at the bottom right.
+class ModalBox : public Window {
 public:
-    DetailsBox(HWND owner, const MessageBoxRequest& request) {
-        const int width = twips(7200), margin = twips(120), buttonWidth = twips(1215), buttonHeight = twips(345);
+    ModalBox(HWND owner, const std::string& title, const std::string& text, const std::vector<std::string>& details,
+             const std::vector<std::string>& buttons, int defaultButton, int cancelButton)
+        : cancel_(cancelButton) {
+        const int width = twips(details.empty() ? 6000 : 7200), margin = twips(120), gap = twips(90);
+        const int buttonWidth = twips(1215), buttonHeight = twips(345);
         // The text's height as it wraps in the box's width.
         RECT textRect{0, 0, width - 2 * margin, 0};
         HDC dc = GetDC(nullptr);
         HGDIOBJ old = SelectObject(dc, dialogFont());
-        DrawTextA(dc, request.Text.c_str(), -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        DrawTextA(dc, text.c_str(), -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         SelectObject(dc, old);
         ReleaseDC(nullptr, dc);
-        const int textHeight = textRect.bottom, listHeight = twips(2400);
+        const int textHeight = textRect.bottom, listHeight = details.empty() ? 0 : twips(2400) + margin;
+        const int buttonsTop = margin * 2 + textHeight + listHeight;
         WindowSpec spec;
-        spec.ClassName = "TarrockDetailsBox";
-        spec.Caption = request.Title;
+        spec.ClassName = "TarrockModalBox";
+        spec.Caption = title;
         spec.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
         spec.ExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
         spec.ClientWidth = width;
-        spec.ClientHeight = margin * 4 + textHeight + listHeight + buttonHeight;
+        spec.ClientHeight = buttonsTop + buttonHeight + margin;
         spec.Centred = true;
         spec.Owner = owner;
         create(spec);
-        std::string details;
-        for (const std::string& line : request.Details) details += line + "\r\n";
-        ok_ = createControl(hwnd(), WC_BUTTONA, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
-                            pixelRect(width - margin - buttonWidth, margin * 3 + textHeight + listHeight, buttonWidth,
-                                      buttonHeight),
-                            IDOK);
-        createControl(hwnd(), WC_EDITA, details, ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL | WS_TABSTOP,
-                      WS_EX_CLIENTEDGE, pixelRect(margin, margin * 2 + textHeight, width - 2 * margin, listHeight), 2);
-        createControl(hwnd(), WC_STATICA, request.Text, SS_LEFT | SS_NOPREFIX, 0,
+        // The buttons first: they come first in the tab order, the default one first of all.
+        const int count = static_cast<int>(buttons.size());
+        for (int i = 0; i < count; ++i) {
+            const int left = width - margin - (count - i) * buttonWidth - (count - 1 - i) * gap;
+            HWND b = createControl(hwnd(), WC_BUTTONA, buttons[static_cast<std::size_t>(i)],
+                                   (i == defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, 0,
+                                   pixelRect(left, buttonsTop, buttonWidth, buttonHeight), kFirstButton + i);
+            if (i == defaultButton) focus_ = b;
+            onCommand(kFirstButton + i, [this, i] { finish(i); });
+        }
+        if (!details.empty()) {
+            std::string lines;
+            for (const std::string& line : details) lines += line + "\r\n";
+            createControl(hwnd(), WC_EDITA, lines, ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL | WS_TABSTOP,
+                          WS_EX_CLIENTEDGE, pixelRect(margin, margin * 2 + textHeight, width - 2 * margin, listHeight - margin),
+                          2);
+        }
+        createControl(hwnd(), WC_STATICA, text, SS_LEFT | SS_NOPREFIX, 0,
                       pixelRect(margin, margin, width - 2 * margin, textHeight), 3);
-        onCommand(IDOK, [this] { destroy(); });
-        onCommand(IDCANCEL, [this] { destroy(); });
-        setDialogKeys(IDOK, IDCANCEL);
+        onCommand(IDCANCEL, [this] { finish(cancel_); });
+        setDialogKeys(kFirstButton + defaultButton, IDCANCEL);
     }
 
-    // Shows the box and handles messages until it is closed, the owner disabled meanwhile.
-    void run(HWND owner) {
+    // Shows the box and handles messages until a button closes it, the owner disabled
+    // meanwhile. Returns the button's index.
+    int run(HWND owner) {
         const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
         if (ownerWasEnabled) EnableWindow(owner, FALSE);
         show();
-        SetFocus(ok_);
+        if (focus_) SetFocus(focus_);
         MSG msg;
         while (exists()) {
             const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
@@ -81,10 +96,18 @@ public:
         }
         if (ownerWasEnabled) EnableWindow(owner, TRUE);
         if (owner) SetActiveWindow(owner);
+        return answer_;
     }
 
 private:
-    HWND ok_ = nullptr;
+    static constexpr int kFirstButton = 100;
+    void finish(int answer) {
+        answer_ = answer;
+        destroy();
+    }
+    int cancel_;
+    int answer_ = 0;
+    HWND focus_ = nullptr;
 };
 
 }  // namespace
@@ -92,7 +115,7 @@ private:
 MessageAnswer messageBox(HWND owner, const MessageBoxRequest& request) {
     if (auto& hook = hookOf<MessageBoxHook>()) return hook(request);
     if (!request.Details.empty() && request.Buttons == MessageButtons::Ok) {
-        DetailsBox box(owner, request);
+        ModalBox box(owner, request.Title, request.Text, request.Details, {"OK"}, 0, 0);
         box.run(owner);
         return MessageAnswer::Ok;
     }
@@ -104,6 +127,12 @@ MessageAnswer messageBox(HWND owner, const MessageBoxRequest& request) {
     const int answer = MessageBoxA(owner, request.Text.c_str(), request.Title.c_str(), type);
     if (request.Buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     return answer == IDYES ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+int choose(HWND owner, const ChoiceRequest& request) {
+    if (auto& hook = hookOf<ChoiceHook>()) return hook(request);
+    ModalBox box(owner, request.Title, request.Text, {}, request.Choices, request.Default, request.Cancel);
+    return box.run(owner);
 }
 
 std::vector<FilterPair> filterPairs(std::string_view filter) {
@@ -122,7 +151,7 @@ std::vector<FilterPair> filterPairs(std::string_view filter) {
 }
 
 void OpenFileDialog::ShowOpen(HWND owner) {
-    OpenDialogRequest request{DialogTitle, filterPairs(Filter), FilterIndex, Flags};
+    OpenDialogRequest request{DialogTitle, filterPairs(Filter), FilterIndex, Flags, InitialDir};
     std::optional<std::string> chosen;
     if (auto& hook = hookOf<OpenDialogHook>()) {
         chosen = hook(request);
@@ -146,6 +175,7 @@ void OpenFileDialog::ShowOpen(HWND owner) {
         ofn.lpstrFile = file.data();
         ofn.nMaxFile = static_cast<DWORD>(file.size());
         ofn.lpstrTitle = DialogTitle.empty() ? nullptr : DialogTitle.c_str();
+        ofn.lpstrInitialDir = InitialDir.empty() ? nullptr : InitialDir.c_str();
         ofn.Flags = static_cast<DWORD>(Flags) | OFN_EXPLORER | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
         if (GetOpenFileNameA(&ofn)) {
             chosen = std::string(file.c_str());

@@ -31,6 +31,19 @@ MessageAnswer messageBox(HWND owner, const MessageBoxRequest& request);
 using MessageBoxHook = std::function<MessageAnswer(const MessageBoxRequest&)>;
 void setMessageBoxHook(MessageBoxHook hook);
 
+// A modal box with buttons of its own: returns the index of the button pressed, cancel
+// for Esc and the close box.
+struct ChoiceRequest {
+    std::string Text;
+    std::string Title;
+    std::vector<std::string> Choices;  // "&Replace", "Replace &All", ...
+    int Default = 0;
+    int Cancel = 0;
+};
+int choose(HWND owner, const ChoiceRequest& request);
+using ChoiceHook = std::function<int(const ChoiceRequest&)>;
+void setChoiceHook(ChoiceHook hook);
+
 // The open-file dialog as the programs drive it: a title, a filter of
 // "description|patterns" pairs joined by "|" (patterns separated by ";"), a 1-based
 // filter index, flags, and Cancel reported as an error when asked.
@@ -49,6 +62,7 @@ struct OpenDialogRequest {
     std::vector<FilterPair> Filters;
     int FilterIndex = 1;
     int Flags = 0;
+    std::string InitialDir;
 };
 
 class OpenFileDialog {
@@ -57,6 +71,7 @@ public:
     std::string Filter;
     int FilterIndex = 1;
     int Flags = 0;
+    std::string InitialDir;  // where the dialog opens ("" for its own choice)
     bool CancelError = false;
     std::string FileName;  // the chosen full path after ShowOpen, "" after Cancel
 

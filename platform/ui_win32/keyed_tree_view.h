@@ -17,8 +17,12 @@ public:
     explicit KeyedTreeView(HWND treeView) : tree_(treeView) {}
     HWND hwnd() const { return tree_; }
 
-    // Replaces the items with the nodes of tree.
-    void show(const KeyedTree& tree);
+    // Replaces the items with the nodes of tree; with shown (by node index, element 0
+    // unused), only the nodes it keeps, every one of them expanded.
+    void show(const KeyedTree& tree, const std::vector<char>* shown = nullptr);
+    // Pictures for the items: an image list (kept by the caller) and the indexes of a
+    // folder's picture (a node with children) and a file's.
+    void setImages(HIMAGELIST images, int folder, int file);
     void clear();
 
     // 1-based node index of the selected item, 0 when none is selected.
@@ -43,6 +47,8 @@ public:
 private:
     HWND tree_ = nullptr;
     std::vector<HTREEITEM> items_;  // by node index - 1
+    int folderImage_ = -1;
+    int fileImage_ = -1;
 };
 
 }  // namespace platform::win32

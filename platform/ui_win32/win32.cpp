@@ -57,6 +57,12 @@ HFONT dialogFont(bool bold) {
     return bold ? strong : plain;
 }
 
+HICON loadProgramIcon(bool small) {
+    return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON,
+                                         GetSystemMetrics(small ? SM_CXSMICON : SM_CXICON),
+                                         GetSystemMetrics(small ? SM_CYSMICON : SM_CYICON), 0));
+}
+
 void initCommonControls() {
     static const bool done = [] {
         INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES | ICC_BAR_CLASSES |

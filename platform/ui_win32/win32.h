@@ -39,6 +39,10 @@ HFONT createFont(const char* face, double points, bool bold);
 HFONT createFontOfHeight(const char* face, int pixels, bool bold);
 int createFontHeight(double points);
 
+// The program's icon (its first icon resource) at the system's size for window
+// captions (small) or the task switcher; the caller destroys it.
+HICON loadProgramIcon(bool small);
+
 // Registers the common controls the windows use (once).
 void initCommonControls();
 
