@@ -45,8 +45,8 @@ private:
 };
 
 // 12 directories of 25 entries: stored, compressed, some large enough to finish
-// after later ones, one damaged stream, one entry past the end of the archive and one
-// whose name leaves the output root.
+// after later ones, two damaged streams, one whose real size is far too small, one
+// entry past the end of the archive and one whose name leaves the output root.
 SgaWriter busyArchive() {
     SgaWriter w;
     w.Tocs[0].Alias = "Attrib";
@@ -70,6 +70,7 @@ SgaWriter busyArchive() {
     w.Files[41].Stored.resize(w.Files[41].Stored.size() / 2);  // damaged in another way
     w.Files.back().CompressedSize = 1 << 30;             // reaches past the end
     w.Files[100].Name = "..";                             // leaves the output root
+    w.Files[52].UncompressedSize /= 4;                    // inflates past its work buffer
     return w;
 }
 
@@ -100,7 +101,7 @@ protected:
     // plant things there first, and arm may stop the run.
     ExtractRun extractAll(int threads, const std::function<void()>& prepare = {},
                           const std::function<void(EventTrail&, std::atomic<bool>&)>& arm = {},
-                          const ExtractPlan* plan = nullptr) {
+                          const ExtractPlan* plan = nullptr, std::int64_t streamAbove = kSgaStreamAbove) {
         const std::string folder = dir_.file("out" + std::to_string(threads) + "-" + std::to_string(++runs_));
         fs::create_directory(folder);
         const std::string old = fs::current_path().string();
@@ -116,7 +117,8 @@ protected:
         ExtractRun r;
         r.Outcome = RunExtractPlan(
             plan ? *plan : PlanSgaExtractAll(catalogue_, tree_, archive_),
-            [&] { return std::make_unique<SgaEntrySource>(catalogue_, archive_, oZlib); }, events, options);
+            [&] { return std::make_unique<SgaEntrySource>(catalogue_, archive_, oZlib, streamAbove); }, events,
+            options);
         fs::current_path(old);
         r.Trail = events.Trail;
         r.Files = filesBelow(folder);
@@ -135,9 +137,9 @@ protected:
 
 TEST_F(ExtractThreadsTest, EventsFilesAndOutcomeAreThoseOfOneThread) {
     const ExtractRun one = extractAll(1);
-    EXPECT_EQ(one.Outcome.Failed, 2);
+    EXPECT_EQ(one.Outcome.Failed, 3);
     EXPECT_EQ(one.Outcome.Skipped, 2);
-    EXPECT_EQ(one.Outcome.Written, 296);
+    EXPECT_EQ(one.Outcome.Written, 295);
     EXPECT_GT(one.Trail.size(), 300u * 2);
     for (int threads : {2, 8}) {
         const ExtractRun many = extractAll(threads);
@@ -154,7 +156,7 @@ TEST_F(ExtractThreadsTest, AnOutputErrorStopsAtTheSameEvent) {
     const auto blockEntry = [] { fs::create_directories("data/Attrib/dir5/e7.dat/inside"); };
     const ExtractRun one = extractAll(1, blockEntry);
     ASSERT_FALSE(one.Outcome.Error.empty());
-    EXPECT_EQ(one.Outcome.Written, 5 * 25 - 3 + 7);  // the directories before it, less the three bad entries
+    EXPECT_EQ(one.Outcome.Written, 5 * 25 - 4 + 7);  // the directories before it, less the four bad entries
     for (int threads : {2, 8}) {
         const ExtractRun many = extractAll(threads, blockEntry);
         EXPECT_EQ(many.Trail, one.Trail) << threads << " threads";
@@ -191,4 +193,17 @@ TEST_F(ExtractThreadsTest, SelectedNodesInOneRunReportAsOneAfterAnother) {
     EXPECT_EQ(many.Trail, one.Trail);
     EXPECT_TRUE(many.Files == one.Files);
     EXPECT_EQ(many.Outcome.summary(), one.Outcome.summary());
+}
+
+// Entries inflated in pieces straight into their files (here every compressed one
+// over 1 KiB) give what inflating them whole gives: the same events, files and
+// failures, on one thread or several.
+TEST_F(ExtractThreadsTest, StreamedEntriesGiveWhatWholeOnesGive) {
+    const ExtractRun whole = extractAll(1);
+    for (int threads : {1, 8}) {
+        const ExtractRun streamed = extractAll(threads, {}, {}, nullptr, 1024);
+        EXPECT_EQ(streamed.Trail, whole.Trail) << threads << " threads";
+        EXPECT_TRUE(streamed.Files == whole.Files) << threads << " threads";
+        EXPECT_EQ(streamed.Outcome.summary(), whole.Outcome.summary()) << threads << " threads";
+    }
 }

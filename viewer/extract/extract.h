@@ -11,6 +11,7 @@
 #include "cls_zlib.h"
 #include "extract_plan.h"
 #include "fs.h"
+#include "output_file.h"
 #include "keyed_tree.h"
 #include "sga_format.h"
 #include "thread_pool.h"
@@ -38,6 +39,16 @@ bool SgaCatalogueLoaded(const SgaCatalogue& catalogue);
 int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, clsZlib& oZlib,
               clsZlib::ByteArray& buffer, std::string& refusal);
 
+// ReadEntry's checks, then entry i inflated in pieces into out (a stream is never held
+// whole): the results ReadEntry gives, out holding the inflated bytes when it is 0.
+// Throws IoError when reading or writing fails.
+int StreamEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, platform::OutputFile& out,
+                std::string& refusal);
+
+// Compressed entries whose copy would hold more than this (stored and inflated bytes)
+// are inflated in pieces (StreamEntry) rather than whole.
+inline constexpr std::int64_t kSgaStreamAbove = std::int64_t{64} << 20;
+
 // Entry copy for the entries of one SGA archive, opened by the constructor (IoError
 // when it cannot be). A copied entry is written only when complete and sound; a
 // failed inflation writes nothing and reports "Error: ..." to the debug file and the
@@ -49,10 +60,14 @@ int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i
 // through oZlib, the others through a clsZlib of their own.
 class SgaEntrySource : public EntrySource {
 public:
-    SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib);
+    SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib,
+                   std::int64_t streamAbove = kSgaStreamAbove);
     EntryResult copy(const EntryStep& step, OutputRoots& roots) override;
+    std::int64_t memory(const EntryStep& step) const override;
 
 private:
+    bool streamed(const SgaFile& f) const;
+
     struct Reader {
         platform::InputFile Archive;
         std::unique_ptr<clsZlib> Own;
@@ -61,6 +76,7 @@ private:
         Reader(const std::string& path, clsZlib* shared);
     };
     const SgaCatalogue& catalogue_;
+    std::int64_t streamAbove_;
     platform::Shelf<Reader> readers_;
 };
 

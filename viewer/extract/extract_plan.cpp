@@ -262,7 +262,7 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
         platform::ThreadPool pool(platform::threadCountOr(options.Threads));
         platform::forEachInOrder<Copied>(
             pool, entries.size(), kCopyInFlightBytes,
-            [&](std::size_t e) { return plan.Steps[entries[e]].Entry.Memory; },
+            [&](std::size_t e) { return source ? source->memory(plan.Steps[entries[e]].Entry) : 0; },
             [&](std::size_t e) {
                 // About to start entry e. When every entry before it has had its turn
                 // (always on one thread), the steps before it run now, events and all;

@@ -122,6 +122,8 @@ public:
     // the output cannot be written. Called from any thread, for different entries at
     // once.
     virtual EntryResult copy(const EntryStep& step, OutputRoots& roots) = 0;
+    // What copying step holds in memory, for the run's budget.
+    virtual std::int64_t memory(const EntryStep& step) const { return step.Memory; }
 };
 
 // What the user answers when an output file exists already.
