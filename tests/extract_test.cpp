@@ -67,6 +67,7 @@ protected:
         w.writeTo(archive_);
         ASSERT_TRUE(ReadSgaArchive(events_, catalogue_, events_.Tree, archive_));
         events_.Log.clear();
+        events_.ProgressSteps.clear();
     }
     void extractAll() { ExtractAll(events_, catalogue_, events_.Tree, archive_, zlib_); }
     void extractSelected(const std::string& key) {
@@ -111,6 +112,9 @@ TEST_F(ExtractTest, ExtractAllWritesStoredAndCompressedEntriesByteExact) {
     // Steps by directories; entries and their real sizes in bytes.
     const std::int64_t bytes = 14 + 5000 + 1500;
     EXPECT_EQ(events_.Progress, (ViewerProgress{2, 2, 3, 3, bytes, bytes}));
+    // The step after each directory; the entries after each entry as well.
+    using Steps = std::vector<std::pair<int, std::int64_t>>;
+    EXPECT_EQ(events_.ProgressSteps, (Steps{{0, 0}, {0, 1}, {0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}}));
     EXPECT_EQ(events_.Checkpoints, 2 + 3);  // two directories created, three directories copied
     EXPECT_EQ(events_.StatusText, platform::pathToAnsi(archive_));
 }

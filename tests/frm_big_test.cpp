@@ -333,5 +333,6 @@ TEST(FrmBig, TreeShowsSizesFiltersNamesAndSaysWhyALoadStopped) {
         << f.lblNotice->text().toStdString();
     EXPECT_EQ(f.lblStatus->text(), f.lblNotice->text());
     EXPECT_TRUE(hooks.messages.empty());  // the notice does not stop the user
+    saveShot(f, "tarrock-notice");
     EXPECT_EQ(f.windowTitle(), "Tarrock v1.6.0");
 }

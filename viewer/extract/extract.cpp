@@ -272,6 +272,8 @@ ExtractPlan PlanSgaExtractAll(const SgaCatalogue& catalogue, const platform::Key
     plan.progress(0);
     plan.line("\r\nStarting file extract...");
 
+    // The step moves by directories; the entries and bytes after each entry.
+    int step = 0;
     const int numFiles = static_cast<int>(catalogue.Files.size());
     for (int d = 0; d < numDirectories; ++d) {
         const SgaDirectory& dir = catalogue.Directories[d];
@@ -288,9 +290,11 @@ ExtractPlan PlanSgaExtractAll(const SgaCatalogue& catalogue, const platform::Key
                 plan.debugLine(num(entryPosition(catalogue, catalogue.Files[f])) + ": .\\" + r);
                 plan.status(r);
                 plan.entry(SgaEntryStep(catalogue, f, r, *root));
+                plan.progress(step);
             }
         }
-        plan.progress(numDirectories > 1 ? d : plan.LastStep);
+        step = numDirectories > 1 ? d : plan.LastStep;
+        plan.progress(step);
         plan.checkpoint();
     }
     if (numDirectories < 1) plan.progress(plan.LastStep);

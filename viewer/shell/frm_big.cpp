@@ -507,7 +507,11 @@ void frmBIG::progressChanged(const ViewerProgress& p) {
                                .arg(mib(p.BytesDone), mib(p.BytesTotal)));
 }
 
-void frmBIG::statusChanged(std::string_view text) { lblStatus->setText(fromAnsi(text)); }
+// A status longer than the bar is whole in its tool tip.
+void frmBIG::statusChanged(std::string_view text) {
+    lblStatus->setText(fromAnsi(text));
+    lblStatus->setToolTip(lblStatus->text());
+}
 
 void frmBIG::titleChanged(std::string_view text) { setWindowTitle(fromAnsi(text)); }
 
