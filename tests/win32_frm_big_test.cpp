@@ -78,21 +78,23 @@ TEST_F(Win32FrmBig, StartsWithCaptionMenusAndToolbar) {
     frmBIG& f = open();
     EXPECT_EQ(win::windowText(f.hwnd()), "Tarrock v1.6.0");
     EXPECT_EQ(win::describeMenuBar(GetMenu(f.hwnd())),
-              "&File: &Open\tCtrl+O, -, E&xit; "
-              "&Archive: Save &Selected File, Save &All Files in Archive, -, &Extract to...\tCtrl+E, "
-              "&Open File\tEnter, -, &Cancel\t; "
+              "&File: &Open\tCtrl+O, Open &Recent, -, E&xit; "
+              "&Archive: &Open File\tCtrl+Enter, &Extract to...\tCtrl+E, -, &Save Selected File\tCtrl+S, "
+              "Save &All Files in Archive\tCtrl+Shift+S, -, &Cancel\tEsc; "
               "&Options: &Debug to File; &Help: &About");
     EXPECT_FALSE(win::isMenuItemChecked(GetMenu(f.hwnd()), id(Command::DebugToFile)));
     Strings buttons;
     for (const win::ToolbarButton& b : f.Toolbar1.buttons())
         buttons.push_back(b.Id == 0 ? "-" : std::to_string(b.Image) + "=" + b.ToolTip);
-    // Pictures 2 to 6 of the image list (0-based 1 to 5): "Open" is not used.
+    // Pictures 2 to 6 of the image list (0-based 1 to 5): "Open" is not used. Extract
+    // to... and Open follow the Part's five.
     EXPECT_EQ(buttons, (Strings{"1=Open HW1 BIG File", "2=Open HW2 BIG File", "3=Open IC SGA File", "-",
-                                "4=Save Selected File", "5=Save All Files in Archive"}));
+                                "4=Save Selected File", "5=Save All Files in Archive", "-", "6=Extract to...",
+                                "7=Open"}));
     for (Command c : {Command::OpenHw1, Command::OpenBig, Command::OpenSga, Command::SaveSelected, Command::SaveAll})
         EXPECT_TRUE(f.Toolbar1.isEnabled(id(c)));
     auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(f.Toolbar1.hwnd(), TB_GETIMAGELIST, 0, 0));
-    EXPECT_EQ(ImageList_GetImageCount(images), 6);
+    EXPECT_EQ(ImageList_GetImageCount(images), 8);
     int w = 0, h = 0;
     ImageList_GetIconSize(images, &w, &h);
     EXPECT_EQ(w, 32);
@@ -393,12 +395,13 @@ TEST_F(Win32FrmBig, ExtractToAsksBeforeReplacingAndCancelStopsTheRun) {
     EXPECT_EQ(status().rfind("Extraction cancelled", 0), 0u) << status();
 }
 
-// An archive dropped on the window opens; File lists the archives opened last, and a
-// click on one opens it again.
+// An archive dropped on the window opens; File > Open Recent lists the archives opened
+// last, and a click on one opens it again.
 TEST_F(Win32FrmBig, DropAndRecentFiles) {
     demoLikeArchive().writeTo(archive_);
     generatedArchive().writeTo(dir_.file("other.sga"));
     frmBIG& f = open();
+    EXPECT_TRUE(GetMenuState(f.mnuFile, 1, MF_BYPOSITION) & MF_GRAYED);  // nothing opened yet
     const std::string dropped = dir_.file("other.sga");
     HGLOBAL drop = GlobalAlloc(GHND, sizeof(DROPFILES) + dropped.size() + 2);
     auto* files = static_cast<DROPFILES*>(GlobalLock(drop));
@@ -411,9 +414,33 @@ TEST_F(Win32FrmBig, DropAndRecentFiles) {
     EXPECT_EQ(f.app().tree().count(), 37);
     EXPECT_EQ(win::menuItemText(GetMenu(f.hwnd()), frmBIG::kRecentBase), "&1 " + dropped);
     EXPECT_EQ(win::menuItemText(GetMenu(f.hwnd()), frmBIG::kRecentBase + 1), "&2 " + archive_);
+    EXPECT_FALSE(GetMenuState(f.mnuFile, 1, MF_BYPOSITION) & MF_GRAYED);
     f.command(frmBIG::kRecentBase + 1);
     EXPECT_EQ(status(), archive_);
     EXPECT_EQ(win::menuItemText(GetMenu(f.hwnd()), frmBIG::kRecentBase), "&1 " + archive_);
+}
+
+// The divider between the tree and the log box follows the mouse, keeps its share when
+// the window is resized, and is remembered.
+TEST_F(Win32FrmBig, DividerMovesAndIsRemembered) {
+    frmBIG& f = open();
+    const RECT tree = win::controlRect(f.tvwBIG.hwnd()), log = win::controlRect(f.txtDebug);
+    const int gap = (tree.right + log.left) / 2;
+    SendMessageA(f.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gap, tree.top + 10));
+    SendMessageA(f.hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(400, tree.top + 10));
+    SendMessageA(f.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(400, tree.top + 10));
+    const RECT movedTree = win::controlRect(f.tvwBIG.hwnd()), movedLog = win::controlRect(f.txtDebug);
+    EXPECT_NEAR(movedTree.right, 397, 1);
+    EXPECT_EQ(movedLog.left, movedTree.right + 6);
+    EXPECT_EQ(movedLog.right, log.right);  // the panes keep their room
+    SetWindowPos(f.hwnd(), nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+    const RECT wideTree = win::controlRect(f.tvwBIG.hwnd()), wideLog = win::controlRect(f.txtDebug);
+    EXPECT_NEAR(double(wideTree.right - wideTree.left) / (wideLog.right - wideTree.left - 6),
+                double(movedTree.right - movedTree.left) / (movedLog.right - movedTree.left - 6), 0.01);
+    window_.reset();
+    EXPECT_FALSE(settings_.Values[kSettingDivider].empty());
+    frmBIG& again = open();
+    EXPECT_EQ(win::controlRect(again.tvwBIG.hwnd()).right, wideTree.right);  // its place and size came back too
 }
 
 TEST_F(Win32FrmBig, FilterBoxNarrowsTheTreeToMatchingNames) {

@@ -43,3 +43,11 @@ if(WIN32)
                    LIBS viewer_shell_win32 tarrock_win32_resources win32_test_support)
   tarrock_program_version(test_win32_frm_big 1 6 0)
 endif()
+
+if(WIN32)
+  # The installed program's quick check, as on Linux: an archive loads; a file that is none fails.
+  add_test(NAME tarrock_exe_smoke_test COMMAND tarrock --smoke-test ${CMAKE_BINARY_DIR}/demo/demo.sga)
+  add_test(NAME tarrock_exe_smoke_test_refused COMMAND tarrock --smoke-test ${PROJECT_SOURCE_DIR}/README.md)
+  set_tests_properties(tarrock_exe_smoke_test_refused PROPERTIES
+                       PASS_REGULAR_EXPRESSION "message box \"Tarrock\": Invalid Archive File")
+endif()

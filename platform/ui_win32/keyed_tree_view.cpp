@@ -9,10 +9,11 @@ void KeyedTreeView::clear() {
     SendMessageA(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
 }
 
-void KeyedTreeView::setImages(HIMAGELIST images, int folder, int file) {
+void KeyedTreeView::setImages(HIMAGELIST images, int folder, int file, std::function<bool(int node)> isFile) {
     SendMessageA(tree_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
     folderImage_ = folder;
     fileImage_ = file;
+    isFile_ = std::move(isFile);
 }
 
 void KeyedTreeView::show(const KeyedTree& tree, const std::vector<char>* shown) {
@@ -32,7 +33,8 @@ void KeyedTreeView::show(const KeyedTree& tree, const std::vector<char>* shown) 
         insert.hParent = parent;
         insert.item.pszText = const_cast<char*>(node.Text.c_str());
         insert.item.lParam = i;
-        insert.item.iImage = insert.item.iSelectedImage = node.Children.empty() ? fileImage_ : folderImage_;
+        const bool file = isFile_ ? isFile_(i) : node.Children.empty();
+        insert.item.iImage = insert.item.iSelectedImage = file ? fileImage_ : folderImage_;
         items_[static_cast<std::size_t>(i - 1)] = reinterpret_cast<HTREEITEM>(
             SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
     }

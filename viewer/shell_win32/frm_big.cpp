@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "controls.h"
 #include "dialogs.h"
@@ -29,6 +30,7 @@ constexpr int kNoticeHeight = 20;  // pixels, above the panes while a notice sho
 constexpr int kFilterWidth = 180;
 constexpr int kCountsWidth = 230;  // the status bar's second part
 constexpr int kCancelWidth = 64;
+constexpr int kDividerPx = 6;  // the gap between the panes once the divider was moved
 
 // The toolbar's buttons by key, in index order, each the command it runs.
 struct Button {
@@ -36,17 +38,35 @@ struct Button {
     const char* ToolTip;
     Command Runs;
 };
+// A separator has no key. The Part's five buttons come first; Extract to... and Open
+// follow them.
 const Button kButtons[] = {
     {"OpenHW1", "Open HW1 BIG File", Command::OpenHw1},
     {"OpenBIG", "Open HW2 BIG File", Command::OpenBig},
     {"OpenSGA", "Open IC SGA File", Command::OpenSga},
+    {nullptr, nullptr, Command::Open},
     {"SaveSelected", "Save Selected File", Command::SaveSelected},
     {"SaveAll", "Save All Files in Archive", Command::SaveAll},
+    {nullptr, nullptr, Command::Open},
+    {"ExtractTo", "Extract to...", Command::ExtractTo},
+    {"OpenEntry", "Open", Command::OpenEntry},
 };
-// The image list's pictures, in order; the buttons show pictures 2 to 6 (1, "Open", is not used).
-const std::vector<std::string> kImageKeys = {"Open", "OpenHW1", "OpenBIG", "OpenSGA", "SaveSelected", "SaveAll"};
+// The image list's six pictures, in order (the buttons show pictures 2 to 6; 1, "Open",
+// is not used), then the pictures of the two buttons the window adds.
+const std::vector<std::string> kImageKeys = {"Open",    "OpenHW1", "OpenBIG",   "OpenSGA",
+                                             "SaveSelected", "SaveAll", "ExtractTo", "OpenEntry"};
 
 int id(Command c) { return frmBIG::commandId(c); }
+
+// "1,234,567".
+std::string groupedNumber(std::int64_t n) {
+    std::string digits = std::to_string(n < 0 ? -n : n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
 
 // "1.5 MiB", "320 KiB", "12 bytes".
 std::string sizeText(std::int64_t bytes) {
@@ -80,11 +100,13 @@ frmBIG::frmBIG(SettingsStore* settings) {
 }
 
 frmBIG::~frmBIG() {
-    app_.reset();  // a running command ends while the window can still take its calls
+    if (exists()) rememberSettings();
+    app_.reset();  // a running command ends before the window goes
     destroy();
     if (images_) ImageList_Destroy(images_);
     if (treeImages_) ImageList_Destroy(treeImages_);
     if (accelerators_) DestroyAcceleratorTable(accelerators_);
+    if (mnuContext_) DestroyMenu(mnuContext_);
     if (icon_) DestroyIcon(icon_);
     if (smallIcon_) DestroyIcon(smallIcon_);
 }
@@ -93,11 +115,11 @@ HMENU frmBIG::buildMenus() {
     const std::vector<win::MenuSpec> menus = {
         {"&File", {{id(Command::Open), "&Open", FCONTROL, 'O'}, {0, ""}, {id(Command::Exit), "E&xit"}}},
         {"&Archive",
-         {{id(Command::SaveSelected), "Save &Selected File"},
-          {id(Command::SaveAll), "Save &All Files in Archive"},
-          {0, ""},
+         {{id(Command::OpenEntry), "&Open File", FCONTROL, VK_RETURN},
           {id(Command::ExtractTo), "&Extract to...", FCONTROL, 'E'},
-          {id(Command::OpenEntry), "&Open File\tEnter"},
+          {0, ""},
+          {id(Command::SaveSelected), "&Save Selected File", FCONTROL, 'S'},
+          {id(Command::SaveAll), "Save &All Files in Archive", FCONTROL | FSHIFT, 'S'},
           {0, ""},
           {id(Command::Cancel), "&Cancel", 0, VK_ESCAPE}}},
         {"&Options", {{id(Command::DebugToFile), "&Debug to File"}}},
@@ -106,7 +128,15 @@ HMENU frmBIG::buildMenus() {
     HMENU bar = win::createMenuBar(menus);
     accelerators_ = win::createAccelerators(menus);
     mnuFile = GetSubMenu(bar, 0);
-    mnuArchive = GetSubMenu(bar, 1);
+    // File > Open Recent, after Open.
+    mnuFileRecent = CreatePopupMenu();
+    InsertMenuA(mnuFile, 1, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(mnuFileRecent), "Open &Recent");
+    // The tree's context menu: the archive's commands on its entries.
+    mnuContext_ = win::createPopupMenu({{id(Command::OpenEntry), "&Open File", FCONTROL, VK_RETURN},
+                                        {id(Command::ExtractTo), "&Extract to...", FCONTROL, 'E'},
+                                        {0, ""},
+                                        {id(Command::SaveSelected), "&Save Selected File", FCONTROL, 'S'},
+                                        {id(Command::SaveAll), "Save &All Files in Archive", FCONTROL | FSHIFT, 'S'}});
     return bar;
 }
 
@@ -115,19 +145,24 @@ void frmBIG::buildControls() {
     images_ = win::imageListFromIcons(kImageKeys, 32);
     std::vector<win::ToolbarButton> buttons;
     for (const Button& b : kButtons) {
-        if (b.Runs == Command::SaveSelected) buttons.push_back({0, 0, ""});  // index 4: the separator
+        if (!b.Key) {
+            buttons.push_back({0, 0, ""});
+            continue;
+        }
         const int picture = static_cast<int>(std::find(kImageKeys.begin(), kImageKeys.end(), b.Key) - kImageKeys.begin());
         buttons.push_back({id(b.Runs), picture, b.ToolTip});
     }
     Toolbar1 = win::Toolbar(w, kToolbarId, images_, buttons);
     for (const Button& b : kButtons) {
+        if (!b.Key) continue;
         for (UINT code : {TTN_GETDISPINFOA, TTN_GETDISPINFOW})
             onNotify(id(b.Runs), code, [this](NMHDR& h) { return Toolbar1.answerToolTip(h); });
         onCommand(id(b.Runs), [this, key = std::string(b.Key)] { Toolbar1_ButtonClick(key); });
     }
 
     HWND tree = win::createControl(w, WC_TREEVIEWA, "",
-                                   TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_TABSTOP,
+                                   TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP |
+                                       WS_TABSTOP,
                                    WS_EX_CLIENTEDGE, win::twipsRect(120, 840, 3855, 5895), kTreeId);
     tvwBIG = win::KeyedTreeView(tree);
     // A folder's and a file's pictures, as the desktop shows them.
@@ -140,8 +175,9 @@ void frmBIG::buildControls() {
         ImageList_AddIcon(treeImages_, info.hIcon);
         if (info.hIcon) DestroyIcon(info.hIcon);
     }
-    tvwBIG.setImages(treeImages_, 0, 1);
-    for (UINT code : {UINT(TVN_SELCHANGEDA), UINT(TVN_SELCHANGEDW), UINT(NM_DBLCLK), UINT(TVN_KEYDOWN)})
+    tvwBIG.setImages(treeImages_, 0, 1, [this](int node) { return app_->isFileNode(node); });
+    for (UINT code : {UINT(TVN_SELCHANGEDA), UINT(TVN_SELCHANGEDW), UINT(NM_DBLCLK), UINT(TVN_KEYDOWN),
+                      UINT(TVN_GETINFOTIPA), UINT(TVN_GETINFOTIPW)})
         onNotify(kTreeId, code, [this](NMHDR& h) { return onTreeNotify(h); });
 
     txtDebug = win::createControl(w, WC_EDITA, "", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP,
@@ -174,7 +210,7 @@ void frmBIG::buildControls() {
 
 void frmBIG::Form_Load() {
     app_->start();  // caption "Tarrock v1.6.0", progress 0, the commands and recent files
-    restoreGeometry();
+    restoreSettings();
     Form_Resize();
 }
 
@@ -208,11 +244,23 @@ void frmBIG::Form_Resize() {
     if (noticeShown_)
         win::moveControl(lblNotice, win::pixelRect(win::twips(kTreeLeft), top - 2, width - 2 * win::twips(kTreeLeft),
                                                    kNoticeHeight));
-    win::moveControl(tvwBIG.hwnd(), win::pixelRect(win::twips(kTreeLeft), top + shift, win::twips(geometry_.TreeWidth),
-                                                   std::max(0, win::twips(geometry_.TreeHeight) - shift)));
-    win::moveControl(txtDebug, win::pixelRect(win::twips(geometry_.TxtDebugLeft), top + shift,
-                                              win::twips(geometry_.TxtDebugWidth),
+    // The tree and the log box as the layout places them, or split where the user moved
+    // the divider between them (the same room, shared in the user's proportion).
+    const int treeLeft = win::twips(kTreeLeft);
+    int treeWidth = win::twips(geometry_.TreeWidth);
+    int logLeft = win::twips(geometry_.TxtDebugLeft);
+    const int logRight = logLeft + win::twips(geometry_.TxtDebugWidth);
+    if (dividerFraction_ > 0) {
+        const int room = std::max(logRight - treeLeft - kDividerPx, 2);
+        treeWidth = std::clamp(static_cast<int>(room * dividerFraction_ + 0.5), 1, room - 1);
+        logLeft = treeLeft + treeWidth + kDividerPx;
+    }
+    const int treeHeight = std::max(0, win::twips(geometry_.TreeHeight) - shift);
+    win::moveControl(tvwBIG.hwnd(), win::pixelRect(treeLeft, top + shift, treeWidth, treeHeight));
+    win::moveControl(txtDebug, win::pixelRect(logLeft, top + shift, std::max(0, logRight - logLeft),
                                               std::max(0, win::twips(geometry_.TxtDebugHeight) - shift)));
+    dividerZone_ = RECT{treeLeft + treeWidth, top + shift, std::max(logLeft, treeLeft + treeWidth + 1),
+                        top + shift + treeHeight};
     win::moveControl(prgBar, win::pixelRect(0, win::twips(geometry_.PrgBarTop), win::twips(geometry_.PrgBarWidth),
                                             win::twips(kPrgBarHeight)));
 }
@@ -227,7 +275,7 @@ void frmBIG::mnuHelpAbout_Click() { app_->run(Command::About); }
 
 void frmBIG::Toolbar1_ButtonClick(const std::string& key) {
     for (const Button& b : kButtons)
-        if (key == b.Key) return app_->run(b.Runs);
+        if (b.Key && key == b.Key) return app_->run(b.Runs);
 }
 
 LRESULT frmBIG::onTreeNotify(NMHDR& header) {
@@ -239,6 +287,25 @@ LRESULT frmBIG::onTreeNotify(NMHDR& header) {
             app_->setSelection(node, node ? std::vector<int>{node} : std::vector<int>{});
         }
         return 0;
+    case TVN_GETINFOTIPA:
+    case TVN_GETINFOTIPW: {
+        // A file's sizes, as the Qt window's columns show them.
+        auto& tip = reinterpret_cast<NMTVGETINFOTIPA&>(header);
+        const std::optional<ViewerApp::EntrySizes> sizes =
+            app_->entrySizes(static_cast<int>(tip.lParam));
+        const std::string text = sizes ? "Size: " + groupedNumber(sizes->Size) + " bytes, stored: " +
+                                             groupedNumber(sizes->Stored) + " bytes"
+                                       : std::string();
+        if (header.code == TVN_GETINFOTIPW) {
+            auto& wide = reinterpret_cast<NMTVGETINFOTIPW&>(header);
+            if (wide.cchTextMax > 0 &&
+                !MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.pszText, wide.cchTextMax))
+                wide.pszText[0] = L'\0';
+        } else if (tip.cchTextMax > 0) {
+            lstrcpynA(tip.pszText, text.c_str(), tip.cchTextMax);
+        }
+        return 0;
+    }
     case NM_DBLCLK:
         // A file opens; a folder opens or closes as the tree does it.
         return app_->activate(tvwBIG.selectedNode()) ? TRUE : FALSE;
@@ -272,6 +339,39 @@ LRESULT frmBIG::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (one) app_->openArchive(path);
         return 0;
     }
+    case WM_SETCURSOR: {
+        POINT at{};
+        GetCursorPos(&at);
+        ScreenToClient(hwnd(), &at);
+        if (reinterpret_cast<HWND>(wParam) == hwnd() && (draggingDivider_ || inDivider(at))) {
+            SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_SIZEWE)));
+            return TRUE;
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN: {
+        const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (inDivider(at)) {
+            draggingDivider_ = true;
+            SetCapture(hwnd());
+            return 0;
+        }
+        break;
+    }
+    case WM_MOUSEMOVE:
+        if (draggingDivider_) {
+            dragDivider(static_cast<short>(LOWORD(lParam)));
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (draggingDivider_) {
+            draggingDivider_ = false;
+            if (message == WM_LBUTTONUP) ReleaseCapture();
+            return 0;
+        }
+        break;
     case WM_CONTEXTMENU:
         if (reinterpret_cast<HWND>(wParam) == tvwBIG.hwnd()) {
             POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -296,7 +396,7 @@ LRESULT frmBIG::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                         SendMessageA(tvwBIG.hwnd(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))))
                     SendMessageA(tvwBIG.hwnd(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
             }
-            TrackPopupMenu(mnuArchive, TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd(), nullptr);
+            TrackPopupMenu(mnuContext_, TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd(), nullptr);
             return 0;
         }
         break;
@@ -306,11 +406,31 @@ LRESULT frmBIG::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return Window::handleMessage(message, wParam, lParam);
 }
 
+bool frmBIG::inDivider(POINT at) const { return PtInRect(&dividerZone_, at) != FALSE; }
+
+// The divider follows the mouse: the tree gets the part of the panes left of x.
+void frmBIG::dragDivider(int x) {
+    const RECT tree = win::controlRect(tvwBIG.hwnd());
+    const RECT log = win::controlRect(txtDebug);
+    const int room = static_cast<int>(log.right - tree.left) - kDividerPx;
+    if (room < 2) return;
+    dividerFraction_ = std::clamp(double(x - tree.left - kDividerPx / 2) / room, 0.05, 0.95);
+    Form_Resize();
+}
+
 bool frmBIG::onClose() { return app_->requestClose(); }
 
-void frmBIG::onDestroy() { saveGeometry(); }
+void frmBIG::onDestroy() {
+    if (app_) rememberSettings();
+}
 
-void frmBIG::saveGeometry() {
+// The window's place and the divider, for the next run.
+void frmBIG::rememberSettings() {
+    if (dividerFraction_ > 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", dividerFraction_);
+        app_->setSetting(kSettingDivider, text);
+    }
     WINDOWPLACEMENT place{};
     place.length = sizeof place;
     if (!GetWindowPlacement(hwnd(), &place)) return;
@@ -321,7 +441,13 @@ void frmBIG::saveGeometry() {
     app_->setSetting(kSettingGeometry, text);
 }
 
-void frmBIG::restoreGeometry() {
+void frmBIG::restoreSettings() {
+    // The divider as the user left it, in the Qt window's form ("0.3500").
+    char* end = nullptr;
+    const std::string divider = app_->setting(kSettingDivider);
+    const double fraction = std::strtod(divider.c_str(), &end);
+    if (!divider.empty() && end && *end == '\0' && fraction > 0 && fraction < 1) dividerFraction_ = fraction;
+
     long left = 0, top = 0, width = 0, height = 0;
     int maximized = 0;
     if (std::sscanf(app_->setting(kSettingGeometry).c_str(), "%ld %ld %ld %ld %d", &left, &top, &width, &height,
@@ -412,11 +538,14 @@ void frmBIG::statusChanged(std::string_view text) { win::statusbar::setText(Stat
 void frmBIG::titleChanged(std::string_view text) { win::setWindowText(hwnd(), text); }
 
 void frmBIG::commandsChanged() {
-    for (const Button& b : kButtons) Toolbar1.setEnabled(id(b.Runs), app_->enabled(b.Runs));
+    for (const Button& b : kButtons)
+        if (b.Key) Toolbar1.setEnabled(id(b.Runs), app_->enabled(b.Runs));
     HMENU bar = GetMenu(hwnd());
     for (Command c : {Command::Open, Command::SaveSelected, Command::SaveAll, Command::ExtractTo, Command::OpenEntry,
                       Command::Cancel, Command::DebugToFile, Command::About, Command::Exit})
         win::setMenuItemEnabled(bar, id(c), app_->enabled(c));
+    for (Command c : {Command::OpenEntry, Command::ExtractTo, Command::SaveSelected, Command::SaveAll})
+        win::setMenuItemEnabled(mnuContext_, id(c), app_->enabled(c));
     win::setMenuItemChecked(bar, id(Command::DebugToFile), app_->checked(Command::DebugToFile));
     for (int i = 0; i < static_cast<int>(kMaxRecentFiles); ++i)
         win::setMenuItemEnabled(bar, kRecentBase + i, app_->enabled(Command::Open));
@@ -427,21 +556,16 @@ void frmBIG::commandsChanged() {
 
 void frmBIG::recentFilesChanged() { buildRecentMenu(); }
 
-// File > 1 ... 8 between Open and the separator before Exit.
+// File > Open Recent > 1 ... 8, off when there is none.
 void frmBIG::buildRecentMenu() {
-    for (int i = 0; i < static_cast<int>(kMaxRecentFiles); ++i) DeleteMenu(mnuFile, kRecentBase + i, MF_BYCOMMAND);
-    // The separator after the list, when there is one.
-    while (GetMenuItemCount(mnuFile) > 3) DeleteMenu(mnuFile, 2, MF_BYPOSITION);
+    while (GetMenuItemCount(mnuFileRecent) > 0) DeleteMenu(mnuFileRecent, 0, MF_BYPOSITION);
     const std::vector<std::string>& recent = app_->recentFiles();
     for (std::size_t i = 0; i < recent.size() && i < kMaxRecentFiles; ++i) {
         std::string caption = "&" + std::to_string(i + 1) + " ";
         for (char c : recent[i]) caption += c == '&' ? std::string("&&") : std::string(1, c);
-        InsertMenuA(mnuFile, static_cast<UINT>(2 + i), MF_BYPOSITION | MF_STRING,
-                    static_cast<UINT_PTR>(kRecentBase + static_cast<int>(i)), caption.c_str());
+        AppendMenuA(mnuFileRecent, MF_STRING, static_cast<UINT_PTR>(kRecentBase + static_cast<int>(i)), caption.c_str());
     }
-    if (!recent.empty())
-        InsertMenuA(mnuFile, static_cast<UINT>(2 + std::min(recent.size(), kMaxRecentFiles)),
-                    MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    EnableMenuItem(mnuFile, 1, MF_BYPOSITION | (recent.empty() ? MF_GRAYED : MF_ENABLED));
     DrawMenuBar(hwnd());
 }
 

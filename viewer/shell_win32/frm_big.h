@@ -24,7 +24,7 @@ public:
 
     // Every command's id: menu items, toolbar buttons and accelerators carry it.
     static int commandId(Command command) { return kCommandBase + static_cast<int>(command); }
-    static constexpr int kRecentBase = 300;  // File > 1 ... 8: the recent archives
+    static constexpr int kRecentBase = 300;  // File > Open Recent > 1 ... 8
 
     // Handlers.
     void Form_Load();
@@ -46,7 +46,7 @@ public:
     HWND cmdCancel = nullptr;    // stops a running extraction
     HWND lblNotice = nullptr;    // a load that ended early says so here, without stopping the user
     HMENU mnuFile = nullptr;
-    HMENU mnuArchive = nullptr;  // the archive's commands; also the tree's context menu
+    HMENU mnuFileRecent = nullptr;
 
     // The log box's content as the control holds it: lines ending in CR LF.
     std::string logText() const;
@@ -67,8 +67,8 @@ private:
     void buildRecentMenu();
     void flushLog();
     void showTree();
-    void saveGeometry();
-    void restoreGeometry();
+    void rememberSettings();
+    void restoreSettings();
     LRESULT onTreeNotify(NMHDR& header);
 
 public:
@@ -95,6 +95,7 @@ private:
     std::unique_ptr<ViewerApp> app_;
     FormGeometry geometry_;
     HACCEL accelerators_ = nullptr;
+    HMENU mnuContext_ = nullptr;  // the tree's context menu
     HIMAGELIST images_ = nullptr;      // the toolbar's six pictures
     HIMAGELIST treeImages_ = nullptr;  // folder and file
     HICON icon_ = nullptr;
@@ -103,4 +104,9 @@ private:
     bool flushPosted_ = false;
     bool selecting_ = false;  // the window is selecting a node itself
     bool noticeShown_ = false;
+    double dividerFraction_ = -1;  // the tree pane's share of the panes; < 0: the layout's
+    bool draggingDivider_ = false;
+    RECT dividerZone_{};  // between the tree and the log box, in client pixels
+    bool inDivider(POINT at) const;
+    void dragDivider(int x);
 };
