@@ -17,12 +17,25 @@ namespace {
 bool watching = false;
 std::vector<std::string> allowedPaths;
 
-bool allowed(const std::string& absolute) {
+bool allowedExactly(const std::string& absolute) {
     for (const std::string& a : allowedPaths) {
         if (absolute == a) return true;
         if (absolute.size() > a.size() && absolute.compare(0, a.size(), a) == 0 && absolute[a.size()] == '/')
             return true;
     }
+    return false;
+}
+
+// An allowed path, or the temporary file (".tarrock-*.tmp") of an output beside an
+// allowed file: every output is written through one in its target's directory.
+bool allowed(const std::string& absolute) {
+    if (allowedExactly(absolute)) return true;
+    const std::size_t slash = absolute.rfind('/');
+    const std::string name = absolute.substr(slash + 1), dir = absolute.substr(0, slash);
+    if (name.rfind(".tarrock-", 0) != 0 || name.size() < 13 || name.compare(name.size() - 4, 4, ".tmp") != 0)
+        return false;
+    for (const std::string& a : allowedPaths)
+        if (a.substr(0, a.rfind('/')) == dir) return true;
     return false;
 }
 
