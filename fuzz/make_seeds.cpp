@@ -114,6 +114,31 @@ std::vector<Seed> sgaSeeds() {
             w.addStored("f" + std::to_string(i), std::to_string(i));
         }
     });
+    add("deep_nesting", [](SgaWriter& w) {
+        // Each level's path held in full, as the layout keeps it.
+        std::string path;
+        w.Directories = {{"", 1, 2, 0, 0}};
+        for (int d = 1; d <= 200; ++d) {
+            path += d == 1 ? "n" : "\\n";
+            const auto next = static_cast<std::int16_t>(d == 200 ? d + 1 : d + 2);
+            w.Directories.push_back({path, static_cast<std::int16_t>(d + 1), next, 0, static_cast<std::int16_t>(d == 200)});
+        }
+        w.addStored("bottom.txt", "bottom");
+    });
+    add("control_names", [](SgaWriter& w) {
+        w.Tocs[0].Alias = "Al\x1b]0;t\x07ias";
+        w.Directories = {{"", 1, 2, 0, 1}, {"\x1b[31mred", 2, 2, 1, 3}};
+        w.addStored("bell\x07\ttab", "a");
+        w.addStored("line\nbreak\x7f", "b");
+        w.addStored("c1\x9d\x9b", "c");
+    });
+    add("claims_more", [](SgaWriter& w) {
+        w.Directories = {{"", 1, 1, 0, 3}};
+        w.addCompressed("zeros.bin", std::string(100000, '\0'));
+        w.addCompressed("claims.bin", "x").UncompressedSize = 0x7FFFFFFF;
+        // Two entries over the same bytes.
+        w.addStored("same.bin", "shared bytes").EntryOffset = 264;
+    });
     return seeds;
 }
 

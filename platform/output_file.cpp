@@ -18,6 +18,7 @@
 #else
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,7 +39,19 @@ using ProcessId = unsigned long;
 ProcessId currentProcess() { return GetCurrentProcessId(); }
 #else
 using ProcessId = long;
-ProcessId currentProcess() { return static_cast<ProcessId>(::getpid()); }
+std::atomic<ProcessId> cachedProcess{0};
+
+ProcessId currentProcess() {
+    ProcessId pid = cachedProcess.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        // A forked child has an id of its own: it looks again.
+        static const int registered = ::pthread_atfork(nullptr, nullptr, [] { cachedProcess.store(0); });
+        (void)registered;
+        pid = static_cast<ProcessId>(::getpid());
+        cachedProcess.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
 #endif
 
 std::uint64_t mixBits(std::uint64_t x) {
@@ -115,6 +128,7 @@ bool processRuns(ProcessId pid) {
 }
 
 std::mutex sweptMutex;
+constexpr std::size_t kSweptKept = 1 << 14;  // directories remembered as swept
 
 #ifdef _WIN32
 
@@ -188,6 +202,7 @@ void removeAt(const Directory& dir, const std::string& name) { DeleteFileA(dir.p
 
 // Removes the stale temporary files of dir, once per directory and process.
 void sweepOnce(const Directory& dir) {
+    if (dir.impl().Swept.exchange(true)) return;
     char full[MAX_PATH * 2];
     DWORD n = GetFullPathNameA(dir.path().c_str(), sizeof full, full, nullptr);
     std::string key = n > 0 && n < sizeof full ? std::string(full, n) : dir.path();
@@ -195,6 +210,7 @@ void sweepOnce(const Directory& dir) {
     {
         static std::set<std::string> swept;
         std::lock_guard<std::mutex> lock(sweptMutex);
+        if (swept.size() > kSweptKept) swept.clear();  // a directory looked at again costs a listing
         if (!swept.insert(key).second) return;
     }
     WIN32_FIND_DATAA found;
@@ -211,12 +227,14 @@ void sweepOnce(const Directory& dir) {
 #else
 
 void sweepOnce(const Directory& dir) {
+    if (dir.impl().Swept.exchange(true)) return;
     const int dirFd = dir.impl().Fd;
     struct stat st;
     if (::fstat(dirFd, &st) != 0) return;
     {
         static std::set<std::pair<dev_t, ino_t>> swept;
         std::lock_guard<std::mutex> lock(sweptMutex);
+        if (swept.size() > kSweptKept) swept.clear();  // a directory looked at again costs a listing
         if (!swept.insert({st.st_dev, st.st_ino}).second) return;
     }
     const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
