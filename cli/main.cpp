@@ -424,7 +424,7 @@ int cmdVerify(const Args& a) {
         if (a.json) return printJson(r.Problems, r.EntryHeaders, r.EntriesChecked);
         for (const std::string& p : r.Problems)
             std::printf("%s: %s\n", shown(a.positional[0]).c_str(), forTerminal(p).c_str());
-        if (!r.EntryHeaders)
+        if (!r.EntryHeaders && r.EntriesOutside < static_cast<int>(l.sga().Files.size()))
             std::printf("%s: the archive has no entry headers; only its digests were checked\n",
                         shown(a.positional[0]).c_str());
         if (r.Problems.empty())
