@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "lua40_gen.h"
+#include "lua40_reference.h"
 #include "lua40_roundtrip.h"
 
 namespace {
@@ -34,13 +34,7 @@ const Variant variants[] = {{"debug", false}, {"stripped", true}};
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
 // Why the round trip cannot run here, or "" when it can.
-std::string whyNoCompiler() {
-    if (compiler.empty()) return "the reference compiler luac40 is a Linux program; this build does not run it";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(compiler, ec))
-        return "the reference compiler is absent (" + compiler + "): ../shared/lua40 is not beside the project";
-    return "";
-}
+std::string whyNoCompiler() { return lua40test::lua40CompilerMissing(compiler); }
 
 struct KnownFailure {
     int line;

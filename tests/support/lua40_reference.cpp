@@ -1,11 +1,20 @@
 #include "lua40_reference.h"
 
+#include <filesystem>
 #include <regex>
 
 #include "run_program.h"
 #include "temp_dir.h"
 
 namespace lua40test {
+
+std::string lua40CompilerMissing(const std::string& compiler) {
+    if (compiler.empty()) return "the reference compiler luac40 is a Linux program; this build does not run it";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(compiler, ec))
+        return "the reference compiler is absent (" + compiler + "): ../shared/lua40 is not beside the project";
+    return "";
+}
 
 Compiled compileLua40(const std::string& compiler, const std::string& source,
                       const std::string& name, bool stripped) {

@@ -13,6 +13,10 @@ struct Compiled {
     std::string Message;
 };
 
+// Why the compiler at `compiler` cannot be run here ("" when it can): the reason tests
+// that need it skip with.
+std::string lua40CompilerMissing(const std::string& compiler);
+
 // Compiles source as the file `name` in a folder of its own, so that the chunk's source
 // name is "@name"; stripped: without debug information (-s).
 Compiled compileLua40(const std::string& compiler, const std::string& source,
