@@ -4,6 +4,8 @@
 #   ./test.sh --sanitize  the same with AddressSanitizer, UndefinedBehaviorSanitizer and
 #                         the standard library's bounds checks, built in build-sanitize/;
 #                         the first finding stops the test
+#   ./test.sh --tsan      the thread pool, extraction, pack and verify tests under
+#                         ThreadSanitizer, built in build-tsan/; any race fails the run
 #   ./test.sh --windows   the Qt-free targets cross-built for Windows (build-windows/),
 #                         their tests run under Wine; extra arguments go to ctest
 #                         (e.g. ./test.sh --windows -R test_cli)
@@ -51,6 +53,19 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   export LSAN_OPTIONS="suppressions=$TARROCK_ROOT/.ci/lsan.supp:print_suppressions=0"
   ctest --test-dir "$build" --output-on-failure --parallel 4
+  exit
+fi
+if [ "${1:-}" = "--tsan" ]; then
+  build="$TARROCK_ROOT/build-tsan"
+  flags="-fsanitize=thread -fno-omit-frame-pointer"
+  cmake -S "$TARROCK_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARROCK_GUI=OFF \
+        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
+        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
+  cmake --build "$build" --parallel "$(tarrock_jobs)" \
+        --target test_thread_pool test_deflate_codec test_extract test_cli tarrock-cli
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+  ctest --test-dir "$build" --output-on-failure --parallel "$(tarrock_jobs)" \
+        -R '^(Backends/|ThreadPool|SgaPack|SgaVerify|Extract|Cli|ClsZlib|DeflateCodec)'
   exit
 fi
 build="$TARROCK_ROOT/build"

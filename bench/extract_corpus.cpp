@@ -1,7 +1,7 @@
 // Generates the extraction benchmark's corpus: about 20,000 files of mixed sizes in a
-// tree of directories, written both as plain files (for zip) and as one SGA archive
-// whose entries are zlib-compressed at the given level (stored when that saves
-// nothing, as zip does).
+// tree of directories, a quarter of them incompressible, written both as plain files
+// (for zip) and as one SGA archive whose entries are zlib-compressed at the given
+// level (stored when that saves nothing, as zip does).
 //
 //   extract_corpus CORPUS_DIR ARCHIVE [FILES [TOTAL_MIB [LEVEL]]]
 #include <algorithm>
@@ -103,16 +103,16 @@ int main(int argc, char** argv) {
     const int numDirs = static_cast<int>(dirPaths.size());
     while (static_cast<int>(subRange.size()) < numDirs) subRange.push_back({numDirs, numDirs});
 
-    // File sizes: one file in 1250 large (4, 8, 16 or 32 MiB, like big textures or
-    // sounds), the others log-uniform between 256 bytes and 4 MiB, scaled so that all
-    // add up to the total.
+    // File sizes: one file in 1250 large (a 256th, 128th, 64th or 32nd of the total,
+    // like big textures or sounds: 4 to 32 MiB of 1 GiB), the others log-uniform between
+    // 256 bytes and 4 MiB, scaled so that all add up to the total.
     Rng rng{0x9E3779B97F4A7C15ull};
     std::vector<double> raw(numFiles);
     std::vector<std::size_t> sizes(numFiles);
     double sum = 0, large = 0;
     for (int i = 0; i < numFiles; ++i) {
         if (i % 1250 == 625) {
-            sizes[i] = (std::size_t{4} << 20) << ((i / 1250) % 4);
+            sizes[i] = static_cast<std::size_t>(totalBytes / 256) << ((i / 1250) % 4);
             large += static_cast<double>(sizes[i]);
         } else {
             sum += (raw[i] = 256.0 * std::pow(16384.0, rng.unit()));
@@ -164,7 +164,10 @@ int main(int argc, char** argv) {
         std::string dir = dirPaths[d];
         for (char& c : dir) if (c == '\\') c = '/';
         for (int i = firstFile[d]; i < firstFile[d + 1]; ++i) {
-            const std::string data = content(rng, sizes[i], words, i % 10 == 3);
+            // A quarter of the files (and of the bytes) are incompressible, like
+            // already compressed sounds and textures.
+            const bool incompressible = i % 1250 == 625 ? i / 1250 % 16 >= 12 : i % 4 == 3;
+            const std::string data = content(rng, sizes[i], words, incompressible);
             std::ofstream(corpus / dir / fileNames[i], std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
             uLongf n = compressBound(data.size());
             z.resize(n);

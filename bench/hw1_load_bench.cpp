@@ -13,6 +13,7 @@
 #include <QApplication>
 
 #include "frm_big.h"
+#include "memory_settings.h"
 #endif
 
 namespace {
@@ -54,12 +55,11 @@ int main(int argc, char** argv) {
         }
 #ifdef TARROCK_BENCH_WINDOW
         for (bool debug : {false, true}) {
-            frmBIG f;
+            frmBIG f(nullptr, std::make_unique<MemorySettings>());
             f.show();
-            f.bDebugToFile = debug;
-            f.sArchivePath = path;
+            if (f.app().checked(Command::DebugToFile) != debug) f.app().run(Command::DebugToFile);
             auto start = std::chrono::steady_clock::now();
-            f.OpenArchive();
+            f.OpenArchive(QString::fromStdString(path));
             QApplication::processEvents();
             std::printf("window  %7d records, debug %-3s: %.3f s (%d nodes)\n", records, debug ? "on" : "off",
                         seconds(start), f.tree().count());

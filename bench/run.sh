@@ -4,9 +4,10 @@
 # table and writes it with the machine's core count and the date to bench/RESULTS.md.
 #   bench/run.sh [RUNS]     median of RUNS runs per row (default 5)
 # Rows: SGA load of a 32,767-directory / 32,767-file archive (debug file off and on);
-# Extract all of a 1 GiB, 20,000-file archive against unzip -o -q and bsdtar -xf on a
-# ZIP of the same files at the same level; Mirelund's scan of a 50,000-file tree
-# against find with the same patterns. Wall time and peak resident memory (from
+# Mirelund's scan of a 50,000-file tree against find with the same patterns. Then the
+# table of bench/cores_bench.sh: tarrock-cli extract-all (into an empty folder and over
+# an existing tree) against unzip -o -q and bsdtar -xf, and pack against zip -r -6, at
+# 1, 2, 4 and every core. Wall time and peak resident memory (from
 # /usr/bin/time -v) of whole processes; page cache warm (an untimed run first), a sync
 # before each run.
 # Rows whose programs are not in the tree yet are marked so. After the table: the LZSS
@@ -26,37 +27,17 @@ tarrock_install_packages "$root/.ci/packages-bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARROCK_GUI=OFF -DTARROCK_TESTS=OFF >/dev/null
 have_target() { cmake --build "$build" --target help | grep -q "^$1:"; }
 targets=(bench_sga_load)
-have_target extract_driver && have_target extract_corpus && targets+=(extract_driver extract_corpus)
 have_target bench_lzss && targets+=(bench_lzss)
 cmake --build "$build" --parallel 4 --target "${targets[@]}" >/dev/null
 
-# timed LABEL DIR COMMAND...: runs COMMAND in DIR; appends "seconds kib" to $out/LABEL.runs.
-timed() {
-  local label=$1 dir=$2; shift 2
-  sync
-  local t0 t1
-  t0=$(date +%s%N)
-  (cd "$dir" && /usr/bin/time -v -o "$out/$label.time" "$@" >"$out/$label.out" 2>&1)
-  t1=$(date +%s%N)
-  local kib
-  kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$out/$label.time")
-  echo "$(( t1 - t0 ))e-9 $kib" | awk '{ printf "%.4f %d\n", $1, $2 }' >>"$out/$label.runs"
-}
-# median LABEL FIELD: the median of column FIELD (1 seconds, 2 KiB) of LABEL's runs.
-median() {
-  sort -g -k"$2","$2" "$out/$1.runs" | awk -v f="$2" '{ v[NR] = $f } END {
-    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-fresh() { rm -f "$out/$1.runs"; }
+source "$root/bench/timing.sh"
 
 rows=()
 # row NAME LABEL [BASELINE_LABEL]: one table row from LABEL's runs (ms below 1 s).
 row() {
-  local name=$1 label=$2 base=${3:-} s kib ratio="" shown
-  s=$(median "$label" 1); kib=$(median "$label" 2)
-  shown=$(awk -v s="$s" 'BEGIN { if (s < 1) printf "%.0f ms", s * 1000; else printf "%.2f s", s }')
-  if [ -n "$base" ]; then ratio=$(awk -v a="$s" -v b="$(median "$base" 1)" 'BEGIN { printf "%.2f", a / b }'); fi
-  rows+=("| $name | $shown | $(awk -v k="$kib" 'BEGIN { printf "%.1f MiB", k / 1024 }') | ${ratio:--} |")
+  local name=$1 label=$2 base=${3:-} r="-"
+  [ -z "$base" ] || r=$(ratio "$label" "$base")
+  rows+=("| $name | $(shown_time "$label") | $(shown_memory "$label") | $r |")
 }
 
 # SGA load.
@@ -74,33 +55,11 @@ inprocess=$(awk '/^median/ { print $2 " " $3 }' "$out/sga_load_inprocess.out")
 row "SGA load, 32,767 dirs / 32,767 files, debug off (process; in-process median $inprocess)" sga_load_off
 row "SGA load, same archive, Debug to File on (process)" sga_load_on
 
-# Extract all against unzip and bsdtar.
-ework="$out/extract"
-if [ -x "$build/bin/extract_driver" ] && [ -x "$root/bench/extract_bench.sh" ]; then
-  echo "== bench/extract_bench.sh (makes the corpus once, one run of its own)"
-  "$root/bench/extract_bench.sh" "$ework" 20000 1024 6 1 | tee "$out/extract_bench.log"
-  fresh extract_tarrock; fresh extract_unzip; fresh extract_bsdtar
-  for ((i = 0; i < runs; i++)); do
-    for tool in tarrock unzip bsdtar; do
-      rm -rf "$ework/out-$tool"; mkdir -p "$ework/out-$tool"
-      case $tool in
-        tarrock) timed extract_tarrock "$ework/out-$tool" "$build/bin/extract_driver" "$ework/corpus.sga" . ;;
-        unzip) timed extract_unzip "$ework/out-$tool" unzip -o -q "$ework/corpus.zip" ;;
-        bsdtar) timed extract_bsdtar "$ework/out-$tool" bsdtar -xf "$ework/corpus.zip" ;;
-      esac
-    done
-  done
-  diff -rq "$ework/out-tarrock/data" "$ework/corpus" >/dev/null || { echo "Extract all output differs from the corpus" >&2; exit 1; }
-  diff -rq "$ework/out-unzip" "$ework/corpus" >/dev/null || { echo "unzip output differs from the corpus" >&2; exit 1; }
-  diff -rq "$ework/out-bsdtar" "$ework/corpus" >/dev/null || { echo "bsdtar output differs from the corpus" >&2; exit 1; }
-  files=$(find "$ework/corpus" -type f | wc -l); size="$(du -sm --apparent-size "$ework/corpus" | cut -f1) MiB"
-  row "Extract all, $files files, $size, deflate level 6 (ratio to unzip)" extract_tarrock extract_unzip
-  row "unzip -o -q, ZIP of the same files, level 6" extract_unzip
-  row "bsdtar -xf, the same ZIP" extract_bsdtar
-  rows+=("| Extract all / bsdtar | | | $(awk -v a="$(median extract_tarrock 1)" -v b="$(median extract_bsdtar 1)" 'BEGIN { printf "%.2f", a / b }') |")
-  rm -rf "$ework/out-tarrock" "$ework/out-unzip" "$ework/out-bsdtar"
-else
-  rows+=("| Extract all against unzip and bsdtar | not built: the extractors are not in this tree | | |")
+# Extract all and pack on 1, 2, 4 and every core against unzip, bsdtar and zip: a table
+# of its own (bench/cores_bench.sh).
+if [ -x "$root/bench/cores_bench.sh" ]; then
+  echo "== bench/cores_bench.sh $runs"
+  "$root/bench/cores_bench.sh" "$runs"
 fi
 
 # Mirelund's scan against find.
@@ -149,10 +108,9 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
   printf '%s\n' "${rows[@]}"
   echo
   echo "The in-process median is the reader alone, loaded $runs times in one process."
-  if [ -f "$out/extract_bench.log" ] && [ -x "$build/bin/extract_driver" ]; then
-    echo "Where Extract all's time goes (bench/extract_bench.sh, one run):"
+  if [ -f "$out/cores.md" ]; then
     echo
-    grep -E '^(corpus|phases|load)' "$out/extract_bench.log" | sed 's/^/    /'
+    cat "$out/cores.md"
   fi
   if [ -f "$out/lzss_bench.log" ] && [ -x "$build/bin/bench_lzss" ]; then
     echo

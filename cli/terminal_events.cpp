@@ -10,29 +10,33 @@
 #include <unistd.h>
 #endif
 
-std::string forTerminal(std::string_view ansi) {
-#ifdef _WIN32
-    return std::string(ansi);
-#else
-    return platform::ansiToUtf8(ansi);
-#endif
+std::string forTerminal(std::string_view ansi) { return platform::ansiForTerminal(ansi); }
+
+std::string linesForTerminal(std::string_view ansi) {
+    // A line may hold a CR LF of its own (an empty line before it, in the window): a
+    // line break; any other control character is shown escaped.
+    std::string out;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = ansi.find("\r\n", at);
+        out += forTerminal(ansi.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        if (end == std::string_view::npos) return out;
+        out.push_back('\n');
+        at = end + 2;
+    }
 }
 
 void TerminalEvents::logLine(std::string_view line) {
     if (!PrintLog) return;
-    std::string out;
-    // A line may hold a CR LF of its own (an empty line before it, in the window).
-    for (std::size_t i = 0; i < line.size(); ++i)
-        if (!(line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n')) out.push_back(line[i]);
-    out = forTerminal(out);
+    std::string out = linesForTerminal(line);
     out.push_back('\n');
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 void TerminalEvents::message(std::string_view text) {
     ++MessagesShown;
+    if (!PrintMessages) return;
     std::fflush(stdout);
-    std::fprintf(stderr, "tarrock-cli: %s\n", forTerminal(text).c_str());
+    std::fprintf(stderr, "tarrock-cli: %s\n", linesForTerminal(text).c_str());
 }
 
 ProgressLine::ProgressLine()

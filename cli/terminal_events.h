@@ -13,7 +13,8 @@ class TerminalEvents : public ViewerEvents {
 public:
     bool DebugToFile = false;
     bool PrintLog = true;   // false: report lines are dropped (tree, list)
-    int MessagesShown = 0;  // messages the engine reported
+    bool PrintMessages = true;  // false: messages are counted, not printed
+    int MessagesShown = 0;      // messages the engine reported
     std::function<void(const ViewerProgress&)> OnProgress;
 
     void logLine(std::string_view line) override;
@@ -38,5 +39,8 @@ private:
     std::chrono::steady_clock::time_point start_, last_;
 };
 
-// A code page 1252 text as the terminal shows it (UTF-8 off Windows).
+// A code page 1252 text as the terminal shows it (UTF-8 off Windows), its control
+// characters escaped ("\x1b"): names never reach the terminal raw.
 std::string forTerminal(std::string_view ansi);
+// The same for report lines and messages, whose CR LF pairs are line breaks.
+std::string linesForTerminal(std::string_view ansi);

@@ -2,7 +2,8 @@
 // written to a file and loaded over the catalogue of a sound archive (so a load that
 // ends early leaves a mix, as it does in the window), then a few tree nodes and the
 // whole archive are extracted from a working directory deep inside the scratch
-// directory. Findings: a crash, a foreign exception, a hang, a leak, an allocation the
+// directory. An input that begins with "RBF1.23" is a Homeworld 1 archive: its plans
+// run through the same sequencer, and verify expands every entry. Findings: a crash, a foreign exception, a hang, a leak, an allocation the
 // file cannot justify, and any write, rename or delete outside ./data below the
 // working directory and the archive's debug files.
 #include <algorithm>
@@ -15,6 +16,9 @@
 #include "errors.h"
 #include "extract.h"
 #include "fuzz_support.h"
+#include "hw1_extract.h"
+#include "hw1_reader.h"
+#include "hw1_verify.h"
 #include "recording_events.h"
 #include "sga_reader.h"
 #include "sga_writer.h"
@@ -29,6 +33,26 @@ struct Sandbox {
     std::string data;       // work/data
     SgaCatalogue previous;  // the catalogue of a sound archive with nested directories
 };
+
+// The input as a Homeworld 1 archive: a few tree nodes (Save Selected's plan), the
+// whole archive (Save All's), and verify.
+void extractHw1(const Sandbox& s, RecordingEvents& events, std::size_t size) {
+    Hw1Catalogue catalogue;
+    try {
+        if (!ReadHw1Archive(events, catalogue, events.Tree, s.archive)) return;
+    } catch (const platform::AppError&) {
+        return;
+    }
+    const SourceOpener open = [&] { return std::make_unique<Hw1EntrySource>(catalogue, s.archive); };
+    const int nodes = events.Tree.count();
+    for (int node : {0, 1, 2, 3, nodes, nodes + 1})
+        RunExtractPlan(PlanHw1ExtractSelected(catalogue, events.Tree, node), open, events);
+    RunExtractPlan(PlanHw1ExtractAll(catalogue, s.archive), open, events);
+    try {
+        VerifyHw1Archive(s.archive, catalogue, 1 + static_cast<int>(size % 3));
+    } catch (const platform::AppError&) {
+    }
+}
 
 Sandbox& sandbox() {
     static Sandbox s = [] {
@@ -86,6 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     clsZlib oZlib;
 
     fuzz::watchWrites({s.data, s.archive + ".debug.txt", s.archive + ".debug.extract.txt"});
+    if (size >= 7 && std::equal(data, data + 7, "RBF1.23")) {
+        extractHw1(s, events, size);
+        fuzz::stopWatching();
+        checkScratch(s);
+        std::error_code ec;
+        fs::remove_all(s.data, ec);
+        return 0;
+    }
     try {
         ReadSgaArchive(events, catalogue, events.Tree, s.archive);
     } catch (const platform::AppError&) {

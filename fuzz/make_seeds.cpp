@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets with the test writers:
 //   fuzz_seeds DIR   DIR/sga_reader_fuzz/, DIR/extract_fuzz/ (SGA archives) and, when
-//                    the HW1 writer is built in, DIR/hw1_reader_fuzz/ (HW1 archives) and
+//                    the HW1 writer is built in, DIR/hw1_reader_fuzz/ and DIR/extract_fuzz/
+//                    (HW1 archives) and
 //                    DIR/lzss_fuzz/ (streams of the test encoder after a 3-byte size).
 // Each seed is a small archive of one shape the readers and extractors know: nested
 // directories, a second TOC, "." directories, compressed and damaged entries, names
@@ -113,6 +114,31 @@ std::vector<Seed> sgaSeeds() {
             w.addStored("f" + std::to_string(i), std::to_string(i));
         }
     });
+    add("deep_nesting", [](SgaWriter& w) {
+        // Each level's path held in full, as the layout keeps it.
+        std::string path;
+        w.Directories = {{"", 1, 2, 0, 0}};
+        for (int d = 1; d <= 200; ++d) {
+            path += d == 1 ? "n" : "\\n";
+            const auto next = static_cast<std::int16_t>(d == 200 ? d + 1 : d + 2);
+            w.Directories.push_back({path, static_cast<std::int16_t>(d + 1), next, 0, static_cast<std::int16_t>(d == 200)});
+        }
+        w.addStored("bottom.txt", "bottom");
+    });
+    add("control_names", [](SgaWriter& w) {
+        w.Tocs[0].Alias = "Al\x1b]0;t\x07ias";
+        w.Directories = {{"", 1, 2, 0, 1}, {"\x1b[31mred", 2, 2, 1, 3}};
+        w.addStored("bell\x07\ttab", "a");
+        w.addStored("line\nbreak\x7f", "b");
+        w.addStored("c1\x9d\x9b", "c");
+    });
+    add("claims_more", [](SgaWriter& w) {
+        w.Directories = {{"", 1, 1, 0, 3}};
+        w.addCompressed("zeros.bin", std::string(100000, '\0'));
+        w.addCompressed("claims.bin", "x").UncompressedSize = 0x7FFFFFFF;
+        // Two entries over the same bytes.
+        w.addStored("same.bin", "shared bytes").EntryOffset = 264;
+    });
     return seeds;
 }
 
@@ -144,6 +170,14 @@ std::vector<Seed> hw1Seeds() {
         w.add("empty").NameSize = 0;
         w.add("negative").NameSize = -3;
         w.SortFlag = 1;
+    });
+    add("entries", [](Hw1Writer& w) {
+        w.addStored("readme.txt", "read me", 1000000000);
+        w.addCompressed("d\\e\\sky.bin", std::string(600, 's') + "end", 1100000000);
+        w.addStored("d\\empty", "");
+        w.addCompressed("d\\short.bin", "abcdef").UncomprSize = 9;
+        w.addStored("..\\up.txt", "escape");
+        w.addStored("d", "file and folder");
     });
     return seeds;
 }
@@ -192,6 +226,7 @@ int main(int argc, char** argv) {
         writeSeeds(dir / "extract_fuzz", sga);
 #ifdef TARROCK_SEEDS_HW1
         writeSeeds(dir / "hw1_reader_fuzz", hw1Seeds());
+        writeSeeds(dir / "extract_fuzz", hw1Seeds());
 #endif
 #ifdef TARROCK_SEEDS_LZSS
         writeSeeds(dir / "lzss_fuzz", lzssSeeds());

@@ -17,9 +17,23 @@ namespace {
 bool watching = false;
 std::vector<std::string> allowedPaths;
 
+// True when absolute is a temporary file of the programs' naming (".tarrock-...tmp",
+// see output_file.h) in the directory of the allowed path a: every output is written
+// through one beside its target.
+bool temporaryBeside(const std::string& absolute, const std::string& a) {
+    const std::size_t cut = a.rfind('/');
+    if (cut == std::string::npos || absolute.size() <= cut + 1 || absolute.compare(0, cut + 1, a, 0, cut + 1) != 0)
+        return false;
+    const std::string name = absolute.substr(cut + 1);
+    const std::string prefix = ".tarrock-", suffix = ".tmp";
+    return name.find('/') == std::string::npos && name.size() > prefix.size() + suffix.size() &&
+           name.compare(0, prefix.size(), prefix) == 0 &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 bool allowed(const std::string& absolute) {
     for (const std::string& a : allowedPaths) {
-        if (absolute == a) return true;
+        if (absolute == a || temporaryBeside(absolute, a)) return true;
         if (absolute.size() > a.size() && absolute.compare(0, a.size(), a) == 0 && absolute[a.size()] == '/')
             return true;
     }

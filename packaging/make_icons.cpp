@@ -126,7 +126,10 @@ int windows(const QString& viewerDir, const QString& frontendDir) {
     const std::vector<int> programSizes = {16, 24, 32, 48, 256};
     bool ok = writeFile(viewerDir + "/tarrock.ico", icoFile(programPicture, programSizes)) &&
               writeFile(frontendDir + "/mirelund.ico", icoFile(mirelundPicture, programSizes));
-    for (const QString& key : imageListKeys())
+    // The image list's six pictures, and those of the two buttons the window adds.
+    QStringList keys = imageListKeys();
+    keys << QStringLiteral("ExtractTo") << QStringLiteral("OpenEntry");
+    for (const QString& key : keys)
         ok = ok && writeFile(viewerDir + "/" + key + ".ico", icoFile([&](int) { return imageListPicture(key); }, {32}));
     return ok ? 0 : 1;
 }

@@ -54,6 +54,54 @@ public:
 
 }  // namespace
 
+struct StreamInflater::State {
+    z_stream Stream{};
+    bool Ready = false;
+    unsigned char Out[1 << 16];
+};
+
+StreamInflater::StreamInflater(std::size_t capacity) : state_(std::make_unique<State>()), capacity_(capacity) {
+    state_->Ready = inflateInit(&state_->Stream) == Z_OK;
+    if (!state_->Ready) result_ = Z_MEM_ERROR;
+}
+
+StreamInflater::~StreamInflater() {
+    if (state_->Ready) inflateEnd(&state_->Stream);
+}
+
+// As uncompress does: inflate until it makes no more progress, the output never
+// passing the capacity; then the same mapping of zlib's codes to its result.
+int StreamInflater::feed(const unsigned char* data, std::size_t n, bool last, Sink sink, void* context) {
+    if (result_ != kMore) return result_;
+    z_stream& z = state_->Stream;
+    static const Bytef none = 0;
+    z.next_in = const_cast<Bytef*>(data ? data : &none);
+    while (true) {
+        const uInt in = n > 0x40000000u ? 0x40000000u : static_cast<uInt>(n);
+        z.avail_in = in;
+        const std::size_t room = capacity_ - produced_;
+        z.next_out = state_->Out;
+        z.avail_out = static_cast<uInt>(room < sizeof state_->Out ? room : sizeof state_->Out);
+        const uInt outBefore = z.avail_out;
+        const int err = ::inflate(&z, Z_NO_FLUSH);
+        const std::size_t wrote = outBefore - z.avail_out;
+        n -= in - z.avail_in;
+        if (wrote > 0) {
+            sink(context, state_->Out, wrote);
+            produced_ += wrote;
+        }
+        if (err == Z_OK) continue;
+        if (err == Z_STREAM_END) return result_ = Z_OK;
+        if (err == Z_NEED_DICT) return result_ = Z_DATA_ERROR;
+        if (err != Z_BUF_ERROR) return result_ = err;
+        // No progress: the room ran out (-5), or the input did (-3 when none follows).
+        if (produced_ == capacity_) return result_ = Z_BUF_ERROR;
+        if (z.avail_in == 0 && n > 0) continue;  // the next slice of a piece over 1 GiB
+        if (z.avail_in == 0 && !last) return kMore;
+        return result_ = Z_DATA_ERROR;
+    }
+}
+
 DeflateBackend defaultDeflateBackend() {
 #if TARROCK_HAVE_LIBDEFLATE
     return DeflateBackend::Libdeflate;

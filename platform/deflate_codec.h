@@ -45,6 +45,35 @@ public:
                                        std::size_t n, int level) = 0;
 };
 
+// One zlib stream inflated as it comes, in pieces of any size, with the results, the
+// lengths and the bytes uncompress would give into a buffer of capacity bytes (zlib
+// itself works here, on every build): for an entry too large to hold whole.
+class StreamInflater {
+public:
+    explicit StreamInflater(std::size_t capacity);  // capacity from 1
+    ~StreamInflater();
+    StreamInflater(const StreamInflater&) = delete;
+    StreamInflater& operator=(const StreamInflater&) = delete;
+
+    // Where the inflated bytes go, in pieces, in order.
+    using Sink = void (*)(void* context, const unsigned char* data, std::size_t n);
+
+    // Takes the next n bytes of the stream (last: none follow) and hands what they
+    // inflate to to sink. Returns kMore while the stream wants more bytes; otherwise
+    // the result uncompress gives (0, -3, -4, -5), the same on every later call.
+    static constexpr int kMore = 1;
+    int feed(const unsigned char* data, std::size_t n, bool last, Sink sink, void* context);
+    // The bytes handed to the sink so far.
+    std::size_t produced() const { return produced_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::size_t capacity_;
+    std::size_t produced_ = 0;
+    int result_ = kMore;
+};
+
 // The back end this build uses for its archives: libdeflate where built with it,
 // zlib otherwise.
 DeflateBackend defaultDeflateBackend();

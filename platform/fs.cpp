@@ -130,6 +130,18 @@ std::int64_t fileSize(const std::string& path) {
     return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::int64_t modificationTime(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        throw IoError(path, systemErrorText(GetLastError()));
+    const std::int64_t ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
+    // FILETIME counts 100 ns ticks from 1601; floor to whole seconds from 1970.
+    const std::int64_t fromEpoch = ticks - kFileTimeEpochOffset * kFileTimeTicksPerSecond;
+    return fromEpoch >= 0 ? fromEpoch / kFileTimeTicksPerSecond
+                          : -((-fromEpoch + kFileTimeTicksPerSecond - 1) / kFileTimeTicksPerSecond);
+}
+
 #else
 
 bool fileExists(const std::string& path) {
@@ -169,6 +181,12 @@ std::int64_t fileSize(const std::string& path) {
     auto n = fsys::file_size(fsys::path(path), ec);
     if (ec) throw IoError(path, ec.message());
     return static_cast<std::int64_t>(n);
+}
+
+std::int64_t modificationTime(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) throwErrno(path, errno);
+    return static_cast<std::int64_t>(st.st_mtime);
 }
 
 #endif

@@ -43,6 +43,9 @@ void deleteFileIfExists(const std::string& path);
 void replaceFile(const std::string& from, const std::string& to);
 // Size of a plain file; throws IoError when it cannot be read or is no plain file.
 std::int64_t fileSize(const std::string& path);
+// The last modification time of what path names, in whole seconds since 1970 UTC;
+// throws IoError when it cannot be read.
+std::int64_t modificationTime(const std::string& path);
 
 // A regular file open for binary reading, closed by the destructor. Anything else (a
 // directory, a named pipe, a device) is refused at once, without waiting for it.

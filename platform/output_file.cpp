@@ -18,6 +18,7 @@
 #else
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,7 +39,19 @@ using ProcessId = unsigned long;
 ProcessId currentProcess() { return GetCurrentProcessId(); }
 #else
 using ProcessId = long;
-ProcessId currentProcess() { return static_cast<ProcessId>(::getpid()); }
+std::atomic<ProcessId> cachedProcess{0};
+
+ProcessId currentProcess() {
+    ProcessId pid = cachedProcess.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        // A forked child has an id of its own: it looks again.
+        static const int registered = ::pthread_atfork(nullptr, nullptr, [] { cachedProcess.store(0); });
+        (void)registered;
+        pid = static_cast<ProcessId>(::getpid());
+        cachedProcess.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
 #endif
 
 std::uint64_t mixBits(std::uint64_t x) {
@@ -115,6 +128,7 @@ bool processRuns(ProcessId pid) {
 }
 
 std::mutex sweptMutex;
+constexpr std::size_t kSweptKept = 1 << 14;  // directories remembered as swept
 
 #ifdef _WIN32
 
@@ -171,6 +185,14 @@ std::string closeHandle(std::intptr_t handle) {
     return CloseHandle(asHandle(handle)) ? std::string() : systemErrorText(GetLastError());
 }
 
+std::string setModificationTimeOf(std::intptr_t handle, std::int64_t secondsSince1970) {
+    const auto ticks = static_cast<std::uint64_t>((secondsSince1970 + kFileTimeEpochOffset) * kFileTimeTicksPerSecond);
+    FILETIME written;
+    written.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+    written.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return SetFileTime(asHandle(handle), nullptr, nullptr, &written) ? std::string() : systemErrorText(GetLastError());
+}
+
 std::string renameOver(const Directory& dir, const std::string& from, const std::string& to) {
     if (MoveFileExA(dir.pathOf(from).c_str(), dir.pathOf(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
     return systemErrorText(GetLastError());
@@ -180,6 +202,7 @@ void removeAt(const Directory& dir, const std::string& name) { DeleteFileA(dir.p
 
 // Removes the stale temporary files of dir, once per directory and process.
 void sweepOnce(const Directory& dir) {
+    if (dir.impl().Swept.exchange(true)) return;
     char full[MAX_PATH * 2];
     DWORD n = GetFullPathNameA(dir.path().c_str(), sizeof full, full, nullptr);
     std::string key = n > 0 && n < sizeof full ? std::string(full, n) : dir.path();
@@ -187,6 +210,7 @@ void sweepOnce(const Directory& dir) {
     {
         static std::set<std::string> swept;
         std::lock_guard<std::mutex> lock(sweptMutex);
+        if (swept.size() > kSweptKept) swept.clear();  // a directory looked at again costs a listing
         if (!swept.insert(key).second) return;
     }
     WIN32_FIND_DATAA found;
@@ -203,12 +227,14 @@ void sweepOnce(const Directory& dir) {
 #else
 
 void sweepOnce(const Directory& dir) {
+    if (dir.impl().Swept.exchange(true)) return;
     const int dirFd = dir.impl().Fd;
     struct stat st;
     if (::fstat(dirFd, &st) != 0) return;
     {
         static std::set<std::pair<dev_t, ino_t>> swept;
         std::lock_guard<std::mutex> lock(sweptMutex);
+        if (swept.size() > kSweptKept) swept.clear();  // a directory looked at again costs a listing
         if (!swept.insert({st.st_dev, st.st_ino}).second) return;
     }
     const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -265,6 +291,15 @@ std::size_t readSomeOf(std::intptr_t handle, const std::string& path, std::int64
 
 std::string closeHandle(std::intptr_t handle) {
     return ::close(static_cast<int>(handle)) == 0 ? std::string() : std::strerror(errno);
+}
+
+std::string setModificationTimeOf(std::intptr_t handle, std::int64_t secondsSince1970) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;  // the access time stays
+    times[1].tv_sec = static_cast<time_t>(secondsSince1970);
+    times[1].tv_nsec = 0;
+    return ::futimens(static_cast<int>(handle), times) == 0 ? std::string() : std::strerror(errno);
 }
 
 std::string renameOver(const Directory& dir, const std::string& from, const std::string& to) {
@@ -350,12 +385,21 @@ void OutputFile::close() {
     }
     const std::intptr_t handle = handle_;
     handle_ = -1;
-    std::string error = closeHandle(handle);
-    if (error.empty()) error = renameOver(dir_, temporary_, name_);
+    std::string error;
+    if (modificationTime_) {
+        error = setModificationTimeOf(handle, *modificationTime_);
+        if (!error.empty()) error = "cannot set its modification time: " + error;
+    }
+    const std::string closed = closeHandle(handle);
+    if (error.empty() && !closed.empty()) error = "cannot replace: " + closed;
+    if (error.empty()) {
+        const std::string renamed = renameOver(dir_, temporary_, name_);
+        if (!renamed.empty()) error = "cannot replace: " + renamed;
+    }
     if (!error.empty()) {
         removeAt(dir_, temporary_);
         temporary_.clear();
-        throw IoError(path_, "cannot replace: " + error);
+        throw IoError(path_, error);
     }
     temporary_.clear();
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ public:
     std::size_t readSomeAt(std::int64_t pos, void* dst, std::size_t n);
     // Bytes written so far.
     std::int64_t size() const { return size_; }
+    // The modification time, in seconds since 1970 UTC, that close() gives the file
+    // after its last bytes (otherwise it keeps the time of its writing).
+    void setModificationTime(std::int64_t secondsSince1970) { modificationTime_ = secondsSince1970; }
     // Writes the last bytes and renames the file over the target. Throws IoError (the
     // temporary file is removed then and the target left alone).
     void close();
@@ -62,6 +66,7 @@ private:
     std::int64_t size_ = 0;
     std::unique_ptr<char[]> buffer_;  // allocated at the first small write
     std::size_t buffered_ = 0;
+    std::optional<std::int64_t> modificationTime_;
 };
 
 // Writes n bytes as the whole new content of path (or of name in dir) through an

@@ -161,6 +161,46 @@ bool getKeyValue(std::int32_t root, const std::string& keyName, const std::strin
     return true;
 }
 
+bool readUserText(const std::string& subKey, const std::string& valueName, std::string& text) {
+    KeyHandle key = 0;
+    if (openKey(kCurrentUser, subKey, 0, kAccessRead, key) != kSuccess) return false;
+    struct Closer {
+        KeyHandle Key;
+        ~Closer() { closeKey(Key); }
+    } closer{key};
+    std::string buffer(256, '\0');
+    for (;;) {
+        std::uint32_t size = static_cast<std::uint32_t>(buffer.size());
+        std::uint32_t type = 0;
+        const long r = queryValue(key, valueName, type, reinterpret_cast<unsigned char*>(buffer.data()), size);
+        if (r == kMoreData && size > buffer.size()) {
+            buffer.assign(size, '\0');
+            continue;
+        }
+        if (r != kSuccess || type != kTypeString) return false;
+        buffer.resize(size);
+        text.assign(buffer.c_str(), strnlen(buffer.c_str(), buffer.size()));
+        return true;
+    }
+}
+
+bool writeUserText(const std::string& subKey, const std::string& valueName, const std::string& text) {
+#ifdef _WIN32
+    if (!storeOn()) {
+        HKEY h = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr) !=
+            ERROR_SUCCESS)
+            return false;
+        const LONG r = RegSetValueExA(h, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                      static_cast<DWORD>(text.size() + 1));
+        RegCloseKey(h);
+        return r == ERROR_SUCCESS;
+    }
+#endif
+    setStoreValue(kCurrentUser, subKey, valueName, kTypeString, text + '\0');
+    return true;
+}
+
 void setStoreValue(std::int32_t root, const std::string& subKey, const std::string& valueName, std::uint32_t type,
                    const std::string& data) {
     Store& s = store();

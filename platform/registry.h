@@ -47,6 +47,14 @@ long closeKey(KeyHandle key);
 // opened for reading only and closed on every path.
 bool getKeyValue(std::int32_t root, const std::string& keyName, const std::string& valueName, std::string& keyVal);
 
+// A program's own settings below HKEY_CURRENT_USER, as text values of any length.
+// Reads the value valueName of subKey whole into text; false when there is none (or it
+// is no text).
+bool readUserText(const std::string& subKey, const std::string& valueName, std::string& text);
+// Writes text as the text value valueName of subKey, creating the key; false when the
+// registry refuses.
+bool writeUserText(const std::string& subKey, const std::string& valueName, const std::string& text);
+
 // The in-memory store. Key paths and value names compare without regard to ASCII case.
 // Sets a value (data as stored: a text value usually ends with its NUL), creating its key.
 void setStoreValue(std::int32_t root, const std::string& subKey, const std::string& valueName, std::uint32_t type,

@@ -47,6 +47,62 @@ std::string ansiToUtf8(std::string_view ansi) {
 
 namespace {
 
+bool isAnsiControl(unsigned char b) {
+    return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
+void appendEscaped(std::string& out, unsigned char b) {
+    static const char kHex[] = "0123456789abcdef";
+    out += "\\x";
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 0xF]);
+}
+
+}  // namespace
+
+std::string ansiForTerminal(std::string_view ansi) {
+    std::string escaped;
+    escaped.reserve(ansi.size());
+    for (unsigned char b : ansi) {
+        if (isAnsiControl(b))
+            appendEscaped(escaped, b);
+        else
+            escaped.push_back(static_cast<char>(b));
+    }
+#ifdef _WIN32
+    return escaped;
+#else
+    return ansiToUtf8(escaped);
+#endif
+}
+
+std::string nativeForTerminal(std::string_view native) {
+    std::string out;
+    out.reserve(native.size());
+    for (std::size_t i = 0; i < native.size(); ++i) {
+        const auto b = static_cast<unsigned char>(native[i]);
+#ifdef _WIN32
+        const bool control = isAnsiControl(b);
+#else
+        // U+0080 to U+009F, the C1 control characters, are C2 80 to C2 9F in UTF-8.
+        const auto next = i + 1 < native.size() ? static_cast<unsigned char>(native[i + 1]) : 0;
+        if (b == 0xC2 && (next & 0xE0) == 0x80) {
+            appendEscaped(out, next);
+            ++i;
+            continue;
+        }
+        const bool control = b < 0x20 || b == 0x7F;
+#endif
+        if (control)
+            appendEscaped(out, b);
+        else
+            out.push_back(static_cast<char>(b));
+    }
+    return out;
+}
+
+namespace {
+
 // Decodes UTF-8 and encodes each character; a character that cannot be encoded, or a
 // malformed sequence, becomes '?' and clears exact.
 std::string encodeAnsi(std::string_view utf8, bool& exact) {

@@ -11,6 +11,17 @@ namespace platform {
 // (81, 8D, 8F, 90, 9D) map to the control characters of the same code, as Windows does.
 std::string ansiToUtf8(std::string_view ansi);
 
+// A code page 1252 text as a terminal may be sent it: every control character (bytes
+// 00 to 1F, 7F, and the undefined 81, 8D, 8F, 90, 9D that ansiToUtf8 maps to control
+// characters) written as "\x1b" and the like, so that a name cannot move the cursor
+// or recolour the screen; then in the terminal's encoding (UTF-8 off Windows).
+std::string ansiForTerminal(std::string_view ansi);
+
+// A text already in the native encoding (a disk path, a system message) with its
+// control characters written the same way (in UTF-8 off Windows: also U+0080 to
+// U+009F); everything else unchanged.
+std::string nativeForTerminal(std::string_view native);
+
 // Encodes UTF-8 to code page 1252; characters the code page lacks, and malformed UTF-8,
 // become '?'.
 std::string utf8ToAnsi(std::string_view utf8);

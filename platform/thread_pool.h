@@ -78,16 +78,13 @@ public:
         std::unique_ptr<T> object_;
     };
 
+    // make runs under the shelf's lock: one call at a time.
     Lease take() {
-        {
-            std::lock_guard lock(mutex_);
-            if (!free_.empty()) {
-                std::unique_ptr<T> object = std::move(free_.back());
-                free_.pop_back();
-                return Lease(*this, std::move(object));
-            }
-        }
-        return Lease(*this, make_());
+        std::lock_guard lock(mutex_);
+        if (free_.empty()) return Lease(*this, make_());
+        std::unique_ptr<T> object = std::move(free_.back());
+        free_.pop_back();
+        return Lease(*this, std::move(object));
     }
 
 private:
@@ -105,15 +102,19 @@ private:
 // consume(i, result) on the calling thread, in order of i. Items start in order while
 // the costs (cost(i), in bytes, say) of those started and not yet consumed stay within
 // budget, one item always being allowed whatever its cost, and while fewer than four
-// per thread wait for their turn. An exception of produce(i) is thrown in consume's
-// place, at i's turn; an exception of consume, or one thrown so, stops the starting of
-// items, waits for those running and leaves the call. With one thread everything runs
-// on the calling thread: produce(i), then consume(i), item by item.
-template <typename Result, typename Cost, typename Produce, typename Consume>
-void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Cost cost, Produce produce,
-                    Consume consume) {
+// per thread wait for their turn; start(i), on the calling thread, comes just before
+// item i starts. An exception of produce(i) is thrown in consume's place, at i's turn;
+// an exception of consume, or one thrown so, stops the starting of items, waits for
+// those running and leaves the call. With one thread everything runs on the calling
+// thread: start(i), produce(i), then consume(i), item by item.
+template <typename Result, typename Cost, typename Start, typename Produce, typename Consume>
+void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Cost cost, Start start,
+                    Produce produce, Consume consume) {
     if (pool.threads() <= 1) {
-        for (std::size_t i = 0; i < count; ++i) consume(i, produce(i));
+        for (std::size_t i = 0; i < count; ++i) {
+            start(i);
+            consume(i, produce(i));
+        }
         return;
     }
     struct Slot {
@@ -123,13 +124,13 @@ void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Co
         std::int64_t cost = 0;
     };
     const std::size_t ring = static_cast<std::size_t>(pool.threads()) * 4;
-    std::vector<Slot> slots(ring);
+    std::vector<Slot> items(ring);
     std::mutex mutex;
     std::condition_variable readyOne;
     std::size_t next = 0, running = 0;
     std::int64_t held = 0;
 
-    // Every started item has ended before the slots go away, however the call ends.
+    // Every started item has ended before its slot goes away, however the call ends.
     struct Drain {
         std::mutex& mutex;
         std::condition_variable& cv;
@@ -146,12 +147,15 @@ void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Co
             while (next < count && next - done < ring) {
                 const std::int64_t c = cost(next);
                 if (next > done && held + c > budget) break;
-                Slot& slot = slots[next % ring];
+                Slot& slot = items[next % ring];
                 slot = Slot{};
                 slot.cost = c;
                 held += c;
-                ++running;
                 const std::size_t i = next++;
+                lock.unlock();
+                start(i);
+                lock.lock();
+                ++running;
                 lock.unlock();
                 pool.run([&, i] {
                     std::optional<Result> value;
@@ -170,9 +174,9 @@ void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Co
                 });
                 lock.lock();
             }
-            readyOne.wait(lock, [&] { return slots[done % ring].ready; });
+            readyOne.wait(lock, [&] { return items[done % ring].ready; });
         }
-        Slot& slot = slots[done % ring];
+        Slot& slot = items[done % ring];
         if (slot.error) std::rethrow_exception(slot.error);
         Result value = std::move(*slot.value);
         slot.value.reset();
@@ -182,6 +186,12 @@ void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Co
         }
         consume(done, std::move(value));
     }
+}
+
+template <typename Result, typename Cost, typename Produce, typename Consume>
+void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Cost cost, Produce produce,
+                    Consume consume) {
+    forEachInOrder<Result>(pool, count, budget, cost, [](std::size_t) {}, produce, consume);
 }
 
 }  // namespace platform

@@ -2,11 +2,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "hw1_writer.h"
 #include "fs.h"
+#include "recording_events.h"
 #include "run_program.h"
+#include "sga_reader.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
 
@@ -19,6 +26,12 @@ ProgramRun cli(const std::vector<std::string>& args, const std::string& cwd = {}
     r.Out = printedLines(r.Out);
     r.Err = printedLines(r.Err);
     return r;
+}
+
+// The command args run with -C out.
+ProgramRun cliInto(std::vector<std::string> args, const std::string& out) {
+    args.insert(args.end(), {"-C", out});
+    return cli(args);
 }
 
 SgaWriter smallArchive() {
@@ -250,7 +263,7 @@ TEST(Cli, ExtractSelectedKeysAndVerifyFindsDamage) {
     fs::create_directory(dir.file("out"));
     ProgramRun r = cli({"extract", dir.file("mod.big"), "n3\\f4", "nope", "-C", dir.file("out")});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_NE(r.Err.find("no tree node has the key nope"), std::string::npos);
+    EXPECT_EQ(r.Err, "tarrock-cli: 1 file extracted; no file matches nope\n");
     EXPECT_NE(r.Out.find("Extracting: sparks.txt\n"), std::string::npos) << r.Out;
     EXPECT_EQ(readFileBytes(dir.file("out/data/art/fx/sparks.txt")), std::string(20000, 'x') + "end");
 
@@ -272,19 +285,80 @@ TEST(Cli, ExtractSelectedKeysAndVerifyFindsDamage) {
     EXPECT_NE(r.Out.find("has no entry headers"), std::string::npos) << r.Out;
 }
 
-TEST(Cli, ExtractRefusesHomeworld1Archives) {
+// verify expands every Homeworld 1 entry and checks its size: one line per problem.
+TEST(Cli, VerifyExpandsHomeworld1Entries) {
     TempDir dir;
     Hw1Writer w;
-    w.add("x");
-    w.writeTo(dir.file("old.big"));
-    for (const char* command : {"extract-all", "extract"}) {
-        std::vector<std::string> args = {command, dir.file("old.big")};
-        if (std::string(command) == "extract") args.push_back("x");
-        ProgramRun r = cli(args, dir.path());
-        EXPECT_EQ(r.Status, 1);
-        EXPECT_NE(r.Err.find("listed only"), std::string::npos) << r.Err;
-        EXPECT_FALSE(fs::exists(dir.file("data")));
+    w.addStored("readme.txt", "hello");
+    w.addCompressed("d\\sky.bin", std::string(3000, 's') + "end");
+    w.addStored("d\\empty", "");
+    w.writeTo(dir.file("good.big"));
+    ProgramRun r = cli({"verify", dir.file("good.big"), "-j", "2"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, dir.file("good.big") + ": OK (3 entries read and their sizes checked)\n");
+
+    w.Entries[1].UncomprSize = 4000;
+    w.Entries[2].Compressed = 1;
+    w.writeTo(dir.file("bad.big"));
+    r = cli({"verify", dir.file("bad.big")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, dir.file("bad.big") + ": entry 1 d\\sky.bin: damaged: its compressed stream ends after 3003 of "
+                                           "its 4000 bytes\n" +
+                         dir.file("bad.big") +
+                         ": entry 2 d\\empty: damaged: its compressed stream ends without its end mark after 0 of "
+                         "its 0 bytes\n");
+}
+
+// extract and extract-all on Homeworld 1 archives: below DIR/data, the names' folders
+// as stored, letter case kept, each file dated by its record; a damaged entry writes
+// nothing and makes the status 1.
+TEST(Cli, ExtractsHomeworld1Archives) {
+    TempDir dir;
+    Hw1Writer w;
+    w.addStored("ReadMe.txt", "hello", 1000000000);
+    w.addCompressed("D\\E\\Sky.bin", std::string(5000, 'k') + "end", 1100000000);
+    w.addStored("D\\empty.txt", "", 1200000000);
+    w.writeTo(dir.file("good.big"));
+    w.Entries[1].UncomprSize = 6000;
+    w.writeTo(dir.file("bad.big"));
+    const std::map<std::string, std::string> all = {
+        {"ReadMe.txt", "hello"}, {"D/E/Sky.bin", std::string(5000, 'k') + "end"}, {"D/empty.txt", ""}};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        std::map<std::string, std::string> files;  // below out/data
+    } cases[] = {
+        {"all", {"extract-all", dir.file("good.big")}, 0, "", all},
+        {"a key and a path", {"extract", dir.file("good.big"), "D\\E\\Sky.bin", "readme.TXT"}, 0, "",
+         {{"ReadMe.txt", "hello"}, {"D/E/Sky.bin", std::string(5000, 'k') + "end"}}},
+        {"a folder by its path", {"extract", dir.file("good.big"), "d"}, 0, "",
+         {{"D/E/Sky.bin", std::string(5000, 'k') + "end"}, {"D/empty.txt", ""}}},
+        {"a folder's key", {"extract", dir.file("good.big"), "D"}, 1,
+         "tarrock-cli: No file extracted: Cannot extract directory\n", {}},
+        {"a damaged entry", {"extract-all", dir.file("bad.big")}, 1,
+         "tarrock-cli: 2 of 3 entries extracted, 1 failed: see the log\n",
+         {{"ReadMe.txt", "hello"}, {"D/empty.txt", ""}}},
+        {"the damaged entry's key", {"extract", dir.file("bad.big"), "D\\E\\Sky.bin"}, 1,
+         "tarrock-cli: 0 of 1 entries extracted, 1 failed: see the log\n", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.file(std::string("out-") + c.name);
+        ProgramRun r = cliInto(c.args, out);
+        EXPECT_EQ(r.Status, c.status) << c.name << ": " << r.Err;
+        EXPECT_EQ(r.Err, c.err) << c.name;
+        EXPECT_TRUE(filesBelow(out + "/data") == c.files) << c.name;
+        if (c.status == 1 && c.args[0] == std::string("extract-all"))
+            EXPECT_NE(r.Out.find("Damaged entry 1 D\\E\\Sky.bin: its compressed stream ends after 5003 of its "
+                                 "6000 bytes\n"),
+                      std::string::npos)
+                << r.Out;
     }
+    const std::string data = dir.file("out-all") + "/data/";
+    EXPECT_EQ(platform::modificationTime(data + "ReadMe.txt"), 1000000000);
+    EXPECT_EQ(platform::modificationTime(data + "D/E/Sky.bin"), 1100000000);
+    EXPECT_EQ(platform::modificationTime(data + "D/empty.txt"), 1200000000);
 }
 
 // pack --layout dow writes 20-byte file entries, deflated ones flagged 0x10; the
@@ -361,4 +435,270 @@ TEST(Cli, InfoWarnsWhenTheDataHeaderFitsNeitherLayout) {
         EXPECT_EQ(cli({"tree", dir.file("a.sga")}).Out,
                   "n-1\t\tData\nn0\tn-1\tart\nn-1\\f0\tn-1\treadme.txt\nn0\\f1\tn0\tsky.txt\nn0\\f2\tn0\tsea.txt\n");
     }
+}
+
+// Every way extract and extract-all can fall short gives status 1 and one summary line
+// on standard error; a complete run says nothing there.
+TEST(Cli, ExtractStatusesTellEveryShortfall) {
+    TempDir dir;
+    smallArchive().writeTo(dir.file("a.sga"));
+    const std::string whole = readFileBytes(dir.file("a.sga"));
+    SgaCatalogue probe;  // where the entries begin: cut the archive after readme.txt's bytes
+    RecordingEvents events;
+    ASSERT_TRUE(ReadSgaArchive(events, probe, events.Tree, dir.file("a.sga")));
+    writeFileBytes(dir.file("cut.sga"), whole.substr(0, probe.FileHeader.DataOffset + 5));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"all written", {"extract-all", dir.file("a.sga")}, 0, ""},
+        {"keys and paths", {"extract", dir.file("a.sga"), "n-1\\f0", "ART/*.txt"}, 0, ""},
+        {"entries cut off", {"extract-all", dir.file("cut.sga")}, 1,
+         "tarrock-cli: 1 of 3 entries extracted, 2 skipped: see the log\n"},
+        {"a key of the damaged part", {"extract", dir.file("cut.sga"), "n0\\f1"}, 1,
+         "tarrock-cli: 0 of 1 entries extracted, 1 skipped: see the log\n"},
+        {"a folder's key", {"extract", dir.file("a.sga"), "n0"}, 1,
+         "tarrock-cli: No file extracted: Cannot extract directory\n"},
+        {"nothing matches", {"extract", dir.file("a.sga"), "art/*.lua"}, 1,
+         "tarrock-cli: No file extracted: no file matches art/*.lua\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.file(std::string("out-") + c.name);
+        ProgramRun r = cliInto(c.args, out);
+        EXPECT_EQ(r.Status, c.status) << c.name << ": " << r.Err;
+        EXPECT_EQ(r.Err, c.err) << c.name;
+    }
+
+    // A file that cannot be written stops the run.
+    fs::create_directories(dir.file("blocked/data/readme.txt"));
+    ProgramRun r = cli({"extract-all", dir.file("a.sga"), "-C", dir.file("blocked")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err.rfind("tarrock-cli: Extraction stopped: ", 0), 0u) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+}
+
+// Archive paths and wildcards: either separator, any letter case, a folder for all
+// below it; -C creates its folder; -q leaves out the directory lines.
+TEST(Cli, ExtractTakesArchivePathsAndWildcards) {
+    TempDir dir;
+    makeTree(dir.file("src"));
+    ASSERT_EQ(cli({"pack", dir.file("src"), dir.file("mod.big")}).Status, 0);
+    struct Case {
+        std::vector<std::string> selectors;
+        std::vector<std::string> files;  // below out/data, '/'-separated
+    } cases[] = {
+        {{"art"}, {"art/fx/sparks.txt", "art/noise.bin"}},
+        {{"ART\\FX\\*.TXT"}, {"art/fx/sparks.txt"}},
+        {{"b/?.txt", "readme.*"}, {"b/A.txt", "readme.txt"}},
+        {{"*/*.bin"}, {"art/noise.bin"}},
+        {{"*"}, {"art/fx/sparks.txt", "art/noise.bin", "b/A.txt", "b/zero.txt", "readme.txt"}},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.file("new/out");
+        fs::remove_all(dir.file("new"));
+        std::vector<std::string> args = {"extract", dir.file("mod.big")};
+        args.insert(args.end(), c.selectors.begin(), c.selectors.end());
+        args.insert(args.end(), {"-C", out, "-q"});
+        ProgramRun r = cli(args);
+        EXPECT_EQ(r.Status, 0) << c.selectors[0] << ": " << r.Err;
+        EXPECT_EQ(r.Out.find("Creating directory"), std::string::npos) << r.Out;
+        std::vector<std::string> got;
+        for (auto& e : fs::recursive_directory_iterator(out + "/data"))
+            if (e.is_regular_file()) got.push_back(fs::relative(e.path(), out + "/data").generic_string());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.files) << c.selectors[0];
+    }
+}
+
+TEST(Cli, EveryCommandHasItsOwnHelp) {
+    for (const char* command : {"info", "tree", "list", "extract", "extract-all", "verify", "pack"}) {
+        ProgramRun r = cli({command, "--help"});
+        EXPECT_EQ(r.Status, 0) << command;
+        EXPECT_EQ(r.Out.rfind(std::string("usage: tarrock-cli ") + command + " ", 0), 0u) << r.Out;
+        EXPECT_EQ(r.Err, "");
+    }
+}
+
+TEST(Cli, InfoListAndVerifyWriteJson) {
+    TempDir dir;
+    smallArchive().writeTo(dir.file("a.sga"));
+    std::string path = dir.file("a.sga");  // as a JSON string: "\\" doubled
+    for (std::size_t at = 0; (at = path.find('\\', at)) != std::string::npos; at += 2) path.insert(at, 1, '\\');
+    const std::string archive = "\"archive\":\"" + path + "\"";
+    const std::string stored = std::to_string(zlibCompress(std::string(500, 's')).size());
+    ProgramRun r = cli({"list", dir.file("a.sga"), "--json"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "{" + archive +
+                         ",\"entries\":[{\"path\":\"readme.txt\",\"stored\":5,\"size\":5},"
+                         "{\"path\":\"art\\\\sky.txt\",\"stored\":" + stored + ",\"size\":500},"
+                         "{\"path\":\"art\\\\sea.txt\",\"stored\":3,\"size\":3}],"
+                         "\"files\":3,\"stored\":" + std::to_string(8 + std::stoi(stored)) + ",\"size\":508}\n");
+    r = cli({"verify", dir.file("a.sga"), "--json"});  // the test writer leaves the digests 0
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "{" + archive +
+                         ",\"ok\":false,\"entryHeaders\":false,\"entriesChecked\":0,\"problems\":["
+                         "\"the archive digest of the file header does not match the archive\","
+                         "\"the header digest of the file header does not match the tables\"]}\n");
+    r = cli({"info", dir.file("a.sga"), "--json"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out.rfind("{" + archive + ",\"kind\":\"sga\",\"identifier\":\"_ARCHIVE\",\"version\":2,"
+                          "\"archiveType\":\"Test archive\",", 0),
+              0u)
+        << r.Out;
+    EXPECT_NE(r.Out.find(",\"directories\":2,\"files\":3,\"items\":0,\"tocs\":[{\"alias\":\"Data\",\"startName\":"
+                         "\"data\","),
+              std::string::npos)
+        << r.Out;
+}
+
+#ifndef _WIN32
+// Only regular files are read as archives: a pipe or a device is refused at once, not
+// waited on.
+TEST(Cli, APipeOrDeviceIsRefusedAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("pipe.sga").c_str(), 0600), 0);
+    for (const std::string& path : {dir.file("pipe.sga"), std::string("/dev/zero")})
+        for (const char* command : {"info", "list", "verify", "extract-all"}) {
+            const ProgramRun r = cli({command, path, "-C", dir.path()});
+            EXPECT_EQ(r.Status, 1) << command << " " << path;
+            EXPECT_NE(r.Err.find(path + ": not a regular file"), std::string::npos) << r.Err;
+        }
+    const ProgramRun r = cli({"info", dir.path()});
+    EXPECT_NE(r.Err.find(dir.path() + ": is a directory"), std::string::npos) << r.Err;
+}
+#endif
+
+#ifndef _WIN32
+// Links in the source tree are left out, each with a line on standard error, and the
+// run says the tree was not packed whole; --follow-links packs links to files inside
+// the tree as those files and still leaves out the rest. A link to ".." never packs
+// the parent again.
+TEST(Cli, PackLeavesLinksOutUnlessTheyLeadToFilesInTheTree) {
+    TempDir dir;
+    const std::string src = dir.file("src");
+    makeTree(src);
+    writeFileBytes(dir.file("secret.txt"), "not for the archive");
+    struct Link {
+        const char* name;
+        std::string target;
+        const char* followedWhy;  // with --follow-links; nullptr: packed as its file
+    } links[] = {
+        {"up", "..", "a link out of the source tree, not followed"},
+        {"art/home", dir.path(), "a link out of the source tree, not followed"},
+        {"secret.txt", dir.file("secret.txt"), "a link out of the source tree, not followed"},
+        {"artlink", "art", "a link to a directory, not followed"},
+        {"loop1", "loop2", "a loop of links"},
+        {"loop2", "loop1", "a loop of links"},
+        {"art/alias.txt", "../readme.txt", nullptr},
+    };
+    for (const Link& l : links) fs::create_symlink(l.target, src + "/" + l.name);
+    ASSERT_EQ(mkfifo((src + "/b/fifo").c_str(), 0600), 0);  // reading it would wait for a writer
+
+    const std::string notFollowed = "a link, not followed (--follow-links follows links to files in the tree)";
+    for (bool follow : {false, true}) {
+        std::vector<std::string> args = {"pack", src, dir.file("mod.sga")};
+        if (follow) args.push_back("--follow-links");
+        ProgramRun r = cli(args);
+        EXPECT_EQ(r.Status, 1) << follow;
+        int skipped = 1;  // the pipe
+        EXPECT_NE(r.Err.find(src + "/b/fifo: skipped: not a regular file\n"), std::string::npos) << r.Err;
+        for (const Link& l : links) {
+            const char* why = follow ? l.followedWhy : notFollowed.c_str();
+            if (why) ++skipped;
+            const std::string line = src + "/" + l.name + ": skipped: " + (why ? why : "");
+            EXPECT_EQ(r.Err.find(line + "\n") != std::string::npos, why != nullptr) << l.name << "\n" << r.Err;
+        }
+        EXPECT_NE(r.Err.find(std::to_string(skipped) + " entries of " + src + " left out of the archive"),
+                  std::string::npos)
+            << r.Err;
+        // The tree of makeTree, and the followed link as a file of its own.
+        const std::string list = cli({"list", dir.file("mod.sga")}).Out;
+        EXPECT_NE(list.find(follow ? "  6 files\n" : "  5 files\n"), std::string::npos) << list;
+        EXPECT_EQ(list.find("secret"), std::string::npos) << list;
+        EXPECT_EQ(list.find("art\\alias.txt\n") != std::string::npos, follow) << list;
+    }
+    fs::create_directory(dir.file("out"));
+    ASSERT_EQ(cli({"extract-all", dir.file("mod.sga"), "-C", dir.file("out")}).Status, 0);
+    EXPECT_EQ(readFileBytes(dir.file("out/data/art/alias.txt")), "read me\r\n");
+    EXPECT_FALSE(fs::is_symlink(dir.file("out/data/art/alias.txt")));
+}
+#endif
+
+namespace {
+
+// The control characters in text other than line ends (and TAB where allowed).
+std::string rawControls(const std::string& text, bool tabs) {
+    std::string out;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && !(tabs && c == '\t')) || c == '\x7f')
+            out += "\\x" + std::to_string(static_cast<unsigned char>(c));
+    return out;
+}
+
+}  // namespace
+
+// Names that hold terminal escape sequences, a bell, a TAB, a line break or a byte
+// that reads as a control character reach the terminal escaped, in every command.
+TEST(Cli, ControlCharactersInNamesAreShownEscaped) {
+    TempDir dir;
+    SgaWriter w;
+    w.Tocs[0].Alias = "Al\x1b]0;owned\x07ias";
+    w.Directories = {{"", 1, 2, 0, 2}, {"\x1b[31mred", 2, 2, 2, 3}};
+    w.addStored("bell\x07tab\there.txt", "a");
+    w.addStored("line\nbreak\x7f.txt", "b");
+    w.addStored("c1\x9d.txt", "c");
+    w.writeTo(dir.file("esc.sga"));
+    // A changed byte in an entry so that verify names it.
+    std::string bytes = readFileBytes(dir.file("esc.sga"));
+    bytes.back() ^= 1;
+    writeFileBytes(dir.file("esc-bad.sga"), bytes);
+
+    std::vector<std::vector<std::string>> runs = {
+        {"info", dir.file("esc.sga")}, {"tree", dir.file("esc.sga")}, {"list", dir.file("esc.sga")},
+        {"verify", dir.file("esc-bad.sga")}, {"extract", dir.file("esc.sga"), "n9\x1b[2J"}};
+#ifndef _WIN32
+    fs::create_directory(dir.file("out"));
+    runs.push_back({"extract-all", dir.file("esc.sga"), "-C", dir.file("out")});
+#endif
+    std::string everything;
+    for (const auto& args : runs) {
+        const ProgramRun r = cli(args);
+        EXPECT_EQ(rawControls(r.Out, args[0] == "tree"), "") << args[0] << ": " << r.Out;
+        EXPECT_EQ(rawControls(r.Err, false), "") << args[0] << ": " << r.Err;
+        everything += r.Out + r.Err;
+    }
+    for (const char* escaped : {"\\x1b[31mred", "bell\\x07tab\\x09here.txt", "line\\x0abreak\\x7f.txt", "c1\\x9d.txt",
+                                "Al\\x1b]0;owned\\x07ias", "n9\\x1b[2J"})
+        EXPECT_NE(everything.find(escaped), std::string::npos) << escaped << "\n" << everything;
+    // Tree rows keep their TAB-separated fields.
+    EXPECT_NE(cli({"tree", dir.file("esc.sga")}).Out.find("n-1\\f0\tn-1\tbell\\x07tab\\x09here.txt\n"),
+              std::string::npos);
+}
+
+// Entries that claim far more than the archive holds get a warning from list and info;
+// extract still writes what the archive says.
+TEST(Cli, EntriesClaimingOverAThousandTimesTheArchiveAreWarnedOf) {
+    TempDir dir;
+    smallArchive().writeTo(dir.file("modest.sga"));
+    SgaWriter w;
+    w.Directories[0].NextFile = 2;
+    w.addCompressed("zeros.bin", std::string(2000000, '\0'));  // about 1000 to 1 by itself
+    w.addCompressed("claims.bin", "x").UncompressedSize = 50000000;
+    w.writeTo(dir.file("bomb.sga"));
+    const std::string size = std::to_string(fs::file_size(dir.file("bomb.sga")));
+    for (const char* command : {"info", "list"}) {
+        ProgramRun r = cli({command, dir.file("bomb.sga")});
+        EXPECT_EQ(r.Status, 0) << command << r.Err;
+        EXPECT_EQ(r.Err, "tarrock-cli: " + dir.file("bomb.sga") +
+                             ": warning: the entries claim 52000000 bytes in all, more than 1000 times the archive's " +
+                             size + " bytes; extracting them writes every one\n")
+            << command;
+        EXPECT_EQ(cli({command, dir.file("modest.sga")}).Err, "") << command;
+    }
+    fs::create_directory(dir.file("out"));
+    EXPECT_EQ(cli({"extract-all", dir.file("bomb.sga"), "-C", dir.file("out")}).Status, 0);
+    EXPECT_EQ(fs::file_size(dir.file("out/data/zeros.bin")), 2000000u);
+    EXPECT_EQ(readFileBytes(dir.file("out/data/claims.bin")), "x");
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "chunk_header.h"
 #include "command_words.h"
@@ -223,6 +224,18 @@ TEST_F(Backend, AScriptThatRunsTooLongIsStoppedWithItsChildren) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(fs::exists(p + ".lua"));
     EXPECT_TRUE(strays({"a.ship"}).empty());
+}
+
+// A command that leaves a child running in the background: the call returns with what
+// was written until the command exited, and nothing reaches the output afterwards.
+TEST_F(Backend, ABackgroundChildWritesNothingAfterTheCallReturns) {
+    std::string p = chunk("a.ship");
+    EnvVar cmd(CORVANE_COMMAND_VARIABLE, "sh -c '(sleep 0.2; while :; do echo late; sleep 0.01; done) & echo now' x");
+    EXPECT_EQ(run(p), CORVANE_S_OK);
+    EXPECT_EQ(readFileBytes(p + ".lua"), "now\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // when the child would have written
+    EXPECT_EQ(readFileBytes(p + ".lua"), "now\n");
+    EXPECT_TRUE(strays({"a.ship", "a.ship.lua"}).empty());
 }
 
 TEST(TimeLimit, TakesAPositiveWholeNumberOfSeconds) {

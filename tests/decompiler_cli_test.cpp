@@ -5,6 +5,11 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "run_program.h"
 #include "temp_dir.h"
@@ -73,12 +78,19 @@ TEST(CorvaneCommand, FailingInputsExitOneAndNameFileAndReason) {
     struct Case {
         std::string args, fragment;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"decompile " + dir.file("text.luac"), dir.file("text.luac") + ": not a Lua chunk"},
         {"decompile " + dir.file("v51.luac"), "Lua 5.1 chunk: not supported"},
         {"list " + dir.file("v51.luac"), dir.file("v51.luac") + ": Lua 5.1 chunk"},
         {"info " + dir.file("none.luac"), dir.file("none.luac")},
+        {"decompile " + dir.path(), dir.path() + ": is a directory"},
     };
+#ifndef _WIN32
+    // Only a regular file is read: a pipe is refused at once, not waited on.
+    ASSERT_EQ(mkfifo(dir.file("pipe.luac").c_str(), 0600), 0);
+    cases.push_back({"decompile " + dir.file("pipe.luac"), dir.file("pipe.luac") + ": not a regular file"});
+    cases.push_back({"list " + dir.file("pipe.luac"), dir.file("pipe.luac") + ": not a regular file"});
+#endif
     for (const Case& c : cases) {
         RunResult r = run(dir, c.args);
         EXPECT_EQ(r.status, 1) << c.args;

@@ -26,7 +26,9 @@ const char* const chunkNames[] = {
     "15_event_style", "16_nested_functions", "17_and_or_statements", "18_strings",
     "19_numbers", "20_mixed_program", "20_mixed_program.stripped", "21_multret",
     "22_break_nested", "23_conditions_complex", "24_table_access", "25_numeric_for_vars",
-    "26_closures_nested", "27_string_ops", "28_game_rules_style"};
+    "26_closures_nested", "27_string_ops", "28_game_rules_style", "29_table_layouts",
+    "30_call_layouts", "31_else_if_layouts", "32_assignment_counts", "33_loops_in_loops",
+    "34_repeat_in_for", "35_function_lines", "35_function_lines.stripped"};
 
 std::string readFile(const std::string& name) { return readFileBytes(corpusDir + "/" + name); }
 
@@ -39,7 +41,7 @@ std::string sourceFile(const std::string& chunk) {
 }
 
 // Why the round trip cannot run here, or "" when it can.
-std::string whyNoCompiler() { return lua40test::lua40CompilerMissing(compiler); }
+std::string whyNoCompiler() { return lua40test::whyNoLua40Compiler(compiler); }
 
 // Decompiles bytes, compiles the text again as file `name` and expects the same bytes.
 void expectRoundTrip(const std::string& what, const std::string& bytes, const std::string& name, bool stripped) {

@@ -1,6 +1,6 @@
-// Generated Lua 4.0 programs come back byte for byte: each is compiled with the reference
-// compiler (with debug information, and stripped), decompiled, compiled again the same
-// way, and the two chunks compared. The cases listed in the known-failures file are what
+// Generated Lua 4.0 programs, and the corpus entries that came from them, come back byte
+// for byte: each is compiled with the reference compiler (with debug information, and
+// stripped), decompiled, compiled again the same way, and the two chunks compared. The cases listed in the known-failures file are what
 // the decompiler does not rebuild yet: they may fail, and one that passes fails the test
 // until its line is removed, so the list only shrinks.
 #include <gtest/gtest.h>
@@ -15,11 +15,13 @@
 #include "lua40_gen.h"
 #include "lua40_reference.h"
 #include "lua40_roundtrip.h"
+#include "temp_dir.h"
 
 namespace {
 
 const std::string compiler = LUA40_REFERENCE_COMPILER;
 const std::string knownFailuresFile = LUA40_ROUNDTRIP_KNOWN_FAILURES;
+const std::string corpusDir = LUA40_CORPUS_DIR;
 
 // The fixed seeds, in blocks of one test each.
 constexpr uint64_t firstSeed = 1;
@@ -33,16 +35,26 @@ struct Variant {
 const Variant variants[] = {{"debug", false}, {"stripped", true}};
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
-// Why the round trip cannot run here, or "" when it can.
-std::string whyNoCompiler() { return lua40test::lua40CompilerMissing(compiler); }
+// The corpus entries whose layouts first failed in generated programs, small programs of
+// our own kept in the corpus (tests/data/lua40) beside the chunks of the reference compiler.
+const char* const corpusEntries[] = {"29_table_layouts", "30_call_layouts",  "31_else_if_layouts",
+                                     "32_assignment_counts", "33_loops_in_loops", "34_repeat_in_for",
+                                     "35_function_lines"};
+
+bool isCorpusEntry(const std::string& name) {
+    for (const char* e : corpusEntries)
+        if (name == e) return true;
+    return false;
+}
 
 struct KnownFailure {
     int line;
     std::string reason;
 };
-using KnownFailures = std::map<std::pair<uint64_t, std::string>, KnownFailure>;
+// by case (a seed, or a corpus entry's name) and variant
+using KnownFailures = std::map<std::pair<std::string, std::string>, KnownFailure>;
 
-// The list: "SEED VARIANT REASON", '#' comments. Malformed lines are test failures.
+// The list: "CASE VARIANT REASON", '#' comments. Malformed lines are test failures.
 KnownFailures readKnownFailures() {
     KnownFailures known;
     std::ifstream in(knownFailuresFile);
@@ -52,43 +64,49 @@ KnownFailures readKnownFailures() {
         ++n;
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
-        uint64_t seed = 0;
-        std::string variant, reason;
-        fields >> seed >> variant;
+        std::string which, variant, reason;
+        fields >> which >> variant;
         std::getline(fields >> std::ws, reason);
-        bool validVariant = variant == "debug" || variant == "stripped";
-        EXPECT_TRUE(fields || !reason.empty()) << knownFailuresFile << ":" << n << ": " << line;
-        EXPECT_TRUE(seed >= firstSeed && seed < firstSeed + blocks * blockSize && validVariant)
-            << knownFailuresFile << ":" << n << ": not a case of the fixed set: " << line;
-        bool added = known.emplace(std::make_pair(seed, variant), KnownFailure{n, reason}).second;
+        bool seed = !which.empty() && which.find_first_not_of("0123456789") == std::string::npos;
+        bool inSet = seed ? std::stoull(which) >= firstSeed && std::stoull(which) < firstSeed + blocks * blockSize
+                          : isCorpusEntry(which);
+        EXPECT_TRUE(inSet && (variant == "debug" || variant == "stripped") && !reason.empty())
+            << knownFailuresFile << ":" << n << ": not a case of the fixed set with its reason: " << line;
+        bool added = known.emplace(std::make_pair(which, variant), KnownFailure{n, reason}).second;
         EXPECT_TRUE(added) << knownFailuresFile << ":" << n << ": listed twice: " << line;
     }
     return known;
 }
 
+// Fails the test where the outcome of a case and the list disagree.
+void expectAsListed(const KnownFailures& known, const std::string& which, const std::string& described,
+                    const Variant& variant, const lua40test::RoundTrip& r) {
+    auto listed = known.find({which, variant.name});
+    std::string title = described + ", " + variant.name;
+    if (r.Outcome == lua40test::RoundTripOutcome::Rejected) {
+        ADD_FAILURE() << title << ": the compiler rejects the program itself\n" << r.Report;
+    } else if (r.Outcome != lua40test::RoundTripOutcome::Same && listed == known.end()) {
+        ADD_FAILURE() << title << ": " << lua40test::outcomeName(r.Outcome) << "\n" << r.Report
+                      << "(to accept it for now, add \"" << which << " " << variant.name << " " << r.Reason
+                      << "\" to " << knownFailuresFile << ")";
+    } else if (r.Outcome == lua40test::RoundTripOutcome::Same && listed != known.end()) {
+        ADD_FAILURE() << title << " comes back byte for byte now: remove line " << listed->second.line << " of "
+                      << knownFailuresFile;
+    }
+}
+
 class GeneratedRoundTrip : public testing::TestWithParam<std::tuple<uint64_t, Variant>> {};
 
 TEST_P(GeneratedRoundTrip, RecompilesToTheSameBytes) {
-    std::string why = whyNoCompiler();
+    std::string why = lua40test::whyNoLua40Compiler(compiler);
     if (!why.empty()) GTEST_SKIP() << why;
     auto [block, variant] = GetParam();
     KnownFailures known = readKnownFailures();
     for (uint64_t seed = firstSeed + block * blockSize; seed < firstSeed + (block + 1) * blockSize; ++seed) {
         std::string program = lua40test::generateLua40Program(seed);
         lua40test::RoundTrip r = lua40test::roundTripLua40(compiler, program, variant.stripped);
-        auto listed = known.find({seed, variant.name});
-        std::string which = "seed " + std::to_string(seed) + " (" + lua40test::lua40ProgramKind(seed) +
-                            "), " + variant.name;
-        if (r.Outcome == lua40test::RoundTripOutcome::Rejected) {
-            ADD_FAILURE() << which << ": the program generator wrote a program the compiler rejects\n" << r.Report;
-        } else if (r.Outcome != lua40test::RoundTripOutcome::Same && listed == known.end()) {
-            ADD_FAILURE() << which << ": " << lua40test::outcomeName(r.Outcome) << "\n" << r.Report
-                          << "(to accept it for now, add \"" << seed << " " << variant.name << " "
-                          << r.Reason << "\" to " << knownFailuresFile << ")";
-        } else if (r.Outcome == lua40test::RoundTripOutcome::Same && listed != known.end()) {
-            ADD_FAILURE() << which << " comes back byte for byte now: remove line " << listed->second.line
-                          << " of " << knownFailuresFile;
-        }
+        expectAsListed(known, std::to_string(seed),
+                       "seed " + std::to_string(seed) + " (" + lua40test::lua40ProgramKind(seed) + ")", variant, r);
     }
 }
 
@@ -100,6 +118,24 @@ INSTANTIATE_TEST_SUITE_P(
         return "From" + std::to_string(from) + "To" + std::to_string(from + blockSize - 1) + "_" +
                std::get<1>(info.param).name;
     });
+
+class CorpusRoundTrip : public testing::TestWithParam<std::tuple<const char*, Variant>> {};
+
+TEST_P(CorpusRoundTrip, RecompilesToTheSameBytes) {
+    std::string why = lua40test::whyNoLua40Compiler(compiler);
+    if (!why.empty()) GTEST_SKIP() << why;
+    auto [name, variant] = GetParam();
+    std::string program = readFileBytes(corpusDir + "/" + name + ".lua");
+    ASSERT_FALSE(program.empty()) << corpusDir << "/" << name << ".lua";
+    lua40test::RoundTrip r = lua40test::roundTripLua40(compiler, program, variant.stripped, std::string(name) + ".lua");
+    expectAsListed(readKnownFailures(), name, name, variant, r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip,
+                         testing::Combine(testing::ValuesIn(corpusEntries), testing::ValuesIn(variants)),
+                         [](const testing::TestParamInfo<std::tuple<const char*, Variant>>& info) {
+                             return std::string("E") + std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
+                         });
 
 // The generator itself: the known failures name seeds, so one seed must give one text.
 TEST(Lua40Generator, SameSeedSameText) {

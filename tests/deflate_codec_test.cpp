@@ -103,6 +103,46 @@ TEST_P(DeflateCodecBackend, InflatesEveryCutAndDamageAsZlibDoes) {
     }
 }
 
+// The stream fed in pieces of every size from 1 byte up: uncompress's result, length
+// and bytes, on the same cuts and damages and capacities.
+TEST(StreamInflater, InflatesInPiecesAsUncompressDoes) {
+    std::mt19937 rng(3);
+    struct Source {
+        std::string data;
+        int level;
+    } sources[] = {{text(30000), 9}, {noise(5000), 6}, {text(3000), 0}, {"", 6}};
+    for (const Source& s : sources) {
+        const std::string stream = zlibStream(s.data, s.level);
+        std::vector<std::string> inputs{stream, stream + "after"};
+        for (std::size_t cut = 0; cut < stream.size(); cut += 1 + stream.size() / 40) inputs.push_back(stream.substr(0, cut));
+        for (std::size_t at = 0; at < stream.size(); at += 1 + stream.size() / 40) {
+            std::string damaged = stream;
+            damaged[at] = static_cast<char>(damaged[at] ^ 0x24);
+            inputs.push_back(damaged);
+        }
+        const std::size_t n = s.data.size();
+        for (const std::string& input : inputs)
+            for (std::size_t capacity : {n + n / 100 + 12, n + 1, n > 1 ? n - 1 : 1, n / 3 + 1, std::size_t{1}}) {
+                platform::StreamInflater inflater(capacity);
+                Outcome got{platform::StreamInflater::kMore, ""};
+                const std::size_t piece = 1 + rng() % 700;
+                for (std::size_t at = 0; got.Code == platform::StreamInflater::kMore;) {
+                    const std::size_t take = std::min(piece, input.size() - at);
+                    got.Code = inflater.feed(
+                        u8(input) + at, take, at + take == input.size(),
+                        [](void* out, const unsigned char* p, std::size_t k) {
+                            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(p), k);
+                        },
+                        &got.Bytes);
+                    at += take;
+                }
+                EXPECT_EQ(inflater.produced(), got.Bytes.size());
+                ASSERT_EQ(got, zlibUncompress(input, capacity))
+                    << input.size() << " bytes, capacity " << capacity << ", pieces of " << piece;
+            }
+    }
+}
+
 // Too small a buffer, and levels zlib refuses: zlib's code, length and bytes.
 TEST_P(DeflateCodecBackend, CompressFailuresAreZlibs) {
     const auto codec = platform::makeDeflateCodec(GetParam());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "errors.h"
@@ -20,6 +22,23 @@ std::string repeat(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
     return out;
+}
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+void clearCurrentDirectory() {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+}
+
+std::vector<std::string> fileNamesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A disk path below the current directory written with '\'.
@@ -48,6 +67,7 @@ protected:
         w.writeTo(archive_);
         ASSERT_TRUE(ReadSgaArchive(events_, catalogue_, events_.Tree, archive_));
         events_.Log.clear();
+        events_.ProgressSteps.clear();
     }
     void extractAll() { ExtractAll(events_, catalogue_, events_.Tree, archive_, zlib_); }
     void extractSelected(const std::string& key) {
@@ -60,6 +80,7 @@ protected:
         std::map<std::string, std::string> out;
         for (const auto& e : fs::recursive_directory_iterator(".")) {
             const std::string rel = fs::relative(e.path(), ".").generic_string();
+            if (e.is_symlink()) continue;
             if (e.is_regular_file())
                 out[rel] = readFileBytes(e.path().string());
             else if (fs::is_empty(e.path()))
@@ -91,6 +112,9 @@ TEST_F(ExtractTest, ExtractAllWritesStoredAndCompressedEntriesByteExact) {
     // Steps by directories; entries and their real sizes in bytes.
     const std::int64_t bytes = 14 + 5000 + 1500;
     EXPECT_EQ(events_.Progress, (ViewerProgress{2, 2, 3, 3, bytes, bytes}));
+    // The step after each directory; the entries after each entry as well.
+    using Steps = std::vector<std::pair<int, std::int64_t>>;
+    EXPECT_EQ(events_.ProgressSteps, (Steps{{0, 0}, {0, 1}, {0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}}));
     EXPECT_EQ(events_.Checkpoints, 2 + 3);  // two directories created, three directories copied
     EXPECT_EQ(events_.StatusText, platform::pathToAnsi(archive_));
 }
@@ -402,6 +426,141 @@ TEST_F(ExtractTest, MissingParentsAreCreatedFirst) {
                                  "Creating directory: a\\b", "Creating directory: a\\b\\c",
                                  "\r\nStarting file extract...", "...Extract finished"}));
     EXPECT_EQ(written(), (Files{{"data/a/b/c/deep.txt", "d"}}));
+}
+
+// Links already below the output root (planted by someone who can write there) are
+// never written through: the entries and directories behind them are named and
+// skipped, the rest is written. A link where a file goes is replaced, not followed.
+TEST_F(ExtractTest, NothingIsWrittenThroughALinkBelowTheOutputRoot) {
+    if (kWindows) GTEST_SKIP() << "symbolic links are a POSIX-only case";
+    const std::string outside = dir_.file("outside");
+    // The lines of the three-level archive behind the link named why; first the
+    // line of the refused root, if any.
+    auto skipped = [](const std::string& why, const std::string& first, bool rootEntry) {
+        Lines lines;
+        if (!first.empty()) lines.push_back(first);
+        lines.push_back("Skipped directory art: " + why);
+        lines.push_back("Skipped directory art\\fx: " + why);
+        lines.push_back("\r\nStarting file extract...");
+        if (rootEntry) lines.push_back("Skipped entry 0 root.txt: " + why);
+        lines.push_back("Skipped entry 1 art\\ship.bin: " + why);
+        lines.push_back("Skipped entry 2 art\\fx\\glow.txt: " + why);
+        lines.push_back("...Extract finished");
+        return lines;
+    };
+    const Lines throughArt = skipped("the path goes through the link art", "", false);
+    struct Case {
+        std::string name;
+        std::string alias;
+        std::function<void()> plant;
+        Lines lines;  // after "Creating directory" of data, when data is created
+        Files files;  // below the current directory, links left out
+    } cases[] = {
+        {"data is a link", "Data", [&] { fs::create_directory_symlink(outside, "data"); },
+         skipped("the path goes through the link " + disk(".\\data"),
+                 "Not extracting below " + disk(".\\data") + ": it is a link", true),
+         {}},
+        {"the alias is a link", "Attrib",
+         [&] {
+             fs::create_directory("data");
+             fs::create_directory_symlink(outside, "data/Attrib");
+         },
+         skipped("the path goes through the link Attrib",
+                 "Skipped directory Attrib: the path goes through the link Attrib", true),
+         {}},
+        {"a directory is a link", "Data",
+         [&] {
+             fs::create_directory("data");
+             fs::create_directory_symlink(outside, "data/art");
+         },
+         throughArt,
+         {{"data/root.txt", "stored bytes\r\n"}}},
+        {"a dangling link", "Data",
+         [&] {
+             fs::create_directory("data");
+             fs::create_directory_symlink(outside + "/made", "data/art");
+         },
+         throughArt,
+         {{"data/root.txt", "stored bytes\r\n"}}},
+        {"a deeper directory is a link", "Data",
+         [&] {
+             fs::create_directories("data/art");
+             fs::create_directory_symlink(outside, "data/art/fx");
+         },
+         {"Skipped directory art\\fx: the path goes through the link art\\fx", "\r\nStarting file extract...",
+          "Skipped entry 2 art\\fx\\glow.txt: the path goes through the link art\\fx", "...Extract finished"},
+         {{"data/root.txt", "stored bytes\r\n"}, {"data/art/ship.bin", repeat("ship data ", 500)}}},
+        {"a file is a link", "Data",
+         [&] {
+             fs::create_directory("data");
+             fs::create_symlink(outside + "/victim", "data/root.txt");
+         },
+         {"Creating directory: art", "Creating directory: art\\fx", "\r\nStarting file extract...",
+          "...Extract finished"},
+         {{"data/root.txt", "stored bytes\r\n"},
+          {"data/art/ship.bin", repeat("ship data ", 500)},
+          {"data/art/fx/glow.txt", repeat("glow ", 300)}}},
+    };
+    for (const Case& c : cases) {
+        clearCurrentDirectory();
+        fs::remove_all(outside);
+        fs::create_directory(outside);
+        writeFileBytes(outside + "/victim", "precious");
+        c.plant();
+        load(threeLevelArchive(c.alias));
+        const ExtractOutcome outcome = ExtractAll(events_, catalogue_, events_.Tree, archive_, zlib_);
+        EXPECT_EQ(events_.Log, c.lines) << c.name;
+        EXPECT_EQ(outcome.Written + outcome.Skipped, 3) << c.name;  // a skipped entry is no success
+        EXPECT_EQ(outcome.Written, static_cast<std::int64_t>(c.files.size())) << c.name;
+        EXPECT_EQ(written(), c.files) << c.name;
+        EXPECT_EQ(fileNamesIn(outside), (std::vector<std::string>{"victim"})) << c.name;
+        EXPECT_EQ(readFileBytes(outside + "/victim"), "precious") << c.name;
+    }
+
+    // Extract selected refuses the same way.
+    clearCurrentDirectory();
+    fs::create_directory("data");
+    fs::create_directory_symlink(outside, "data/art");
+    events_.Log.clear();
+    extractSelected("n1\\f2");
+    const std::int64_t position = catalogue_.FileHeader.DataOffset + catalogue_.Files[2].EntryOffset;
+    EXPECT_EQ(events_.Log, (Lines{"Extracting: glow.txt", "Skipped directory art\\fx: the path goes through the link art",
+                                 std::to_string(position) + ": art\\fx\\glow.txt",
+                                 "Skipped entry 2 art\\fx\\glow.txt: the path goes through the link art"}));
+    EXPECT_EQ(fileNamesIn(outside), (std::vector<std::string>{"victim"}));
+}
+
+// Each level of a deep tree is created once, from its parent's handle: thousands of
+// levels (each directory path the archive holds in full) take no longer than their
+// bytes.
+TEST_F(ExtractTest, ThousandsOfNestedLevelsAreCreated) {
+    if (kWindows) GTEST_SKIP() << "paths of thousands of levels pass what Windows paths can hold";
+    constexpr int kLevels = 5000;
+    SgaWriter w;
+    w.Directories = {{"", 1, 2, 0, 0}};
+    std::string path;
+    for (int d = 1; d <= kLevels; ++d) {
+        path += d == 1 ? "d" : "\\d";
+        const auto next = static_cast<std::int16_t>(d == kLevels ? d + 1 : d + 2);
+        w.Directories.push_back({path, static_cast<std::int16_t>(d + 1), next, 0, static_cast<std::int16_t>(d == kLevels)});
+    }
+    w.addStored("deepest.txt", "bottom");
+    load(w);
+    extractAll();
+    ASSERT_EQ(events_.Log.size(), kLevels + 3u);
+    EXPECT_EQ(events_.Log[kLevels], "Creating directory: " + path);
+    // Walked one level at a time: the whole path is longer than the system takes at
+    // once (and than the clean-up could remove).
+    const fs::path work = fs::current_path();
+    fs::current_path("data");
+    for (int d = 0; d < kLevels; ++d) fs::current_path("d");
+    EXPECT_EQ(readFileBytes("deepest.txt"), "bottom");
+    fs::remove("deepest.txt");
+    for (int d = 0; d < kLevels; ++d) {
+        fs::current_path("..");
+        fs::remove("d");
+    }
+    fs::current_path(work);
 }
 
 TEST_F(ExtractTest, CommandsWithoutACatalogueOrANodeSaySoAndDoNothing) {

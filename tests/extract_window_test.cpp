@@ -4,17 +4,24 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <filesystem>
 
+#include "desktop.h"
 #include "extract.h"
+#include "folder_dialog.h"
 #include "frm_big.h"
 #include "message_box.h"
 #include "open_file_dialog.h"
+#include "replace_question.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
+#include "window_archives.h"
 
 namespace {
 
@@ -38,29 +45,6 @@ struct Hooks {
     }
 };
 
-// Six directories of five files each, most of them compressed.
-SgaWriter generatedArchive() {
-    SgaWriter w;
-    w.Tocs[0].Alias = "Attrib";
-    const char* dirs[] = {"art", "art\\fx", "art\\ships", "scripts", "sound", "ui"};
-    w.Directories = {{"", 1, 7, 0, 0}};
-    for (int d = 0; d < 6; ++d) {
-        const std::int16_t first = static_cast<std::int16_t>(5 * d);
-        w.Directories.push_back({dirs[d], 7, 7, first, static_cast<std::int16_t>(first + 5)});
-        for (int f = 0; f < 5; ++f) {
-            const std::string name = "file" + std::to_string(f) + ".dat";
-            const std::string data(1000 + 100 * f, static_cast<char>('a' + d));
-            if (f == 0)
-                w.addStored(name, data);
-            else
-                w.addCompressed(name, data);
-        }
-    }
-    w.Directories[1].FirstSubDir = 2;  // art holds fx and ships
-    w.Directories[1].NextSubDir = 4;
-    return w;
-}
-
 void saveShot(QWidget& w, const char* name) {
     if (const char* dir = std::getenv("TARROCK_SCREENSHOTS")) {
         QApplication::processEvents();
@@ -76,9 +60,15 @@ protected:
         hooks_.answer = QString::fromStdString(archive_);
         f.mnuFileOpen_Click();
     }
+    // A toolbar button, then the command's end.
+    void click(frmBIG& f, const char* key) {
+        f.Toolbar1_ButtonClick(key);
+        f.waitForCommand();
+        QApplication::processEvents();
+    }
     bool commandsEnabled(const frmBIG& f) const {
         bool all = f.mnuFileOpen->isEnabled();
-        for (const char* key : {"OpenHW1", "OpenBIG", "OpenSGA", "SaveSelected", "SaveAll"})
+        for (const char* key : {"OpenHW1", "OpenBIG", "OpenSGA", "SaveSelected", "SaveAll", "ExtractTo"})
             all = all && f.toolbarButton(key)->isEnabled();
         return all;
     }
@@ -91,37 +81,40 @@ protected:
 
 TEST_F(ExtractWindowTest, SaveCommandsWithoutAnArchiveOrNodeSaySo) {
     frmBIG f;
-    f.Toolbar1_ButtonClick("SaveSelected");
-    f.Toolbar1_ButtonClick("SaveAll");
+    click(f, "SaveSelected");
+    click(f, "SaveAll");
     const std::string none(kNoArchiveLine);
     EXPECT_EQ(f.logText(), none + "\r\n" + none + "\r\n");
+    EXPECT_EQ(f.lblStatus->text().toStdString(), "No file extracted: " + none);
     generatedArchive().writeTo(archive_);
     open(f);
-    f.tvwBIG->setCurrentIndex({});
-    f.Toolbar1_ButtonClick("SaveSelected");
+    f.selectNode(0);
+    click(f, "SaveSelected");
     EXPECT_NE(f.logText().find(std::string(kNoNodeLine) + "\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists("data"));
     // A file that is not an archive leaves no catalogue to extract from.
     writeFileBytes(dir_.file("not.sga"), "not an archive");
     hooks_.answer = QString::fromStdString(dir_.file("not.sga"));
     f.mnuFileOpen_Click();
-    f.Toolbar1_ButtonClick("SaveAll");
+    click(f, "SaveAll");
     EXPECT_EQ(f.logText(), none + "\r\n");
     EXPECT_FALSE(fs::exists("data"));
 }
 
 // Extract all of a generated archive: every entry written, the log box lines, a full
-// progress bar, and open and extract commands off only while it runs.
+// progress bar, the summary, and open and extract commands off only while it runs.
 TEST_F(ExtractWindowTest, ExtractAllRunsWithCommandsOffAndFillsTheBar) {
     generatedArchive().writeTo(archive_);
     frmBIG f;
     f.show();
     open(f);
-    std::vector<bool> enabledDuringRun;
-    QTimer::singleShot(0, &f, [&] { enabledDuringRun.push_back(commandsEnabled(f)); });
     f.Toolbar1_ButtonClick("SaveAll");
-    EXPECT_EQ(enabledDuringRun, std::vector<bool>{false});
+    EXPECT_FALSE(commandsEnabled(f));
+    EXPECT_TRUE(f.cmdCancel->isVisibleTo(&f));
+    f.waitForCommand();
+    QApplication::processEvents();
     EXPECT_TRUE(commandsEnabled(f));
+    EXPECT_FALSE(f.cmdCancel->isVisibleTo(&f));
     EXPECT_EQ(readFileBytes("data/Attrib/art/ships/file3.dat"), std::string(1300, 'c'));
     EXPECT_EQ(readFileBytes("data/Attrib/ui/file0.dat"), std::string(1000, 'f'));
     const std::string log = f.logText();
@@ -135,8 +128,8 @@ TEST_F(ExtractWindowTest, ExtractAllRunsWithCommandsOffAndFillsTheBar) {
     EXPECT_EQ(f.prgBar->minimum(), 0);
     EXPECT_EQ(f.prgBar->maximum(), 6);
     EXPECT_EQ(f.prgBar->value(), 6);
-    EXPECT_EQ(f.lblStatus->text().toStdString(), archive_);
-    saveShot(f, "tarrock-extract-all");
+    EXPECT_EQ(f.lblStatus->text(), "30 files extracted");
+    EXPECT_TRUE(hooks_.messages.empty());
 }
 
 TEST_F(ExtractWindowTest, SaveSelectedWritesTheSelectedEntry) {
@@ -145,12 +138,12 @@ TEST_F(ExtractWindowTest, SaveSelectedWritesTheSelectedEntry) {
     open(f);
     const int node = f.tree().find("n3\\f17");  // scripts\file2.dat
     ASSERT_NE(node, 0);
-    f.tree().select(node);
-    QApplication::processEvents();
+    f.selectNode(node);
     ASSERT_EQ(f.selectedNodeIndex(), node);
-    f.Toolbar1_ButtonClick("SaveSelected");
+    click(f, "SaveSelected");
     EXPECT_EQ(readFileBytes("data/Attrib/scripts/file2.dat"), std::string(1200, 'd'));
     EXPECT_EQ(fs::directory_iterator("data/Attrib/scripts")->path().filename(), "file2.dat");
+    EXPECT_EQ(f.lblStatus->text(), "1 file extracted");
 }
 
 TEST_F(ExtractWindowTest, OutputErrorsShowAMessageNamingThePath) {
@@ -158,28 +151,134 @@ TEST_F(ExtractWindowTest, OutputErrorsShowAMessageNamingThePath) {
     frmBIG f;
     open(f);
     writeFileBytes("data", "a file where the data directory belongs");
-    f.Toolbar1_ButtonClick("SaveAll");
+    click(f, "SaveAll");
     ASSERT_EQ(hooks_.messages.size(), 1u);
     EXPECT_TRUE(hooks_.messages[0].startsWith("./data: cannot create directory: ")) << hooks_.messages[0].toStdString();
     EXPECT_TRUE(commandsEnabled(f));
 }
 
-// Closing the window while Extract all runs stops it after the current directory and
-// then closes the window, releasing oZlib.
-TEST_F(ExtractWindowTest, ClosingDuringExtractAllStopsItFirst) {
+// Entries the archive cannot give: the summary and a message box say so.
+TEST_F(ExtractWindowTest, SkippedEntriesEndWithASummaryAndAMessage) {
+    generatedArchive().writeTo(archive_);
+    frmBIG f;
+    open(f);
+    const std::string bytes = readFileBytes(archive_);
+    writeFileBytes(archive_, bytes.substr(0, f.app().catalogues().Sga.FileHeader.DataOffset + 1000));
+    open(f);
+    click(f, "SaveAll");
+    const QString summary = "1 of 30 entries extracted, 29 skipped: see the log";
+    EXPECT_EQ(f.lblStatus->text(), summary);
+    EXPECT_EQ(hooks_.messages, std::vector<QString>{summary});
+}
+
+// Extract to...: the selected folders and files below a chosen folder, a question for
+// each file there already, and Cancel or closing the window while it runs.
+TEST_F(ExtractWindowTest, ExtractToWritesTheSelectionAndAsksBeforeReplacing) {
     generatedArchive().writeTo(archive_);
     frmBIG f;
     f.show();
     open(f);
-    EXPECT_NE(f.oZlib, nullptr);
+    const std::string out = dir_.file("chosen");
+    std::vector<QString> asked;
+    platform::ui::setFolderDialogHook([&](const platform::ui::FolderDialogRequest&) -> std::optional<QString> {
+        return QString::fromStdString(out);
+    });
+    std::function<platform::ui::ReplaceChoice()> answer = [] { return platform::ui::ReplaceChoice::Skip; };
+    platform::ui::setReplaceQuestionHook([&](const platform::ui::ReplaceRequest& r) {
+        asked.push_back(r.Path);
+        return answer();
+    });
+    // Two nodes: the folder art\fx and the file ui\file4.dat.
+    QItemSelectionModel* selection = f.tvwBIG->selectionModel();
+    auto viewIndex = [&](const char* key) {
+        f.selectNode(f.tree().find(key));
+        return f.tvwBIG->currentIndex();
+    };
+    const QModelIndex fx = viewIndex("n1"), file4 = viewIndex("n5\\f29");
+    selection->select(fx, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(file4, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    f.action(Command::ExtractTo)->trigger();
+    f.waitForCommand();
+    std::vector<std::string> written;
+    for (auto& e : fs::recursive_directory_iterator(out))
+        if (e.is_regular_file()) written.push_back(fs::relative(e.path(), out).generic_string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"art/fx/file0.dat", "art/fx/file1.dat", "art/fx/file2.dat",
+                                                 "art/fx/file3.dat", "art/fx/file4.dat", "ui/file4.dat"}));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(f.lblStatus->text(), "6 files extracted");
+
+    // Again: each file is there; Skip keeps it.
+    writeFileBytes(out + "/ui/file4.dat", "mine");
+    f.action(Command::ExtractTo)->trigger();
+    f.waitForCommand();
+    EXPECT_EQ(asked.size(), 6u);
+    EXPECT_EQ(readFileBytes(out + "/ui/file4.dat"), "mine");
+    EXPECT_EQ(f.lblStatus->text(), "0 files extracted, 6 existing files kept");
+
+    // Cancel pressed while the question is up: nothing is written.
+    answer = [&] {
+        f.cmdCancel->click();
+        return platform::ui::ReplaceChoice::ReplaceAll;
+    };
+    f.action(Command::ExtractTo)->trigger();
+    f.waitForCommand();
+    EXPECT_EQ(readFileBytes(out + "/ui/file4.dat"), "mine");
+    EXPECT_EQ(f.lblStatus->text(), "Extraction cancelled: 0 of 6 entries extracted");
+    EXPECT_TRUE(f.isVisible());
+
+    // Closing the window while it runs: the run stops first, then the window closes.
     bool closedAtOnce = true;
-    QTimer::singleShot(0, &f, [&] { closedAtOnce = f.close(); });
-    f.Toolbar1_ButtonClick("SaveAll");
+    answer = [&] {
+        closedAtOnce = f.close();
+        return platform::ui::ReplaceChoice::ReplaceAll;
+    };
+    f.action(Command::ExtractTo)->trigger();
+    f.waitForCommand();
     EXPECT_FALSE(closedAtOnce);
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(f.oZlib, nullptr);
-    EXPECT_FALSE(fs::exists("data/Attrib/ui/file4.dat"));
-    EXPECT_EQ(f.logText().find("...Extract finished"), std::string::npos);
+    EXPECT_EQ(readFileBytes(out + "/ui/file4.dat"), "mine");
+    platform::ui::setFolderDialogHook({});
+    platform::ui::setReplaceQuestionHook({});
+}
+
+// Enter or a double click on a file opens it with the desktop's program; on a folder
+// it opens or closes the folder.
+TEST_F(ExtractWindowTest, EnterOnAFileOpensItFromAPrivateFolder) {
+    generatedArchive().writeTo(archive_);
+    std::vector<std::string> opened;
+    platform::setDesktopOpenHook([&](const std::string& p) { opened.push_back(p); });
+    {
+        frmBIG f;
+        f.show();
+        open(f);
+        f.selectNode(f.tree().find("n0"));
+        QTest::keyClick(f.tvwBIG, Qt::Key_Return);
+        EXPECT_TRUE(f.tvwBIG->isExpanded(f.tvwBIG->currentIndex()));
+        f.selectNode(f.tree().find("n0\\f1"));
+        EXPECT_TRUE(f.toolbarButton("OpenEntry")->isEnabled());
+        QTest::keyClick(f.tvwBIG, Qt::Key_Return);
+        f.waitForCommand();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(readFileBytes(opened[0]), std::string(1100, 'a'));
+        EXPECT_FALSE(fs::exists("data"));
+    }
+    EXPECT_FALSE(fs::exists(opened[0]));  // the private folder goes with the window
+    platform::setDesktopOpenHook({});
+}
+
+// The README's picture of the window, written by the build's own offscreen run
+// (cmake --build build --target tarrock_screenshots).
+TEST_F(ExtractWindowTest, Screenshots) {
+    generatedArchive().writeTo(archive_);
+    frmBIG f;
+    f.show();
+    f.resize(1000, 640);
+    open(f);
+    f.tvwBIG->expandAll();
+    f.selectNode(f.tree().find("n1\\f6"));
+    click(f, "SaveSelected");
+    saveShot(f, "tarrock");
 }
 
 }  // namespace

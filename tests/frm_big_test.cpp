@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QLineEdit>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextBlock>
@@ -13,11 +17,13 @@
 #include <QTreeView>
 #include <filesystem>
 
+#include "command_line.h"
 #include "frm_big.h"
 #include "message_box.h"
 #include "open_file_dialog.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
+#include "window_archives.h"
 
 using platform::ui::MessageAnswer;
 using platform::ui::MessageBoxRequest;
@@ -50,14 +56,6 @@ struct Hooks {
     }
 };
 
-SgaWriter demoLike() {
-    SgaWriter w;
-    w.Directories = {{"", 1, 2, 0, 1}, {"art", 2, 2, 1, 2}};
-    w.addStored("readme.txt", "hello");
-    w.addCompressed("sky.txt", std::string(500, 's'));
-    return w;
-}
-
 void saveShot(QWidget& w, const char* name) {
     if (const char* dir = std::getenv("TARROCK_SCREENSHOTS")) {
         QApplication::processEvents();
@@ -75,20 +73,25 @@ TEST(FrmBig, StartsWithCaptionMenusAndToolbar) {
         menus << a->text();
         for (QAction* item : a->menu()->actions()) menus << "  " + item->text();
     }
-    EXPECT_EQ(menus.join(","), "&File,  &Open,  E&xit,&Options,  &Debug to File,&Help,  &About");
+    EXPECT_EQ(menus.join(","),
+              "&File,  &Open,  Open &Recent,  ,  E&xit,&Archive,  &Open File,  &Extract to...,  ,  "
+              "&Save Selected File,  Save &All Files in Archive,  ,  &Cancel,&Options,  &Debug to File,&Help,  &About");
     EXPECT_EQ(f.mnuFileOpen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(f.action(Command::ExtractTo)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     EXPECT_FALSE(f.mnuOptionsDebugToFile->isChecked());
     QStringList buttons;
     for (QAction* a : f.Toolbar1->actions())
         buttons << (a->isSeparator() ? QString("-") : a->data().toString() + "=" + a->toolTip());
     EXPECT_EQ(buttons.join(","),
               "OpenHW1=Open HW1 BIG File,OpenBIG=Open HW2 BIG File,OpenSGA=Open IC SGA File,-,"
-              "SaveSelected=Save Selected File,SaveAll=Save All Files in Archive");
+              "SaveSelected=Save Selected File,SaveAll=Save All Files in Archive,-,"
+              "ExtractTo=Extract to...,OpenEntry=Open");
+    // The Part's five buttons start enabled; Extract to... and Open wait for an archive.
     for (QAction* a : f.Toolbar1->actions()) {
-        EXPECT_TRUE(a->isEnabled());
-        if (!a->isSeparator()) {
-            EXPECT_EQ(a->icon().availableSizes().value(0), QSize(32, 32));
-        }
+        if (a->isSeparator()) continue;
+        const QString key = a->data().toString();
+        EXPECT_EQ(a->isEnabled(), key != "ExtractTo" && key != "OpenEntry") << key.toStdString();
+        EXPECT_EQ(a->icon().availableSizes().value(0), QSize(32, 32)) << key.toStdString();
     }
     EXPECT_EQ(f.logText(), "");
     EXPECT_EQ(f.prgBar->value(), 0);
@@ -103,16 +106,18 @@ TEST(FrmBig, OpenButtonsShapeExactlyOneDialog) {
     f.Toolbar1_ButtonClick("OpenSGA");
     f.mnuFileOpen->trigger();  // what Ctrl+O runs
     ASSERT_EQ(hooks.dialogs.size(), 5u);
+    const QString supported = "|All supported archives (*.big;*.grm*;*.sga) (*.big *.grm* *.sga)";
     const QString all = "HW1 BIG Files (*.big) (*.big)|HW2 BIG Files (*.big / *.grm*) (*.big *.grm*)|"
-                        "IC SGA Files (*.sga) (*.sga)|DoW SGA Files (*.sga) (*.sga)|All Files (*.*) (*.*)";
+                        "IC SGA Files (*.sga) (*.sga)|DoW SGA Files (*.sga) (*.sga)|All Files (*.*) (*.*)" + supported;
     struct Expect {
         QString title, filters;
     };
     const Expect expected[] = {
-        {"Open Homeworld1 .BIG Archive", "HW1 BIG Files (*.big) (*.big)|All Files (*.*) (*.*)"},
+        {"Open Homeworld1 .BIG Archive", "HW1 BIG Files (*.big) (*.big)|All Files (*.*) (*.*)" + supported},
         {"Open HW1 / HW2 / IC Archive File", all},
-        {"Open Homeworld2 .BIG Archive", "HW2 BIG Files (*.big / *.grm*) (*.big *.grm*)|All Files (*.*) (*.*)"},
-        {"Open Impossible Creatures .SGA Archive", "IC SGA Files (*.sga) (*.sga)|All Files (*.*) (*.*)"},
+        {"Open Homeworld2 .BIG Archive",
+         "HW2 BIG Files (*.big / *.grm*) (*.big *.grm*)|All Files (*.*) (*.*)" + supported},
+        {"Open Impossible Creatures .SGA Archive", "IC SGA Files (*.sga) (*.sga)|All Files (*.*) (*.*)" + supported},
         {"Open HW1 / HW2 / IC Archive File", all},
     };
     for (int i = 0; i < 5; ++i) {
@@ -123,7 +128,7 @@ TEST(FrmBig, OpenButtonsShapeExactlyOneDialog) {
     }
     EXPECT_TRUE(f.dlgCommonDialog.DialogTitle.isEmpty());
     EXPECT_TRUE(f.dlgCommonDialog.Filter.isEmpty());
-    EXPECT_TRUE(f.sArchivePath.empty());
+    EXPECT_TRUE(f.app().archivePath().empty());
     EXPECT_TRUE(hooks.messages.empty());
 }
 
@@ -132,24 +137,27 @@ TEST(FrmBig, ContentsNotTheButtonChooseTheReader) {
     TempDir dir;
     writeFileBytes(dir.file("hw1.big"), std::string("RBF1.23") + std::string(40, '\0'));
     writeFileBytes(dir.file("lower.big"), std::string("rbf1.23") + std::string(400, '\0'));
-    demoLike().writeTo(dir.file("a.big"));
+    demoLikeArchive().writeTo(dir.file("a.big"));
     frmBIG f;
     hooks.answers = {QString::fromStdString(dir.file("a.big")), QString::fromStdString(dir.file("lower.big")),
                      QString::fromStdString(dir.file("hw1.big"))};
     f.Toolbar1_ButtonClick("OpenHW1");  // an SGA archive through the HW1 button
     EXPECT_EQ(f.tree().count(), 4);
     f.Toolbar1_ButtonClick("OpenSGA");  // lower-case signature: the SGA reader rejects it
-    EXPECT_EQ(hooks.messages, std::vector<QString>{"Invalid Archive File|Tarrock"});
+    EXPECT_EQ(hooks.messages,
+              std::vector<QString>{"Invalid Archive File\n" + QString::fromStdString(dir.file("lower.big")) + "|Tarrock"});
     EXPECT_EQ(f.logText(), "");
+    EXPECT_EQ(f.windowTitle(), "Tarrock v1.6.0");
     f.Toolbar1_ButtonClick("OpenSGA");  // the HW1 signature never reaches the SGA reader
     EXPECT_EQ(hooks.messages.size(), 1u);
-    EXPECT_EQ(f.sArchivePath, dir.file("hw1.big"));
+    EXPECT_EQ(f.logText().substr(0, 16), "Identifier=RBF\r\n");  // its 0 records end the load
+    EXPECT_EQ(f.app().lastLoad().Kind, ArchiveKind::Hw1);
 }
 
 TEST(FrmBig, ShowsALoadedArchive) {
     Hooks hooks;
     TempDir dir;
-    demoLike().writeTo(dir.file("a.sga"));
+    demoLikeArchive().writeTo(dir.file("a.sga"));
     frmBIG f;
     f.show();
     hooks.answers = {QString::fromStdString(dir.file("a.sga"))};
@@ -174,44 +182,157 @@ TEST(FrmBig, ShowsALoadedArchive) {
 TEST(FrmBig, DebugSwitchAppliesToTheNextLoad) {
     Hooks hooks;
     TempDir dir;
-    demoLike().writeTo(dir.file("a.big"));
+    demoLikeArchive().writeTo(dir.file("a.big"));
     frmBIG f;
     hooks.answers = {QString::fromStdString(dir.file("a.big"))};
     f.mnuFileOpen_Click();
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.big.debug.txt")));
     f.mnuOptionsDebugToFile->trigger();
-    EXPECT_TRUE(f.bDebugToFile);
+    EXPECT_TRUE(f.app().checked(Command::DebugToFile));
     EXPECT_TRUE(f.mnuOptionsDebugToFile->isChecked());
     hooks.answers = {QString::fromStdString(dir.file("a.big"))};
     f.mnuFileOpen_Click();
     EXPECT_TRUE(std::filesystem::exists(dir.file("a.big.debug.txt")));
     f.mnuOptionsDebugToFile->trigger();
-    EXPECT_FALSE(f.bDebugToFile);
+    EXPECT_FALSE(f.app().checked(Command::DebugToFile));
     EXPECT_FALSE(f.mnuOptionsDebugToFile->isChecked());
 }
 
 TEST(FrmBig, LogBoxKeepsCrLfLinesAndStaysFastWhenLong) {
     frmBIG f;
-    f.logLine("");
-    f.logLine("caf\xe9");
+    f.reportLines({"", "caf\xe9"});
     EXPECT_EQ(f.logText(), "\r\ncaf\xe9\r\n");
     QApplication::processEvents();
     EXPECT_EQ(f.txtDebug->toPlainText(), QString::fromUtf8("\ncaf\xc3\xa9"));
-    for (int i = 0; i < 100000; ++i) f.logLine("line " + std::to_string(i));
+    for (int i = 0; i < 100000; ++i) f.reportLines({"line " + std::to_string(i)});
     QApplication::processEvents();
     EXPECT_EQ(f.txtDebug->document()->blockCount(), 100002);
     EXPECT_EQ(f.txtDebug->document()->lastBlock().text(), "line 99999");
     f.reportStarted();
     EXPECT_EQ(f.logText(), "");
-    f.logLine("after");
+    f.reportLines({"after"});
     QApplication::processEvents();
     EXPECT_EQ(f.txtDebug->toPlainText(), "after");
 }
 
 TEST(FrmBig, ProgressRangeOfOneValue) {
     frmBIG f;
-    f.progress(ViewerProgress{0, 0});
+    f.progressChanged(ViewerProgress{0, 0});
     EXPECT_EQ(f.prgBar->value(), f.prgBar->maximum());
-    f.progress(ViewerProgress{2, 4});
+    f.progressChanged(ViewerProgress{2, 4});
     EXPECT_EQ(f.prgBar->value(), 2);
+}
+
+// Geometry, divider, the open dialog's folder and the recent archives come back in
+// the next window; a recent archive opens from the File menu.
+TEST(FrmBig, RemembersWhatItShowedAcrossWindows) {
+    Hooks hooks;
+    TempDir dir;
+    demoLikeArchive().writeTo(dir.file("a.sga"));
+    demoLikeArchive().writeTo(dir.file("b.sga"));
+    QByteArray geometry;
+    {
+        frmBIG f;
+        f.show();
+        f.resize(900, 640);
+        QApplication::processEvents();
+        f.splPanes->setSizes({200, f.splPanes->width() - 200});
+        emit f.splPanes->splitterMoved(200, 1);
+        hooks.answers = {QString::fromStdString(dir.file("a.sga")), QString::fromStdString(dir.file("b.sga"))};
+        f.mnuFileOpen_Click();
+        f.mnuFileOpen_Click();
+        geometry = f.saveGeometry();
+        f.close();
+    }
+    frmBIG g;
+    g.show();
+    QApplication::processEvents();
+    EXPECT_EQ(g.size(), QSize(900, 640));
+    EXPECT_NEAR(g.splPanes->sizes().value(0), 200, 2);
+    QStringList recent;
+    for (QAction* a : g.mnuFileRecent->actions()) recent << a->text();
+    EXPECT_EQ(recent, (QStringList{"&1 " + QString::fromStdString(dir.file("b.sga")),
+                                   "&2 " + QString::fromStdString(dir.file("a.sga"))}));
+    g.mnuFileOpen_Click();  // Cancel
+    EXPECT_EQ(hooks.dialogs.back().InitDir, QString::fromStdString(dir.path()));
+    g.mnuFileRecent->actions().value(1)->trigger();
+    EXPECT_EQ(g.windowTitle(), "a.sga - Tarrock v1.6.0");
+}
+
+// The command line and a drop open an archive the same way the dialog does.
+TEST(FrmBig, CommandLineAndDropOpenAnArchive) {
+    using Ask = TarrockCommandLine::Ask;
+    struct Case {
+        std::vector<std::string> args;
+        Ask what;
+        std::string archive;
+    } cases[] = {
+        {{}, Ask::Window, ""},         {{"a.sga"}, Ask::Window, "a.sga"},
+        {{"a.sga", "--help"}, Ask::Help, ""}, {{"--version"}, Ask::Version, ""},
+        {{"a", "b"}, Ask::Wrong, ""},  {{"--bogus"}, Ask::Wrong, ""},
+        {{"--smoke-test", "x.sga"}, Ask::SmokeTest, "x.sga"},
+    };
+    for (const Case& c : cases) {
+        const TarrockCommandLine line = ParseTarrockCommandLine(c.args);
+        EXPECT_EQ(line.What, c.what) << c.args.size();
+        EXPECT_EQ(line.Archive, c.archive);
+    }
+
+    TempDir dir;
+    demoLikeArchive().writeTo(dir.file("a.sga"));
+    frmBIG f;
+    f.show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.file("a.sga")))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f, &drop);
+    EXPECT_EQ(f.windowTitle(), "a.sga - Tarrock v1.6.0");
+    EXPECT_EQ(f.tree().count(), 4);
+}
+
+// The tree's columns and icons, the filter box, and a damaged archive's notice.
+TEST(FrmBig, TreeShowsSizesFiltersNamesAndSaysWhyALoadStopped) {
+    Hooks hooks;
+    TempDir dir;
+    demoLikeArchive().writeTo(dir.file("a.sga"));
+    frmBIG f;
+    f.show();
+    f.OpenArchive(QString::fromStdString(dir.file("a.sga")));
+    QAbstractItemModel* m = f.tvwBIG->model();
+    const QModelIndex root = m->index(0, 0);
+    const QModelIndex art = m->index(0, 0, root), readme = m->index(1, 0, root);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Size");
+    EXPECT_EQ(readme.data().toString(), "readme.txt");
+    EXPECT_EQ(readme.siblingAtColumn(1).data().toString(), "5");
+    EXPECT_EQ(readme.siblingAtColumn(2).data().toString(), "5");
+    EXPECT_FALSE(art.siblingAtColumn(1).data().isValid());
+    const QModelIndex sky = m->index(0, 0, art);
+    EXPECT_EQ(sky.siblingAtColumn(1).data().toString(), "500");
+    EXPECT_FALSE(readme.data(Qt::DecorationRole).isNull());
+
+    f.txtFilter->setText("SKY");  // letter case ignored; ancestors stay
+    EXPECT_EQ(m->rowCount(m->index(0, 0)), 1);
+    EXPECT_EQ(m->index(0, 0, m->index(0, 0, m->index(0, 0))).data().toString(), "sky.txt");
+    f.txtFilter->clear();
+    EXPECT_EQ(m->rowCount(m->index(0, 0)), 2);
+
+    // The context menu offers the archive's commands.
+    QStringList offered;
+    for (QAction* a : f.contextMenu()->actions())
+        if (!a->isSeparator()) offered << a->text();
+    EXPECT_EQ(offered, (QStringList{"&Open File", "&Extract to...", "&Save Selected File", "Save &All Files in Archive"}));
+
+    const std::string bytes = readFileBytes(dir.file("a.sga"));
+    writeFileBytes(dir.file("cut.sga"), bytes.substr(0, 250));
+    f.OpenArchive(QString::fromStdString(dir.file("cut.sga")));
+    EXPECT_TRUE(f.lblNotice->isVisibleTo(&f));
+    EXPECT_TRUE(f.lblNotice->text().startsWith(QString::fromStdString(dir.file("cut.sga")) + ": load stopped: "))
+        << f.lblNotice->text().toStdString();
+    EXPECT_EQ(f.lblStatus->text(), f.lblNotice->text());
+    EXPECT_TRUE(hooks.messages.empty());  // the notice does not stop the user
+    saveShot(f, "tarrock-notice");
+    EXPECT_EQ(f.windowTitle(), "Tarrock v1.6.0");
 }

@@ -62,13 +62,20 @@ TEST(Hw1Window, SgaThenHw1LeavesBothSaveButtonsOffAndShowsTheList) {
     EXPECT_EQ(f.logText(), "Identifier=RBF\r\nVersion=1.23\r\nRecords=6\r\nSort Flag=1\r\n\r\n");
     EXPECT_EQ(f.lblStatus->text().toStdString(), dir.file("homeworld.big"));
     EXPECT_EQ(f.prgBar->maximum(), 6);
-    EXPECT_EQ(f.Catalogues.Hw1.Names.size(), 6u);
-    EXPECT_EQ(f.Catalogues.Sga.FileNames, std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(f.app().catalogues().Hw1.Names.size(), 6u);
+    EXPECT_EQ(f.app().catalogues().Sga.FileNames, std::vector<std::string>{"a.txt"});
     QModelIndex root = f.tvwBIG->model()->index(0, 0);
     EXPECT_EQ(root.data().toString(), "homeworld.big");
     EXPECT_TRUE(f.tvwBIG->isExpanded(root));
     EXPECT_EQ(f.tvwBIG->model()->rowCount(root), 3);  // readme.txt, data, credits.txt
     EXPECT_EQ(f.selectedNodeIndex(), 1);
+    // Its entries are extracted through Extract to... and Open (a file node's).
+    EXPECT_TRUE(f.toolbarButton("ExtractTo")->isEnabled());
+    EXPECT_FALSE(f.toolbarButton("OpenEntry")->isEnabled());
+    f.tvwBIG->setCurrentIndex(f.tvwBIG->model()->index(0, 0, root));  // readme.txt
+    QApplication::processEvents();
+    EXPECT_TRUE(f.toolbarButton("OpenEntry")->isEnabled());
+    EXPECT_FALSE(f.toolbarButton("SaveSelected")->isEnabled());
 
     if (QByteArray shots = qgetenv("TARROCK_SCREENSHOTS"); !shots.isEmpty()) {
         f.tvwBIG->expandAll();

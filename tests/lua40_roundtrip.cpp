@@ -162,6 +162,19 @@ std::pair<std::string, std::string> compareListings(const std::string& original,
     return {};
 }
 
+// The reason two different chunks differ, and where.
+std::pair<std::string, std::string> difference(const std::string& compiler, const std::string& original,
+                                               const std::string& other) {
+    auto found = compareListings(listLua40(compiler, original), listLua40(compiler, other));
+    if (found.first.empty()) {
+        size_t at = 0;
+        while (at < original.size() && at < other.size() && original[at] == other[at]) ++at;
+        found.first = "bytes outside the listing (local names or ranges)";
+        found.second = "the listings are the same; the chunks differ first at byte " + std::to_string(at) + "\n";
+    }
+    return found;
+}
+
 }  // namespace
 
 const char* outcomeName(RoundTripOutcome outcome) {
@@ -175,8 +188,8 @@ const char* outcomeName(RoundTripOutcome outcome) {
     return "?";
 }
 
-RoundTrip roundTripLua40(const std::string& compiler, const std::string& source, bool stripped) {
-    const std::string name = "prog.lua";
+RoundTrip roundTripLua40(const std::string& compiler, const std::string& source, bool stripped,
+                         const std::string& name) {
     RoundTrip r;
     Compiled original = compileLua40(compiler, source, name, stripped);
     if (!original.Ok) {
@@ -203,16 +216,16 @@ RoundTrip roundTripLua40(const std::string& compiler, const std::string& source,
     }
     if (again.Chunk == original.Chunk) return r;
     r.Outcome = RoundTripOutcome::Differs;
-    auto [reason, where] = compareListings(listLua40(compiler, original.Chunk), listLua40(compiler, again.Chunk));
-    if (reason.empty()) {
-        size_t at = 0;
-        while (at < original.Chunk.size() && at < again.Chunk.size() && original.Chunk[at] == again.Chunk[at]) ++at;
-        reason = "bytes outside the listing (local names or ranges)";
-        where = "the listings are the same; the chunks differ first at byte " + std::to_string(at) + "\n";
-    }
+    auto [reason, where] = difference(compiler, original.Chunk, again.Chunk);
     r.Reason = reason;
     r.Report = reason + "\n" + where + "program:\n" + numbered(source) + "decompiled:\n" + numbered(r.Decompiled);
     return r;
+}
+
+std::string chunkDifference(const std::string& compiler, const std::string& original, const std::string& other) {
+    if (original == other) return "";
+    auto [reason, where] = difference(compiler, original, other);
+    return reason + "\n" + where;
 }
 
 }  // namespace lua40test

@@ -26,10 +26,15 @@ struct RoundTrip {
     std::string Decompiled;
 };
 
-// Runs the round trip of source (compiled as "prog.lua"); stripped: both compiles
+// Runs the round trip of source, compiled as the file name; stripped: both compiles
 // without debug information.
-RoundTrip roundTripLua40(const std::string& compiler, const std::string& source, bool stripped);
+RoundTrip roundTripLua40(const std::string& compiler, const std::string& source, bool stripped,
+                         const std::string& name = "prog.lua");
 
 const char* outcomeName(RoundTripOutcome outcome);
+
+// How chunk `other` differs from `original`: the reason (as in RoundTrip) and both
+// listings around the first difference; "" when they are the same bytes.
+std::string chunkDifference(const std::string& compiler, const std::string& original, const std::string& other);
 
 }  // namespace lua40test

@@ -59,6 +59,24 @@ TEST(OutputFile, TheTargetChangesOnlyWhenTheFileIsClosed) {
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"a.txt"}));
 }
 
+// The time given is the file's once it is in place, whatever was written last; a
+// large write (straight to the file) and a small one (through the buffer) alike.
+TEST(OutputFile, AModificationTimeIsGivenToTheFileItPutsInPlace) {
+    TempDir dir;
+    const std::int64_t times[] = {0, 1, 946684800, 2147483647, 4294967295};
+    for (std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{300000}}) {
+        for (std::int64_t t : times) {
+            const std::string target = dir.file("t" + std::to_string(size) + "-" + std::to_string(t));
+            platform::OutputFile out(target);
+            out.setModificationTime(t);
+            out.write(std::string(size, 'm'));
+            out.close();
+            EXPECT_EQ(platform::modificationTime(target), t) << target;
+            EXPECT_EQ(readFileBytes(target), std::string(size, 'm'));
+        }
+    }
+}
+
 TEST(OutputFile, HeadersAreWrittenOverWhatWasWrittenAndReadBack) {
     TempDir dir;
     const std::string target = dir.file("archive");

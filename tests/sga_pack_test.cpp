@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "deflate_codec.h"
 #include "fs.h"
@@ -168,4 +169,24 @@ TEST(SgaVerify, NamesEveryEntryThatOverlapsAnother) {
                            std::to_string(k) + " e" + std::to_string(k));
         EXPECT_EQ(r.Problems, want) << c.name;
     }
+}
+
+// Two runs packing two trees into one archive at once write temporary files of their
+// own: the archive ends as one of them, whole and sound, and nothing else is left.
+TEST(SgaPack, TwoRunsToOneArchiveNeverShareATemporaryFile) {
+    TempDir dir;
+    makeMixedTree(dir.file("a"));
+    fs::create_directories(dir.file("b/only"));
+    writeFileBytes(dir.file("b/only/one.txt"), std::string(300000, 'b'));
+    fs::create_directory(dir.file("out"));
+    const std::string archive = dir.file("out/mod.sga");
+    std::vector<SgaPackResult> results(2);
+    std::vector<std::thread> runs;
+    for (int k = 0; k < 2; ++k)
+        runs.emplace_back([&, k] { results[k] = PackSgaArchive(dir.file(k == 0 ? "a" : "b"), archive, {}); });
+    for (std::thread& t : runs) t.join();
+    const SgaVerifyResult r = verify(archive, 2);
+    EXPECT_EQ(r.Problems, std::vector<std::string>{});
+    EXPECT_TRUE(r.EntriesChecked == results[0].Files || r.EntriesChecked == results[1].Files) << r.EntriesChecked;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("out")), fs::directory_iterator()), 1);
 }

@@ -9,6 +9,7 @@
 #include "desktop.h"
 #include "extract.h"
 #include "hw1_writer.h"
+#include "memory_settings.h"
 #include "sga_writer.h"
 #include "temp_dir.h"
 #include "text.h"
@@ -18,17 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-class MemorySettings : public SettingsStore {
-public:
-    std::map<std::string, std::string, std::less<>> Values;
-    std::optional<std::string> value(std::string_view key) const override {
-        auto it = Values.find(key);
-        if (it == Values.end()) return std::nullopt;
-        return it->second;
-    }
-    void setValue(std::string_view key, std::string_view value) override { Values[std::string(key)] = value; }
-};
 
 class RecordingView : public ViewerView {
 public:
@@ -83,15 +73,6 @@ SgaWriter sampleArchive() {
     return w;
 }
 
-// Every file below dir ('/'-separated, relative) with its bytes.
-std::map<std::string, std::string> filesBelow(const std::string& dir) {
-    std::map<std::string, std::string> out;
-    if (!fs::exists(dir)) return out;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) out[fs::relative(e.path(), dir).generic_string()] = readFileBytes(e.path().string());
-    return out;
-}
-
 class ViewerAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,6 +85,14 @@ protected:
         app_.waitUntilIdle();
     }
     int node(const std::string& key) const { return app_.tree().find(key); }
+    // Extract to... into a new folder out, of the nodes with keys (none: no selection).
+    void extractTo(const std::string& out, const std::vector<std::string>& keys) {
+        fs::remove_all(out);
+        std::vector<int> nodes;
+        for (const std::string& k : keys) nodes.push_back(node(k));
+        app_.setSelection(nodes.empty() ? 0 : nodes[0], nodes);
+        run(Command::ExtractTo);
+    }
 
     TempDir dir_;
     WorkInside work_{dir_};
@@ -197,7 +186,7 @@ TEST_F(ViewerAppTest, FailedLoadsSayWhyAndLeaveNothingOfTheEarlierArchive) {
     EXPECT_EQ(view_.Title, "Tarrock v1.6.0");
     ASSERT_EQ(view_.Notices.size(), 1u);
     EXPECT_EQ(view_.Status, view_.Notices[0]);
-    EXPECT_NE(view_.Status.find(": load stopped: "), std::string::npos) << view_.Status;
+    EXPECT_EQ(view_.Status.rfind(platform::pathToAnsi(dir_.file("missing.sga")) + ": ", 0), 0u) << view_.Status;
 
     // A directory that claims files the table lacks ends the load in the file step:
     // the tree keeps what it had placed, and Save All writes what the catalogue holds.
@@ -207,7 +196,9 @@ TEST_F(ViewerAppTest, FailedLoadsSayWhyAndLeaveNothingOfTheEarlierArchive) {
     app_.openArchive(dir_.file("damaged.sga"));
     EXPECT_EQ(app_.lastLoad().Result, LoadResult::EndedEarly);
     EXPECT_EQ(view_.Title, "damaged.sga - Tarrock v1.6.0");
-    EXPECT_EQ(view_.Notices.size(), 2u);
+    ASSERT_EQ(view_.Notices.size(), 2u);
+    EXPECT_EQ(view_.Notices[1], platform::pathToAnsi(dir_.file("damaged.sga")) +
+                                    ": load stopped: directory 2 names file 5, outside the file table of 5");
     EXPECT_NE(node("n1\\f4"), 0);
     EXPECT_EQ(node("n2\\f2"), 0);
     run(Command::SaveAll);
@@ -219,17 +210,53 @@ TEST_F(ViewerAppTest, FailedLoadsSayWhyAndLeaveNothingOfTheEarlierArchive) {
     EXPECT_EQ(view_.Status, "5 of 9 entries extracted, 4 skipped: see the log");
 }
 
-TEST_F(ViewerAppTest, Hw1ArchivesAreListedOnly) {
+// A Homeworld 1 archive: the two Save buttons stay off; Extract to... and Open work on
+// it, each file dated by its record.
+TEST_F(ViewerAppTest, Hw1ArchivesAreExtractedThroughExtractToAndOpen) {
     app_.openArchive(archive_);
     Hw1Writer w;
-    w.add("d\\x.txt");
+    w.addStored("d\\x.txt", "ex", 1111111111);
+    w.addCompressed("d\\e\\y.bin", std::string(900, 'y'), 1222222222);
+    w.addStored("top.txt", "top", 1333333333);
     w.writeTo(dir_.file("hw1.big"));
     app_.openArchive(dir_.file("hw1.big"));
     EXPECT_EQ(app_.archiveKind(), ArchiveKind::Hw1);
     EXPECT_EQ(view_.Title, "hw1.big - Tarrock v1.6.0");
-    for (Command c : {Command::SaveSelected, Command::SaveAll, Command::ExtractTo, Command::OpenEntry})
-        EXPECT_FALSE(app_.enabled(c));
-    EXPECT_FALSE(app_.activate(node("d\\x.txt")));
+    EXPECT_FALSE(app_.enabled(Command::SaveSelected));
+    EXPECT_FALSE(app_.enabled(Command::SaveAll));
+    EXPECT_TRUE(app_.enabled(Command::ExtractTo));
+    EXPECT_FALSE(app_.enabled(Command::OpenEntry));  // the root is a folder
+    app_.setSelection(node("d\\x.txt"), {node("d\\x.txt")});
+    EXPECT_TRUE(app_.enabled(Command::OpenEntry));
+
+    const std::string out = dir_.file("out");
+    view_.FolderAnswer = out;
+    const struct {
+        std::vector<std::string> keys;
+        std::map<std::string, std::string> files;
+    } cases[] = {
+        {{"d\\e"}, {{"d/e/y.bin", std::string(900, 'y')}}},
+        {{"top.txt", "d\\x.txt"}, {{"top.txt", "top"}, {"d/x.txt", "ex"}}},
+        {{}, {{"d/x.txt", "ex"}, {"d/e/y.bin", std::string(900, 'y')}, {"top.txt", "top"}}},
+    };
+    for (const auto& c : cases) {
+        extractTo(out, c.keys);
+        EXPECT_EQ(filesBelow(out), c.files);
+        EXPECT_TRUE(app_.lastExtract().complete()) << app_.lastExtract().summary();
+    }
+    EXPECT_EQ(platform::modificationTime(platform::nativePath(out + "\\d\\e\\y.bin")), 1222222222);
+    EXPECT_EQ(platform::modificationTime(platform::nativePath(out + "\\top.txt")), 1333333333);
+    EXPECT_FALSE(fs::exists("data"));
+
+    std::vector<std::string> opened;
+    platform::setDesktopOpenHook([&](const std::string& p) { opened.push_back(p); });
+    EXPECT_FALSE(app_.activate(node("d\\e")));  // a folder: the view expands it
+    EXPECT_TRUE(app_.activate(node("d\\e\\y.bin")));
+    app_.waitUntilIdle();
+    platform::setDesktopOpenHook(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(readFileBytes(opened[0]), std::string(900, 'y'));
+    EXPECT_EQ(platform::modificationTime(opened[0]), 1222222222);
 }
 
 // The Part's two commands end with a summary, and a message box when anything was
@@ -279,11 +306,7 @@ TEST_F(ViewerAppTest, ExtractToWritesTheSelectionBelowTheChosenFolder) {
           {"scripts/B.LUA", "b"}}},
     };
     for (const Case& c : cases) {
-        fs::remove_all(out);
-        std::vector<int> nodes;
-        for (const std::string& k : c.keys) nodes.push_back(node(k));
-        app_.setSelection(nodes.empty() ? 0 : nodes[0], nodes);
-        run(Command::ExtractTo);
+        extractTo(out, c.keys);
         EXPECT_EQ(filesBelow(out), c.files);
         EXPECT_TRUE(app_.lastExtract().complete());
         EXPECT_EQ(view_.Status, std::to_string(c.files.size()) + (c.files.size() == 1 ? " file" : " files") +

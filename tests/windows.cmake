@@ -1,5 +1,5 @@
 # The platform layer's behaviour on each build (Linux natively, Windows under Wine).
-tarrock_add_test(test_platform_fs SOURCES platform_fs_test.cpp output_file_test.cpp LIBS platform)
+tarrock_add_test(test_platform_fs SOURCES platform_fs_test.cpp output_file_test.cpp subprocess_test.cpp LIBS platform)
 tarrock_add_test(test_deflate_codec SOURCES deflate_codec_test.cpp LIBS platform)
 tarrock_add_test(test_thread_pool SOURCES thread_pool_test.cpp LIBS platform)
 
@@ -29,4 +29,25 @@ if(WIN32)
   tarrock_add_test(test_win32_about SOURCES win32_about_test.cpp
                    LIBS viewer_shell_win32 tarrock_win32_resources win32_test_support)
   tarrock_program_version(test_win32_about 1 6 0)
+endif()
+
+if(WIN32)
+  tarrock_add_test(test_win32_frm_main SOURCES win32_frm_main_test.cpp
+                   LIBS mirelund_window_win32 mirelund_win32_resources win32_test_support corvane_interface)
+  tarrock_program_version(test_win32_frm_main 2 0 0)
+  add_dependencies(test_win32_frm_main corvane_backend)
+endif()
+
+if(WIN32)
+  tarrock_add_test(test_win32_frm_big SOURCES win32_frm_big_test.cpp
+                   LIBS viewer_shell_win32 tarrock_win32_resources win32_test_support)
+  tarrock_program_version(test_win32_frm_big 1 6 0)
+endif()
+
+if(WIN32)
+  # The installed program's quick check, as on Linux: an archive loads; a file that is none fails.
+  add_test(NAME tarrock_exe_smoke_test COMMAND tarrock --smoke-test ${CMAKE_BINARY_DIR}/demo/demo.sga)
+  add_test(NAME tarrock_exe_smoke_test_refused COMMAND tarrock --smoke-test ${PROJECT_SOURCE_DIR}/README.md)
+  set_tests_properties(tarrock_exe_smoke_test_refused PROPERTIES
+                       PASS_REGULAR_EXPRESSION "message box \"Tarrock\": Invalid Archive File")
 endif()

@@ -3,11 +3,11 @@
 // the same code as tarrock-cli's pack.
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "errors.h"
+#include "fs.h"
 #include "sga_pack.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +22,7 @@ std::string repeatLines(const std::string& line, int n) {
 
 void write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
+    platform::writeFileReplacing(platform::pathBytes(file), text.data(), text.size());
     // A fixed time, so every build packs the same bytes.
     const std::chrono::sys_seconds newYear2024{std::chrono::seconds{1704067200}};
     fs::last_write_time(file, fs::file_time_type::clock::from_sys(newYear2024));

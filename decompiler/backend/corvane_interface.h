@@ -27,7 +27,12 @@ extern "C" {
    (a program and its arguments, split like a shell splits words, never run through a
    shell; the script's path is appended as the last argument, with "./" before a
    relative path that begins with "-") and the time limit per
-   script in whole seconds (default CORVANE_DEFAULT_TIME_LIMIT). */
+   script in whole seconds (default CORVANE_DEFAULT_TIME_LIMIT), which holds for the
+   command and for the built-in decompiler alike. A command runs in a process group
+   of its own (a job on Windows) that is ended when the call returns, so nothing it
+   started goes on writing; the built-in decompiler runs in a child process of its own
+   (on Windows on a thread of its own), so that a chunk that crashes it or keeps it
+   busy costs that one call, not the program. */
 #define CORVANE_COMMAND_VARIABLE "CORVANE_DECOMPILER"
 #define CORVANE_TIME_LIMIT_VARIABLE "CORVANE_TIME_LIMIT"
 #define CORVANE_DEFAULT_TIME_LIMIT 60
@@ -38,9 +43,11 @@ extern "C" {
 #define CORVANE_E_NOT_A_CHUNK ((int32_t)0x80040201u)  /* not a compiled Lua chunk */
 #define CORVANE_E_NO_DECOMPILER ((int32_t)0x80040202u) /* no command named, none built in */
 #define CORVANE_E_BAD_COMMAND ((int32_t)0x80040203u)  /* the command text cannot be split */
-#define CORVANE_E_START ((int32_t)0x80040204u)        /* the command cannot be started */
+#define CORVANE_E_START ((int32_t)0x80040204u)        /* the command (or the built-in
+                                                         decompiler's process) cannot be started */
 #define CORVANE_E_FAILED ((int32_t)0x80040205u)       /* the decompiler reported failure */
-#define CORVANE_E_TIMEOUT ((int32_t)0x80040206u)      /* stopped at the time limit */
+#define CORVANE_E_TIMEOUT ((int32_t)0x80040206u)      /* stopped at the time limit (command
+                                                         or built-in decompiler) */
 #define CORVANE_E_READ ((int32_t)0x80040207u)         /* the script cannot be read */
 #define CORVANE_E_WRITE ((int32_t)0x80040208u)        /* the output cannot be written */
 #define CORVANE_E_EMPTY_OUTPUT ((int32_t)0x80040209u) /* success reported, nothing written */
@@ -53,10 +60,12 @@ extern "C" {
 #define CORVANE_RESULT_DAMAGED_CHUNK 3       /* a Lua 4.0 chunk that is truncated or inconsistent */
 #define CORVANE_RESULT_IO_ERROR 4            /* the script cannot be read or the output written */
 #define CORVANE_RESULT_UNSUPPORTED_CODE 5    /* valid code the decompiler cannot rebuild */
-#define CORVANE_RESULT_INTERNAL_ERROR 6      /* anything else, e.g. out of memory */
+#define CORVANE_RESULT_INTERNAL_ERROR 6      /* anything else, e.g. out of memory, or the
+                                                built-in decompiler ended abnormally */
 #define CORVANE_RESULT_NO_DECOMPILER 7       /* never returned while the built-in one is there */
 #define CORVANE_RESULT_COMMAND_FAILED 8      /* the named command: bad text, not started, failed, no output */
-#define CORVANE_RESULT_TIMED_OUT 9           /* the named command was stopped at the time limit */
+#define CORVANE_RESULT_TIMED_OUT 9           /* the named command or the built-in decompiler
+                                                was stopped at the time limit */
 
 typedef struct CorvaneDecompiler CorvaneDecompiler;
 

@@ -2,13 +2,18 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
 
 #include "chunk_header.h"
 #include "command_words.h"
+#include "corvane.h"
 #include "corvane_interface.h"
 #include "native_engine.h"
-#include "run_command.h"
-#include "script_output.h"
+#include "platform/errors.h"
+#include "platform/output_file.h"
+#include "platform/subprocess.h"
 
 namespace corvane {
 namespace {
@@ -34,41 +39,82 @@ std::int32_t throughCommand(const char* commandText, const std::string& path, co
     if (!words || words->empty()) return CORVANE_E_BAD_COMMAND;
     // A relative path that begins with "-" would read as an option: "./" keeps it a path.
     words->push_back(path[0] == '-' ? "./" + path : path);
-    ScriptOutput out(target);
-    if (!out.ok()) return CORVANE_E_WRITE;
-    RunResult run = runCommand(*words, out.fd(), std::chrono::seconds(timeLimitSeconds()));
+    std::optional<platform::OutputFile> out;
+    try {
+        out.emplace(target);
+    } catch (const platform::IoError&) {
+        return CORVANE_E_WRITE;
+    }
+    const platform::OutputSink sink = [&](const char* data, std::size_t n) {
+        try {
+            out->write(data, n);
+            return true;
+        } catch (const platform::IoError&) {
+            return false;
+        }
+    };
+    const platform::CommandResult run = platform::runCommand(*words, sink, std::chrono::seconds(timeLimitSeconds()));
     switch (run.Outcome) {
-    case RunResult::Outcome::StartFailed:
-        return CORVANE_E_START;
-    case RunResult::Outcome::TimedOut:
-        return CORVANE_E_TIMEOUT;
-    case RunResult::Outcome::Signalled:
-        return CORVANE_E_FAILED;
-    case RunResult::Outcome::Exited:
+    case platform::CommandResult::Kind::StartFailed: return CORVANE_E_START;
+    case platform::CommandResult::Kind::TimedOut: return CORVANE_E_TIMEOUT;
+    case platform::CommandResult::Kind::OutputFailed: return CORVANE_E_WRITE;
+    case platform::CommandResult::Kind::Signalled: return CORVANE_E_FAILED;
+    case platform::CommandResult::Kind::Exited:
         if (run.ExitCode != 0) return CORVANE_E_FAILED;
         break;
     }
-    std::int64_t size = out.size();
-    if (size < 0) return CORVANE_E_WRITE;
-    if (size == 0) return CORVANE_E_EMPTY_OUTPUT;
-    return out.commit() ? CORVANE_S_OK : CORVANE_E_WRITE;
+    if (out->size() == 0) return CORVANE_E_EMPTY_OUTPUT;
+    try {
+        out->close();
+    } catch (const platform::IoError&) {
+        return CORVANE_E_WRITE;
+    }
+    return CORVANE_S_OK;
 }
 
 std::int32_t throughNative(const std::string& path, const std::string& target, std::int16_t* result) {
-    std::string source, error;
-    *result = static_cast<std::int16_t>(nativeDecompile(path, source, error));
+    std::shared_ptr<const std::string> bytes;
+    try {
+        bytes = std::make_shared<const std::string>(readWholeFile(path));
+    } catch (const platform::IoError&) {
+        *result = CORVANE_RESULT_IO_ERROR;
+        return CORVANE_E_READ;
+    } catch (const std::bad_alloc&) {
+        *result = CORVANE_RESULT_IO_ERROR;
+        return CORVANE_E_READ;
+    }
+    // Apart from the caller and within the time limit, as a command would be: a chunk
+    // that crashes the decompiler or keeps it busy costs that one script.
+    const platform::IsolatedResult run = platform::runIsolated(
+        [bytes](std::string& source) { return nativeDecompile(*bytes, source); },
+        std::chrono::seconds(timeLimitSeconds()));
+    switch (run.Outcome) {
+    case platform::IsolatedResult::Kind::StartFailed:
+        *result = CORVANE_RESULT_INTERNAL_ERROR;
+        return CORVANE_E_START;
+    case platform::IsolatedResult::Kind::TimedOut:
+        *result = CORVANE_RESULT_TIMED_OUT;
+        return CORVANE_E_TIMEOUT;
+    case platform::IsolatedResult::Kind::Crashed:
+        *result = CORVANE_RESULT_INTERNAL_ERROR;
+        return CORVANE_E_FAILED;
+    case platform::IsolatedResult::Kind::Finished:
+        break;
+    }
+    *result = static_cast<std::int16_t>(run.Code);
     switch (*result) {
     case CORVANE_RESULT_OK: break;
     case CORVANE_RESULT_NOT_A_CHUNK: return CORVANE_E_NOT_A_CHUNK;
     case CORVANE_RESULT_IO_ERROR: return CORVANE_E_READ;
     default: return CORVANE_E_FAILED;
     }
-    if (source.empty()) {
+    if (run.Output.empty()) {
         *result = CORVANE_RESULT_INTERNAL_ERROR;
         return CORVANE_E_EMPTY_OUTPUT;
     }
-    ScriptOutput out(target);
-    if (!out.ok() || !out.write(source) || !out.commit()) {
+    try {
+        platform::writeFileReplacing(target, run.Output.data(), run.Output.size());
+    } catch (const platform::IoError&) {
         *result = CORVANE_RESULT_IO_ERROR;
         return CORVANE_E_WRITE;
     }

@@ -6,8 +6,9 @@ namespace corvane {
 
 bool nativeDecompilerAvailable() { return true; }
 
-int nativeDecompile(const std::string& path, std::string& source, std::string& error) {
-    return decompilePath(path, source, error);
+int nativeDecompile(const std::string& bytes, std::string& source) {
+    std::string error;
+    return decompileBytes(bytes, source, error);
 }
 
 }  // namespace corvane

@@ -10,8 +10,8 @@ namespace corvane {
 // True when a decompiler is built into the library.
 bool nativeDecompilerAvailable();
 
-// Decompiles the compiled chunk at path into source. Returns CORVANE_RESULT_OK, or the
-// kind of failure with a reason in error.
-int nativeDecompile(const std::string& path, std::string& source, std::string& error);
+// Decompiles the compiled chunk in bytes into source. Returns CORVANE_RESULT_OK, or the
+// kind of failure.
+int nativeDecompile(const std::string& bytes, std::string& source);
 
 }  // namespace corvane

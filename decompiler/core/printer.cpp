@@ -245,6 +245,14 @@ private:
     }
     void block(BlockId b);
     void statement(StatId s);
+    // The body of either `for`: its preparing jump before `do`, its closing one before `end`.
+    void forBody(const Stat& s) {
+        emit(s.pc2);
+        tok("do");
+        inner(s.body);
+        emit(s.pc);
+        opening("end");
+    }
     void layout();
     std::string render();
 };
@@ -641,11 +649,7 @@ void Printer::statement(StatId id) {
             value(s.values[2]);
         }
         emit(s.stepPc);
-        emit(s.pc2);
-        tok("do");
-        inner(s.body);
-        emit(s.pc);
-        opening("end");
+        forBody(s);
         break;
     case StatKind::TableFor:
         tok("for");
@@ -654,11 +658,7 @@ void Printer::statement(StatId id) {
         tok(s.names[1]);
         tok("in");
         value(s.values[0]);
-        emit(s.pc2);
-        tok("do");
-        inner(s.body);
-        emit(s.pc);
-        opening("end");
+        forBody(s);
         break;
     case StatKind::Do:
         tok("do");

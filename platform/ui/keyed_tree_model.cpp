@@ -22,17 +22,30 @@ void KeyedTreeModel::endBatch() {
     if (tree_.selected()) emit selectRequested(tree_.selected());
 }
 
+void KeyedTreeModel::setColumns(QStringList headers, ColumnData data) {
+    beginResetModel();
+    headers_ = std::move(headers);
+    columnData_ = std::move(data);
+    endResetModel();
+}
+
+QVariant KeyedTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers_.size())
+        return headers_[section];
+    return {};
+}
+
 QModelIndex KeyedTreeModel::indexOfNode(int node) const {
     if (node < 1 || node > tree_.count()) return {};
     return createIndex(tree_.node(node).Row, 0, quintptr(node));
 }
 
 QModelIndex KeyedTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    if (batch_ || column != 0 || row < 0) return {};
+    if (batch_ || column < 0 || column >= columnCount() || row < 0) return {};
     const std::vector<int>& children =
         parent.isValid() ? tree_.node(nodeOfIndex(parent)).Children : tree_.topLevel();
     if (row >= int(children.size())) return {};
-    return createIndex(row, 0, quintptr(children[row]));
+    return createIndex(row, column, quintptr(children[row]));
 }
 
 QModelIndex KeyedTreeModel::parent(const QModelIndex& child) const {
@@ -41,20 +54,22 @@ QModelIndex KeyedTreeModel::parent(const QModelIndex& child) const {
 }
 
 int KeyedTreeModel::rowCount(const QModelIndex& parent) const {
-    if (batch_) return 0;
+    if (batch_ || parent.column() > 0) return 0;
     if (!parent.isValid()) return int(tree_.topLevel().size());
     return int(tree_.node(nodeOfIndex(parent)).Children.size());
 }
 
-int KeyedTreeModel::columnCount(const QModelIndex&) const { return 1; }
+int KeyedTreeModel::columnCount(const QModelIndex&) const { return headers_.isEmpty() ? 1 : int(headers_.size()); }
 
-bool KeyedTreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+bool KeyedTreeModel::hasChildren(const QModelIndex& parent) const {
+    return (!parent.isValid() || parent.column() == 0) && rowCount(parent) > 0;
+}
 
 QVariant KeyedTreeModel::data(const QModelIndex& index, int role) const {
     if (batch_ || !index.isValid()) return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (index.column() == 0 && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
         return QString::fromStdString(ansiToUtf8(tree_.node(nodeOfIndex(index)).Text));
-    return {};
+    return columnData_ ? columnData_(nodeOfIndex(index), index.column(), role) : QVariant();
 }
 
 void KeyedTreeModel::treeAboutToClear() {

@@ -31,6 +31,7 @@ void OpenFileDialog::ShowOpen(QWidget* parent) {
     request.NameFilters = toNameFilters(Filter);
     request.FilterIndex = FilterIndex;
     request.Flags = Flags;
+    request.InitDir = InitDir;
 
     std::optional<QString> chosen;
     if (hook()) {
@@ -41,6 +42,7 @@ void OpenFileDialog::ShowOpen(QWidget* parent) {
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::HideNameFilterDetails, true);
         dialog.setNameFilters(request.NameFilters);
+        if (!InitDir.isEmpty()) dialog.setDirectory(InitDir);
         if (FilterIndex >= 1 && FilterIndex <= request.NameFilters.size())
             dialog.selectNameFilter(request.NameFilters[FilterIndex - 1]);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

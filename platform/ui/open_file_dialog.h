@@ -24,6 +24,7 @@ struct OpenDialogRequest {
     QStringList NameFilters;
     int FilterIndex = 1;  // 1-based, into NameFilters
     int Flags = 0;
+    QString InitDir;  // the folder it opens at ("" for the dialog's own choice)
 };
 
 class OpenFileDialog {
@@ -32,6 +33,7 @@ public:
     QString Filter;
     int FilterIndex = 1;
     int Flags = 0;
+    QString InitDir;  // the folder it opens at
     bool CancelError = false;
     QString FileName;  // the chosen full path after ShowOpen, "" after Cancel
 

@@ -20,6 +20,16 @@ bool isEnabled(HWND control) { return IsWindowEnabled(control) != FALSE; }
 void setEnabled(HWND control, bool enabled) { EnableWindow(control, enabled ? TRUE : FALSE); }
 bool isVisible(HWND control) { return IsWindowVisible(control) != FALSE; }
 
+int textWidth(HWND control, std::string_view text) {
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return static_cast<int>(size.cx);
+}
+
 RECT controlRect(HWND control) {
     RECT r{};
     GetWindowRect(control, &r);
@@ -47,6 +57,39 @@ bool isDefaultButton(HWND button) {
 }
 
 namespace listbox {
+namespace {
+int lineHeight(HFONT font) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font ? font : dialogFont());
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return tm.tmHeight + 2;
+}
+}  // namespace
+
+void measurePathItem(MEASUREITEMSTRUCT& item, HFONT font) { item.itemHeight = static_cast<UINT>(lineHeight(font)); }
+
+void setItemHeightFor(HWND list, HFONT font) { SendMessageA(list, LB_SETITEMHEIGHT, 0, lineHeight(font)); }
+
+void drawPathItem(const DRAWITEMSTRUCT& item) {
+    if (item.itemID == static_cast<UINT>(-1)) return;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    std::string shown = text(item.hwndItem, static_cast<int>(item.itemID));
+    SetBkMode(item.hDC, TRANSPARENT);
+    SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    HGDIOBJ old = SelectObject(item.hDC, reinterpret_cast<HFONT>(SendMessageA(item.hwndItem, WM_GETFONT, 0, 0)));
+    RECT r = item.rcItem;
+    r.left += 2;
+    r.right -= 2;
+    DrawTextA(item.hDC, shown.c_str(), static_cast<int>(shown.size()), &r,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+    SelectObject(item.hDC, old);
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
+}
+
 void clear(HWND list) { SendMessageA(list, LB_RESETCONTENT, 0, 0); }
 void append(HWND list, const std::vector<std::string>& texts) {
     RedrawOff quiet(list);

@@ -21,6 +21,8 @@ HWND createControl(HWND parent, const char* windowClass, std::string_view text, 
 bool isEnabled(HWND control);
 void setEnabled(HWND control, bool enabled);
 bool isVisible(HWND control);
+// The width in pixels of text in the control's font.
+int textWidth(HWND control, std::string_view text);
 // The control's rectangle in its parent's client pixels.
 RECT controlRect(HWND control);
 void moveControl(HWND control, const RECT& rect);
@@ -43,8 +45,17 @@ void setChecked(HWND checkBox, bool checked);
 void click(HWND button);
 bool isDefaultButton(HWND button);
 
-// List boxes.
+// List boxes. A path list (LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, as pathListStyle) shows
+// each entry on one line, a path too long for it shortened in the middle so that its
+// last part, the file name, stays in sight; its parent hands it WM_MEASUREITEM and
+// WM_DRAWITEM through measurePathItem and drawPathItem.
 namespace listbox {
+inline constexpr DWORD kPathListStyle = LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                                        WS_VSCROLL | WS_TABSTOP;
+void measurePathItem(MEASUREITEMSTRUCT& item, HFONT font);
+void drawPathItem(const DRAWITEMSTRUCT& item);
+// Follows a new font of the list: its items' height.
+void setItemHeightFor(HWND list, HFONT font);
 void clear(HWND list);
 // Appends every text, in order, with painting off.
 void append(HWND list, const std::vector<std::string>& texts);

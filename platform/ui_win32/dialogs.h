@@ -21,12 +21,28 @@ struct MessageBoxRequest {
     std::string Title;
     MessageButtons Buttons = MessageButtons::Ok;
     MessageAnswer Default = MessageAnswer::Ok;
+    // Shown below the text one per line, in a read-only box that scrolls (an OK box).
+    std::vector<std::string> Details = {};
 };
 
-// Shows the box modally over owner and returns the button pressed.
+// Shows the box modally over owner and returns the button pressed (No when a Yes/No
+// box is closed without an answer).
 MessageAnswer messageBox(HWND owner, const MessageBoxRequest& request);
 using MessageBoxHook = std::function<MessageAnswer(const MessageBoxRequest&)>;
 void setMessageBoxHook(MessageBoxHook hook);
+
+// A modal box with buttons of its own: returns the index of the button pressed, cancel
+// for Esc and the close box.
+struct ChoiceRequest {
+    std::string Text;
+    std::string Title;
+    std::vector<std::string> Choices;  // "&Replace", "Replace &All", ...
+    int Default = 0;
+    int Cancel = 0;
+};
+int choose(HWND owner, const ChoiceRequest& request);
+using ChoiceHook = std::function<int(const ChoiceRequest&)>;
+void setChoiceHook(ChoiceHook hook);
 
 // The open-file dialog as the programs drive it: a title, a filter of
 // "description|patterns" pairs joined by "|" (patterns separated by ";"), a 1-based
@@ -46,6 +62,7 @@ struct OpenDialogRequest {
     std::vector<FilterPair> Filters;
     int FilterIndex = 1;
     int Flags = 0;
+    std::string InitialDir;
 };
 
 class OpenFileDialog {
@@ -54,6 +71,7 @@ public:
     std::string Filter;
     int FilterIndex = 1;
     int Flags = 0;
+    std::string InitialDir;  // where the dialog opens ("" for its own choice)
     bool CancelError = false;
     std::string FileName;  // the chosen full path after ShowOpen, "" after Cancel
 
@@ -65,6 +83,16 @@ public:
 // The hook returns the chosen path, or nothing for Cancel.
 using OpenDialogHook = std::function<std::optional<std::string>(const OpenDialogRequest&)>;
 void setOpenDialogHook(OpenDialogHook hook);
+
+// The folder dialog: a title and the folder it opens at ("" for its own choice).
+struct FolderDialogRequest {
+    std::string Title;
+    std::string StartFolder;
+};
+// Shows the dialog modally over owner; the folder chosen, or nothing for Cancel.
+std::optional<std::string> chooseFolder(HWND owner, const FolderDialogRequest& request);
+using FolderDialogHook = std::function<std::optional<std::string>(const FolderDialogRequest&)>;
+void setFolderDialogHook(FolderDialogHook hook);
 
 // Starts the program at path (native bytes) as a separate process with no arguments,
 // in a normal window that gets the focus, not waited for. False when it cannot start.

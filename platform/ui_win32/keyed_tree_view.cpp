@@ -9,25 +9,38 @@ void KeyedTreeView::clear() {
     SendMessageA(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
 }
 
-void KeyedTreeView::show(const KeyedTree& tree) {
+void KeyedTreeView::setImages(HIMAGELIST images, int folder, int file, std::function<bool(int node)> isFile) {
+    SendMessageA(tree_, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+    folderImage_ = folder;
+    fileImage_ = file;
+    isFile_ = std::move(isFile);
+}
+
+void KeyedTreeView::show(const KeyedTree& tree, const std::vector<char>* shown) {
     RedrawOff quiet(tree_);
     clear();
     items_.assign(static_cast<std::size_t>(tree.count()), nullptr);
+    auto kept = [&](int i) { return !shown || (static_cast<std::size_t>(i) < shown->size() && (*shown)[i]); };
     TVINSERTSTRUCTA insert{};
     insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | (folderImage_ >= 0 ? TVIF_IMAGE | TVIF_SELECTEDIMAGE : 0);
     // Nodes are numbered in insertion order, so a parent always comes before its children.
     for (int i = 1; i <= tree.count(); ++i) {
         const KeyedTree::Node& node = tree.node(i);
-        insert.hParent = node.Parent ? items_[static_cast<std::size_t>(node.Parent - 1)] : TVI_ROOT;
+        if (!kept(i)) continue;
+        HTREEITEM parent = node.Parent ? items_[static_cast<std::size_t>(node.Parent - 1)] : TVI_ROOT;
+        if (!parent) continue;  // below a node left out
+        insert.hParent = parent;
         insert.item.pszText = const_cast<char*>(node.Text.c_str());
         insert.item.lParam = i;
+        const bool file = isFile_ ? isFile_(i) : node.Children.empty();
+        insert.item.iImage = insert.item.iSelectedImage = file ? fileImage_ : folderImage_;
         items_[static_cast<std::size_t>(i - 1)] = reinterpret_cast<HTREEITEM>(
             SendMessageA(tree_, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
     }
     for (int i = 1; i <= tree.count(); ++i)
-        if (tree.node(i).Expanded)
-            SendMessageA(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(items_[static_cast<std::size_t>(i - 1)]));
+        if (HTREEITEM item = items_[static_cast<std::size_t>(i - 1)]; item && (shown || tree.node(i).Expanded))
+            SendMessageA(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
     selectNode(tree.selected());
 }
 

@@ -13,25 +13,30 @@ std::string shortcutText(BYTE modifiers, WORD key) {
     else if (key >= VK_F1 && key <= VK_F12) s += "F" + std::to_string(key - VK_F1 + 1);
     else if (key == VK_DELETE) s += "Del";
     else if (key == VK_RETURN) s += "Enter";
+    else if (key == VK_ESCAPE) s += "Esc";
     return s;
+}
+
+HMENU createPopupMenu(const std::vector<MenuCommand>& items) {
+    HMENU popup = CreatePopupMenu();
+    if (!popup) throw AppError("cannot create a menu");
+    for (const MenuCommand& item : items) {
+        if (item.Id == 0) {
+            AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        std::string caption = item.Caption;
+        if (item.Key) caption += "\t" + shortcutText(item.Modifiers, item.Key);
+        AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(item.Id), caption.c_str());
+    }
+    return popup;
 }
 
 HMENU createMenuBar(const std::vector<MenuSpec>& menus) {
     HMENU bar = CreateMenu();
     if (!bar) throw AppError("cannot create a menu");
-    for (const MenuSpec& m : menus) {
-        HMENU popup = CreatePopupMenu();
-        for (const MenuCommand& item : m.Items) {
-            if (item.Id == 0) {
-                AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-                continue;
-            }
-            std::string caption = item.Caption;
-            if (item.Key) caption += "\t" + shortcutText(item.Modifiers, item.Key);
-            AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(item.Id), caption.c_str());
-        }
-        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), m.Caption.c_str());
-    }
+    for (const MenuSpec& m : menus)
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(createPopupMenu(m.Items)), m.Caption.c_str());
     return bar;
 }
 

@@ -21,6 +21,8 @@ struct MenuSpec {
 
 // The menu bar; the caller gives it to the window, which destroys it with itself.
 HMENU createMenuBar(const std::vector<MenuSpec>& menus);
+// A popup menu of the items (a context menu); the caller destroys it.
+HMENU createPopupMenu(const std::vector<MenuCommand>& items);
 // The shortcuts of every item that has one; kept for the program's life.
 HACCEL createAccelerators(const std::vector<MenuSpec>& menus);
 // "Ctrl+O" for Control and 'O'.

@@ -7,8 +7,8 @@ namespace platform::win32 {
 Toolbar::Toolbar(HWND parent, int id, HIMAGELIST images, const std::vector<ToolbarButton>& buttons)
     : buttons_(buttons) {
     initCommonControls();
-    toolbar_ = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
-                                                            CCS_TOP,
+    toolbar_ = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT |
+                                                            TBSTYLE_TOOLTIPS | CCS_TOP,
                                0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                GetModuleHandleA(nullptr), nullptr);
     if (!toolbar_) throw AppError("cannot create the toolbar");

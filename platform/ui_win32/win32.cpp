@@ -34,9 +34,15 @@ RECT twipsRect(double left, double top, double width, double height) {
 
 RECT pixelRect(int left, int top, int width, int height) { return RECT{left, top, left + width, top + height}; }
 
+int createFontHeight(double points) { return -static_cast<int>(std::lround(points * screenDpi() / 72.0)); }
+
 HFONT createFont(const char* face, double points, bool bold) {
+    return createFontOfHeight(face, -createFontHeight(points), bold);
+}
+
+HFONT createFontOfHeight(const char* face, int pixels, bool bold) {
     LOGFONTA lf{};
-    lf.lfHeight = -static_cast<LONG>(std::lround(points * screenDpi() / 72.0));
+    lf.lfHeight = -pixels;
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     lf.lfCharSet = ANSI_CHARSET;
     lf.lfQuality = DEFAULT_QUALITY;
@@ -49,6 +55,12 @@ HFONT dialogFont(bool bold) {
     static const HFONT plain = createFont(kDialogFace, 8, false);
     static const HFONT strong = createFont(kDialogFace, 8, true);
     return bold ? strong : plain;
+}
+
+HICON loadProgramIcon(bool small) {
+    return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON,
+                                         GetSystemMetrics(small ? SM_CXSMICON : SM_CXICON),
+                                         GetSystemMetrics(small ? SM_CYSMICON : SM_CYICON), 0));
 }
 
 void initCommonControls() {

@@ -34,6 +34,14 @@ inline constexpr const char* kDialogFace = "MS Shell Dlg";
 HFONT dialogFont(bool bold = false);
 // A font of the given face, size in points and weight; the caller deletes it.
 HFONT createFont(const char* face, double points, bool bold);
+// The same with the height of its characters in pixels; the height in pixels (as a
+// negative font height) of a size in points at the screen's resolution.
+HFONT createFontOfHeight(const char* face, int pixels, bool bold);
+int createFontHeight(double points);
+
+// The program's icon (its first icon resource) at the system's size for window
+// captions (small) or the task switcher; the caller destroys it.
+HICON loadProgramIcon(bool small);
 
 // Registers the common controls the windows use (once).
 void initCommonControls();

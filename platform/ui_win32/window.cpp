@@ -143,6 +143,13 @@ LRESULT Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (it != notifications_.end()) return it->second(header);
         break;
     }
+    case WM_CTLCOLORSTATIC: {
+        // Labels, check boxes and frames on the dialog's face.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
     case DM_GETDEFID:
         if (dialogKeys_ && defaultId_) return MAKELRESULT(defaultId_, DC_HASDEFID);
         break;

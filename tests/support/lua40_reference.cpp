@@ -8,7 +8,7 @@
 
 namespace lua40test {
 
-std::string lua40CompilerMissing(const std::string& compiler) {
+std::string whyNoLua40Compiler(const std::string& compiler) {
     if (compiler.empty()) return "the reference compiler luac40 is a Linux program; this build does not run it";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(compiler, ec))
@@ -22,7 +22,7 @@ Compiled compileLua40(const std::string& compiler, const std::string& source,
     writeFileBytes(dir.file(name), source);
     std::vector<std::string> args;
     if (stripped) args.push_back("-s");
-    args.insert(args.end(), {"-o", "out.luac", name});
+    args.insert(args.end(), {"-o", dir.file("out.luac"), name});
     ProgramRun run = runProgram(compiler, args, dir.path());
     Compiled c;
     c.Ok = run.Status == 0;

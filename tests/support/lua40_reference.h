@@ -13,9 +13,9 @@ struct Compiled {
     std::string Message;
 };
 
-// Why the compiler at `compiler` cannot be run here ("" when it can): the reason tests
-// that need it skip with.
-std::string lua40CompilerMissing(const std::string& compiler);
+// Why a test cannot run the compiler at path compiler (empty: the build has none, as
+// where it cannot run), or "" when it can.
+std::string whyNoLua40Compiler(const std::string& compiler);
 
 // Compiles source as the file `name` in a folder of its own, so that the chunk's source
 // name is "@name"; stripped: without debug information (-s).

@@ -14,6 +14,7 @@ public:
     std::vector<std::string> DebugLines;
     bool DebugToFile = false;
     ViewerProgress Progress;  // the latest
+    std::vector<std::pair<int, std::int64_t>> ProgressSteps;  // every step with its entries done
     std::string StatusText;   // the latest
     std::vector<std::string> Messages;
     int Checkpoints = 0;
@@ -25,7 +26,10 @@ public:
     void logLine(std::string_view line) override { Log.emplace_back(line); }
     void debugLine(std::string_view line) override { DebugLines.emplace_back(line); }
     bool debugToFile() const override { return DebugToFile; }
-    void progress(const ViewerProgress& p) override { Progress = p; }
+    void progress(const ViewerProgress& p) override {
+        Progress = p;
+        ProgressSteps.emplace_back(p.Step, p.EntriesDone);
+    }
     void status(std::string_view text) override { StatusText = text; }
     void message(std::string_view text) override { Messages.emplace_back(text); }
     void checkpoint() override {

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh directory below the system's temporary directory, removed with everything
 // in it when the object goes.
+#include <map>
 #include <string>
 
 class TempDir {
@@ -34,3 +35,7 @@ private:
 // Whole file as bytes ("" when missing); writes bytes to a file.
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);
+
+// Every file below dir with its bytes, by its path relative to dir ('/'-separated);
+// empty when dir does not exist.
+std::map<std::string, std::string> filesBelow(const std::string& dir);

@@ -47,8 +47,17 @@ Win32Hooks::Win32Hooks() {
         Answers.pop_front();
         return a;
     });
+    win::setFolderDialogHook([this](const win::FolderDialogRequest& r) -> std::optional<std::string> {
+        Folders.push_back(r);
+        if (FolderAnswers.empty()) return std::nullopt;
+        auto a = FolderAnswers.front();
+        FolderAnswers.pop_front();
+        return a;
+    });
     win::setMessageBoxHook([this](const win::MessageBoxRequest& r) {
         Messages.push_back(r.Title + "|" + r.Text);
+        Boxes.push_back(r);
+        WindowShownAtBox.push_back(anyWindowShown());
         if (!MessageAnswers.empty()) {
             auto a = MessageAnswers.front();
             MessageAnswers.pop_front();
@@ -64,8 +73,31 @@ Win32Hooks::Win32Hooks() {
 
 Win32Hooks::~Win32Hooks() {
     win::setOpenDialogHook({});
+    win::setFolderDialogHook({});
     win::setMessageBoxHook({});
     win::setStartProgramHook({});
+}
+
+bool anyWindowShown() {
+    bool shown = false;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM found) -> BOOL {
+            if (IsWindowVisible(w)) *reinterpret_cast<bool*>(found) = true;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    return shown;
+}
+
+bool pumpUntil(const std::function<bool()>& done) {
+    const ULONGLONG until = GetTickCount64() + 60000;
+    while (!done()) {
+        if (GetTickCount64() > until) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        win::processPendingMessages();
+    }
+    return true;
 }
 
 void saveScreenshot(HWND window, const std::string& name) {

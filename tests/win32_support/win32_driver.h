@@ -3,6 +3,7 @@
 // delivers them, and hooks that answer the open dialog, message boxes and program
 // starts instead of a person, recording each request.
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,11 @@ void pressKey(HWND control, WORD key, bool ctrl = false);
 struct Win32Hooks {
     std::vector<platform::win32::OpenDialogRequest> Dialogs;
     std::deque<std::optional<std::string>> Answers;  // the next dialogs' answers (none left: Cancel)
-    std::vector<std::string> Messages;               // "Title|Text"
+    std::vector<platform::win32::FolderDialogRequest> Folders;
+    std::deque<std::optional<std::string>> FolderAnswers;  // none left: Cancel
+    std::vector<std::string> Messages;                      // "Title|Text"
+    std::vector<platform::win32::MessageBoxRequest> Boxes;  // the same boxes, whole
+    std::vector<bool> WindowShownAtBox;  // whether a window of the program was visible then
     std::deque<platform::win32::MessageAnswer> MessageAnswers;  // none left: OK, or Yes
     std::vector<std::string> Starts;
     bool StartsSucceed = true;
@@ -27,6 +32,13 @@ struct Win32Hooks {
     Win32Hooks(const Win32Hooks&) = delete;
     Win32Hooks& operator=(const Win32Hooks&) = delete;
 };
+
+// Whether a top-level window of this thread other than owners and boxes is visible.
+bool anyWindowShown();
+
+// Handles the window's messages until done() holds (a batch on another thread has
+// ended); false when it does not within a minute.
+bool pumpUntil(const std::function<bool()>& done);
 
 // Saves a picture of window as NAME.bmp in the folder TARROCK_SCREENSHOTS names, when
 // it names one (under a display: the README's screenshots).

@@ -8,7 +8,7 @@
 std::string LoadOutcome::summary(const std::string& pathText) const {
     switch (Result) {
     case LoadResult::Complete: return {};
-    case LoadResult::EndedEarly: return pathText + ": load stopped: " + Reason;
+    case LoadResult::EndedEarly: return FileError ? Reason : pathText + ": load stopped: " + Reason;
     case LoadResult::Rejected: return "Invalid Archive File: " + pathText;
     }
     return {};
@@ -25,6 +25,7 @@ LoadOutcome LoadArchive(ViewerEvents& events, modBIG& catalogues, platform::Keye
         outcome.Result = read ? LoadResult::Complete : LoadResult::Rejected;
     } catch (const platform::IoError& e) {
         outcome.Result = LoadResult::EndedEarly;
+        outcome.FileError = true;
         outcome.Reason = platform::pathToAnsi(e.path()) + ": " + e.reason();
     } catch (const platform::AppError& e) {
         outcome.Result = LoadResult::EndedEarly;

@@ -18,10 +18,14 @@ struct LoadOutcome {
     LoadResult Result = LoadResult::Rejected;
     ArchiveKind Kind = ArchiveKind::Sga;
     std::string Reason;  // EndedEarly: the reason, code page 1252
+    // EndedEarly because a file could not be read or written (Reason names it): the
+    // archive, or its debug file.
+    bool FileError = false;
     // True when the tree shows the archive: all of it, or what was read before the end.
     bool Shown = false;
     // One line for a status bar or standard error, naming the archive by pathText
-    // (code page 1252): "" for a complete load.
+    // (code page 1252): "" for a complete load; "Invalid Archive File: " + pathText;
+    // pathText + ": load stopped: " + Reason; or, for a file error, Reason alone.
     std::string summary(const std::string& pathText) const;
 };
 

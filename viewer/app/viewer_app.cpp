@@ -3,9 +3,11 @@
 #include "desktop.h"
 #include "errors.h"
 #include "extract.h"
+#include "extract_archive.h"
 #include "fs.h"
 #include "hw1_reader.h"
 #include "output_path.h"
+#include "sga_tree.h"
 #include "text.h"
 #include "version.h"
 
@@ -115,9 +117,27 @@ std::string ViewerApp::title() const {
     return t;
 }
 
-bool ViewerApp::isFileNode(int node) const {
-    if (!sgaShown() || node < 1 || node > tree_.count()) return false;
-    return tree_.node(node).Key.find('\\') != std::string::npos;
+ShownArchive ViewerApp::shownArchive() const { return {kind_, catalogues_, tree_, sArchivePath}; }
+
+bool ViewerApp::isFileNode(int node) const { return shown_ && IsFileNode(shownArchive(), node); }
+
+std::optional<ViewerApp::EntrySizes> ViewerApp::entrySizes(int node) const {
+    if (!isFileNode(node)) return std::nullopt;
+    const std::string& key = tree_.node(node).Key;
+    if (kind_ == ArchiveKind::Hw1) {
+        auto it = hw1Records_.find(key);
+        if (it == hw1Records_.end()) return std::nullopt;
+        const Hw1Record& r = catalogues_.Hw1.Entries[static_cast<std::size_t>(it->second)];
+        return EntrySizes{r.UncomprSize, r.ComprSize};
+    }
+    try {
+        const SgaNodeKey k = ParseSgaNodeKey(key);
+        if (k.FileIndex < 0 || static_cast<std::size_t>(k.FileIndex) >= catalogues_.Sga.Files.size()) return std::nullopt;
+        const SgaFile& f = catalogues_.Sga.Files[static_cast<std::size_t>(k.FileIndex)];
+        return EntrySizes{f.UncompressedSize, f.CompressedSize};
+    } catch (const platform::ArchiveError&) {
+        return std::nullopt;
+    }
 }
 
 bool ViewerApp::enabled(Command command) const {
@@ -128,7 +148,7 @@ bool ViewerApp::enabled(Command command) const {
     case Command::OpenSga: return !running_;
     case Command::SaveSelected:
     case Command::SaveAll: return !running_ && saveCommandsOn_;
-    case Command::ExtractTo: return !running_ && sgaShown();
+    case Command::ExtractTo: return !running_ && shown_;
     case Command::OpenEntry: return !running_ && isFileNode(current_);
     case Command::Cancel: return running_;
     case Command::DebugToFile:
@@ -167,7 +187,7 @@ void ViewerApp::run(Command command) {
             view_.chooseFolder({"Extract to", setting(kSettingExtractFolder)});
         if (!folder || folder->empty()) return;
         setSetting(kSettingExtractFolder, *folder);
-        return startExtract(command, PlanSgaExtractTo(catalogues_.Sga, tree_, selected_, *folder));
+        return startExtract(command, PlanExtractTo(shownArchive(), selected_, *folder));
     }
     case Command::OpenEntry: {
         std::string folder;
@@ -177,7 +197,7 @@ void ViewerApp::run(Command command) {
             return view_.showMessage(platform::pathToAnsi(e.path()) + ": " + e.reason());
         }
         privateFolders_.push_back(folder);
-        ExtractPlan plan = PlanSgaExtractTo(catalogues_.Sga, tree_, {current_}, folder);
+        ExtractPlan plan = PlanExtractTo(shownArchive(), {current_}, folder);
         std::string file;
         for (const PlanStep& s : plan.Steps)
             if (s.What == PlanStep::Kind::Entry) file = ArchivePathToDisk(s.Entry.Root, s.Entry.Text).Path;
@@ -227,9 +247,16 @@ void ViewerApp::openArchive(const std::string& path) {
 
     shown_ = lastLoad_.Shown;
     sArchivePath = shown_ ? path : std::string();
+    hw1Records_.clear();
+    if (shown_ && lastLoad_.Kind == ArchiveKind::Hw1) {
+        // A file node stands for the first record of its name.
+        const std::vector<std::string>& names = catalogues_.Hw1.Names;
+        for (std::size_t i = 0; i < names.size(); ++i) hw1Records_.emplace(names[i], static_cast<int>(i));
+    }
     if (shown_) {
         kind_ = lastLoad_.Kind;
-        // HW1 archives are listed only; what an SGA load read can be extracted.
+        // The Save buttons are for SGA archives only (a Homeworld 1 archive is
+        // extracted through Extract to... and Open).
         saveCommandsOn_ = kind_ == ArchiveKind::Sga;
         recent_.add(path);
     }
@@ -283,7 +310,8 @@ void ViewerApp::startExtract(Command command, ExtractPlan plan, std::string open
     runningCommand_ = command;
     openAfter_ = std::move(openAfter);
     view_.commandsChanged();
-    worker_ = std::thread([this, command, plan = std::move(plan)] {
+    SourceOpener open = EntrySourceOpener(shownArchive(), oZlib);
+    worker_ = std::thread([this, command, plan = std::move(plan), open = std::move(open)] {
         QueuedEvents events(*this);
         RunOptions options;
         options.Cancel = &cancel_;
@@ -295,10 +323,7 @@ void ViewerApp::startExtract(Command command, ExtractPlan plan, std::string open
                 post(std::move(q));
                 return answer.get();
             };
-        const SgaCatalogue& catalogue = catalogues_.Sga;
-        const std::string archive = sArchivePath;
-        ExtractOutcome outcome = RunExtractPlan(
-            plan, [&] { return std::make_unique<SgaEntrySource>(catalogue, archive, oZlib); }, events, options);
+        ExtractOutcome outcome = RunExtractPlan(plan, open, events, options);
         {
             std::lock_guard lock(mutex_);
             finishedOutcome_ = std::move(outcome);

@@ -19,10 +19,12 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "catalogue.h"
 #include "cls_zlib.h"
+#include "extract_archive.h"
 #include "extract_plan.h"
 #include "keyed_tree.h"
 #include "load_archive.h"
@@ -150,6 +152,14 @@ public:
 
     // What the window shows.
     const platform::KeyedTree& tree() const { return tree_; }
+    // True for a node that stands for an entry of the archive shown (a file, not a
+    // folder).
+    bool isFileNode(int node) const;
+    // The real and the stored size of a file node's entry.
+    struct EntrySizes {
+        std::int64_t Size = 0, Stored = 0;
+    };
+    std::optional<EntrySizes> entrySizes(int node) const;
     std::string title() const;
     const std::string& archivePath() const { return sArchivePath; }  // "" when none is shown
     ArchiveKind archiveKind() const { return kind_; }
@@ -186,7 +196,7 @@ private:
     void startExtract(Command command, ExtractPlan plan, std::string openAfter = {});
     void finish();
     void post(Queued item);
-    bool isFileNode(int node) const;
+    ShownArchive shownArchive() const;
     bool sgaShown() const { return shown_ && kind_ == ArchiveKind::Sga; }
 
     ViewerView& view_;
@@ -204,6 +214,7 @@ private:
     ExtractOutcome lastExtract_;
     clsZlib oZlib;
     std::vector<std::string> privateFolders_;
+    std::unordered_map<std::string, int> hw1Records_;  // an HW1 name: its first record
 
     // The running command.
     bool running_ = false;

@@ -94,7 +94,7 @@ public:
     // Releases data's block when it is larger than kKeptBytes: a buffer kept between
     // entries (one per thread) is never a large one. The class's own work buffer is
     // kept up to the same size.
-    static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+    static constexpr std::size_t kKeptBytes = std::size_t{2} << 20;
     static void trimBuffer(ByteArray& data) {
         if (data.capacity() > kKeptBytes) ByteArray().swap(data);
     }

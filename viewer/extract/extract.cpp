@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <unordered_set>
+#include <utility>
 
+#include "deflate_codec.h"
 #include "errors.h"
 #include "output_path.h"
 #include "sga_tree.h"
@@ -105,8 +108,12 @@ bool SgaCatalogueLoaded(const SgaCatalogue& catalogue) {
            catalogue.Files.size() == files && catalogue.FileNames.size() == files;
 }
 
-int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, clsZlib& oZlib,
-              clsZlib::ByteArray& buffer, std::string& refusal) {
+namespace {
+
+// The checks made before an entry is read: kEntryRefused with refusal set, or 0 with
+// origSize the real size inflating may give (for a compressed entry).
+int checkEntry(const SgaCatalogue& catalogue, std::int64_t archiveSize, int i, std::int32_t& origSize,
+               std::string& refusal) {
     auto refuse = [&](const std::string& why) {
         refusal = why;
         return kEntryRefused;
@@ -121,14 +128,14 @@ int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i
     if (position < 0) return refuse("its position " + num(position) + " lies before the start of the archive");
     if (position > std::numeric_limits<std::int32_t>::max())
         return refuse("its position " + num(position) + " is beyond the 32-bit range");
-    if (position + stored > archive.size())
+    if (position + stored > archiveSize)
         return refuse("its " + num(stored) + " bytes at " + num(position) + " reach past the end of the archive (" +
-                      num(archive.size()) + " bytes)");
+                      num(archiveSize) + " bytes)");
     if (compressed && stored == 0) return refuse("it is compressed but holds no bytes");
 
     // The stored length only sizes the work buffer: no stream of these bytes can
     // inflate past maxInflatedLength, so a larger claim changes nothing but memory.
-    std::int32_t origSize = entry.UncompressedSize;
+    origSize = entry.UncompressedSize;
     if (compressed) {
         origSize = static_cast<std::int32_t>(std::min<std::int64_t>(origSize, clsZlib::maxInflatedLength(stored)));
         try {
@@ -137,31 +144,105 @@ int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i
             return refuse("its size " + num(entry.UncompressedSize) + " is beyond the 32-bit range");
         }
     }
+    return 0;
+}
 
-    clsZlib::resizeForFill(buffer, static_cast<std::size_t>(stored));
-    archive.readAt(position, buffer.data(), buffer.size());
-    if (!compressed) return 0;
+// Bytes of a streamed entry read at once.
+constexpr std::size_t kStreamPiece = std::size_t{1} << 20;
+
+bool compressed(const SgaFile& f) { return f.CompressedSize != f.UncompressedSize; }
+
+// What reading entry f whole holds in memory: its stored bytes, and its inflated ones.
+std::int64_t wholeEntryMemory(const SgaFile& f) {
+    const std::int64_t stored = std::max(f.CompressedSize, 0);
+    if (!compressed(f)) return stored;
+    return stored + std::min(clsZlib::maxInflatedLength(stored), static_cast<std::int64_t>(std::max(f.UncompressedSize, 0)));
+}
+
+}  // namespace
+
+int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, clsZlib& oZlib,
+              clsZlib::ByteArray& buffer, std::string& refusal) {
+    std::int32_t origSize = 0;
+    if (checkEntry(catalogue, archive.size(), i, origSize, refusal) == kEntryRefused) return kEntryRefused;
+    const SgaFile& entry = catalogue.Files[static_cast<std::size_t>(i)];
+    clsZlib::resizeForFill(buffer, static_cast<std::size_t>(entry.CompressedSize));
+    archive.readAt(entryPosition(catalogue, entry), buffer.data(), buffer.size());
+    if (!compressed(entry)) return 0;
     const int result = oZlib.DecompressByteArray(buffer, origSize);
     oZlib.OriginalSize(entry.UncompressedSize);
-    if (result == 0 && buffer.empty()) return refuse("it inflates to no bytes");
+    if (result == 0 && buffer.empty()) {
+        refusal = "it inflates to no bytes";
+        return kEntryRefused;
+    }
     return result;
 }
 
-SgaEntrySource::SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib)
-    : catalogue_(catalogue), archive_(archivePath), zlib_(oZlib) {}
+int StreamEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, platform::OutputFile& out,
+                std::string& refusal) {
+    std::int32_t origSize = 0;
+    if (checkEntry(catalogue, archive.size(), i, origSize, refusal) == kEntryRefused) return kEntryRefused;
+    const SgaFile& entry = catalogue.Files[static_cast<std::size_t>(i)];
+    std::vector<unsigned char> piece(std::min<std::size_t>(kStreamPiece, std::max(entry.CompressedSize, 1)));
+    platform::StreamInflater inflater(static_cast<std::size_t>(clsZlib::workCapacity(origSize)));
+    std::int64_t at = entryPosition(catalogue, entry);
+    std::int64_t left = entry.CompressedSize;
+    int result = platform::StreamInflater::kMore;
+    while (result == platform::StreamInflater::kMore) {
+        const std::size_t take = static_cast<std::size_t>(std::min<std::int64_t>(left, piece.size()));
+        archive.readAt(at, piece.data(), take);
+        at += static_cast<std::int64_t>(take);
+        left -= static_cast<std::int64_t>(take);
+        result = inflater.feed(
+            piece.data(), take, left == 0,
+            [](void* file, const unsigned char* p, std::size_t n) { static_cast<platform::OutputFile*>(file)->write(p, n); },
+            &out);
+    }
+    if (result == 0 && inflater.produced() == 0) {
+        refusal = "it inflates to no bytes";
+        return kEntryRefused;
+    }
+    return result;
+}
 
-EntryResult SgaEntrySource::copy(const EntryStep& step) {
+SgaEntrySource::Reader::Reader(const std::string& path, clsZlib* shared)
+    : Archive(path), Own(shared ? nullptr : std::make_unique<clsZlib>()), Zlib(shared ? *shared : *Own) {}
+
+SgaEntrySource::SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib,
+                               std::int64_t streamAbove)
+    : catalogue_(catalogue), streamAbove_(streamAbove), readers_([archivePath, shared = &oZlib]() mutable {
+          // The first reader takes oZlib; every later one a clsZlib of its own.
+          return std::make_unique<Reader>(archivePath, std::exchange(shared, nullptr));
+      }) {
+    readers_.take();  // opens the archive now: a missing one fails the run before it starts
+}
+
+EntryResult SgaEntrySource::copy(const EntryStep& step, OutputRoots& roots) {
     EntryResult r;
     auto skip = [&](const std::string& why) {
         r.Status = EntryStatus::Skipped;
         r.Lines.push_back({ReportLine::To::Log, "Skipped entry " + num(step.Index) + " " + step.Text + ": " + why});
         return r;
     };
-    const OutputPath out = ArchivePathToDisk(step.Root, step.Text);
+    const OutputTree::Place out = roots.place(step.Root, step.Text);
     if (!out.ok()) return skip(out.Refusal);
 
+    const auto reader = readers_.take();
+    struct Trim {  // whatever happens, the reader keeps no large buffer
+        Reader& r;
+        ~Trim() { clsZlib::trimBuffer(r.Buffer); }
+    } trim{*reader};
     std::string refusal;
-    const int result = ReadEntry(catalogue_, archive_, step.Index, zlib_, buffer_, refusal);
+    // A large compressed entry is inflated in pieces straight into its file, which is
+    // dropped unless the whole stream was sound; any other is read and inflated whole.
+    std::optional<platform::OutputFile> file;
+    int result = 0;
+    if (streamed(catalogue_.Files.at(static_cast<std::size_t>(step.Index)))) {
+        file.emplace(out.Dir, out.Name);
+        result = StreamEntry(catalogue_, reader->Archive, step.Index, *file, refusal);
+    } else {
+        result = ReadEntry(catalogue_, reader->Archive, step.Index, reader->Zlib, reader->Buffer, refusal);
+    }
     if (result == kEntryRefused) return skip(refusal);
     if (result != 0) {
         const std::string line = "Error: " + num(result) + ", Extract of " + num(step.Index) + " " + step.Text + " Failed";
@@ -171,8 +252,19 @@ EntryResult SgaEntrySource::copy(const EntryStep& step) {
         r.Lines.push_back({ReportLine::To::Log, line});
         return r;
     }
-    platform::writeFileReplacing(out.Path, buffer_.data(), buffer_.size());
+    if (file)
+        file->close();
+    else
+        platform::writeFileReplacing(out.Dir, out.Name, reader->Buffer.data(), reader->Buffer.size());
     return r;
+}
+
+bool SgaEntrySource::streamed(const SgaFile& f) const { return compressed(f) && wholeEntryMemory(f) > streamAbove_; }
+
+std::int64_t SgaEntrySource::memory(const EntryStep& step) const {
+    if (step.Index < 0 || static_cast<std::size_t>(step.Index) >= catalogue_.Files.size()) return step.Memory;
+    const SgaFile& f = catalogue_.Files[static_cast<std::size_t>(step.Index)];
+    return streamed(f) ? static_cast<std::int64_t>(2 * kStreamPiece) : wholeEntryMemory(f);
 }
 
 EntryStep SgaEntryStep(const SgaCatalogue& catalogue, int i, std::string p, std::string root) {
@@ -181,6 +273,7 @@ EntryStep SgaEntryStep(const SgaCatalogue& catalogue, int i, std::string p, std:
     s.Text = std::move(p);
     s.Root = std::move(root);
     s.Bytes = std::max(catalogue.Files[i].UncompressedSize, 0);
+    s.Memory = wholeEntryMemory(catalogue.Files[i]);
     return s;
 }
 
@@ -254,6 +347,8 @@ ExtractPlan PlanSgaExtractAll(const SgaCatalogue& catalogue, const platform::Key
     plan.progress(0);
     plan.line("\r\nStarting file extract...");
 
+    // The step moves by directories; the entries and bytes after each entry.
+    int step = 0;
     const int numFiles = static_cast<int>(catalogue.Files.size());
     for (int d = 0; d < numDirectories; ++d) {
         const SgaDirectory& dir = catalogue.Directories[d];
@@ -270,9 +365,11 @@ ExtractPlan PlanSgaExtractAll(const SgaCatalogue& catalogue, const platform::Key
                 plan.debugLine(num(entryPosition(catalogue, catalogue.Files[f])) + ": .\\" + r);
                 plan.status(r);
                 plan.entry(SgaEntryStep(catalogue, f, r, *root));
+                plan.progress(step);
             }
         }
-        plan.progress(numDirectories > 1 ? d : plan.LastStep);
+        step = numDirectories > 1 ? d : plan.LastStep;
+        plan.progress(step);
         plan.checkpoint();
     }
     if (numDirectories < 1) plan.progress(plan.LastStep);
@@ -290,75 +387,48 @@ ExtractPlan PlanSgaExtractTo(const SgaCatalogue& catalogue, const platform::Keye
         plan.Nothing = kNoArchiveLine;
         return plan;
     }
-    std::string root = folder;
-    if (root.empty() || root.back() != platform::kPathSeparator) root.push_back(platform::kPathSeparator);
-
-    // Marks the chosen nodes; a node below a chosen one is chosen with it.
-    std::vector<char> chosen(static_cast<std::size_t>(tree.count()) + 1, 0);
-    bool any = false;
-    for (int n : nodes)
-        if (n >= 1 && n <= tree.count()) chosen[n] = any = true;
-    if (!any)
-        for (int n : tree.topLevel()) chosen[n] = true;
-
-    // Tree order, depth first, without recursion.
-    std::vector<std::string> directories;
-    std::unordered_set<std::string> seen;
-    std::vector<EntryStep> entries;
-    std::vector<std::pair<int, bool>> stack;  // node, chosen through an ancestor
-    for (auto it = tree.topLevel().rbegin(); it != tree.topLevel().rend(); ++it) stack.push_back({*it, false});
-    while (!stack.empty()) {
-        const auto [n, inherited] = stack.back();
-        stack.pop_back();
+    return PlanExtractNodesTo(tree, nodes, folder, [&](int n) {
+        NodeTarget t;
         const platform::KeyedTree::Node& node = tree.node(n);
-        const bool on = inherited || chosen[n];
-        if (on) {
-            const std::optional<std::string> part = directoryPart(catalogue, node.Key);
-            const int entry = entryOfNode(catalogue, node);
-            if (part && entry >= 0) {
-                std::string dir = *part;
-                if (!dir.empty()) dir.pop_back();
-                if (!dir.empty() && seen.insert(dir).second) directories.push_back(dir);
-                entries.push_back(SgaEntryStep(catalogue, entry, *part + node.Text, root));
-            } else if (const std::string* path = directoryOfNode(catalogue, node.Key)) {
-                if (seen.insert(*path).second) directories.push_back(*path);
-            }
+        const std::optional<std::string> part = directoryPart(catalogue, node.Key);
+        const int entry = entryOfNode(catalogue, node);
+        if (part && entry >= 0) {
+            t.What = NodeTarget::Kind::Entry;
+            t.Entry = SgaEntryStep(catalogue, entry, *part + node.Text, std::string());
+        } else if (const std::string* path = directoryOfNode(catalogue, node.Key)) {
+            t.What = NodeTarget::Kind::Directory;
+            t.Directory = *path;
         }
-        for (auto c = node.Children.rbegin(); c != node.Children.rend(); ++c) stack.push_back({*c, on});
-    }
-
-    plan.OpensArchive = true;
-    plan.line("Extracting to: " + platform::pathToAnsi(folder));
-    plan.dataDirectory(folder);
-    for (std::string& d : directories) plan.directory(root, std::move(d), ShowAs::ArchivePath);
-    plan.LastStep = std::max<int>(static_cast<int>(entries.size()), 1);
-    plan.progress(0);
-    int done = 0;
-    for (EntryStep& e : entries) {
-        plan.entry(std::move(e));
-        plan.progress(++done);
-    }
-    return plan;
+        return t;
+    });
 }
 
-namespace {
+std::vector<int> SgaFileNodes(const platform::KeyedTree& tree, const std::vector<int>& nodes) {
+    std::vector<int> out;
+    ForChosenNodes(tree, nodes, [&](int n) {
+        if (tree.node(n).Key.find('\\') != std::string::npos) out.push_back(n);
+    });
+    return out;
+}
 
-ExtractOutcome run(const ExtractPlan& plan, ViewerEvents& events, const SgaCatalogue& catalogue,
-                   const std::string& sArchivePath, clsZlib& oZlib) {
+ExtractOutcome RunSgaExtractPlan(const ExtractPlan& plan, ViewerEvents& events, const SgaCatalogue& catalogue,
+                                 const std::string& sArchivePath, clsZlib& oZlib, int threads) {
+    RunOptions options;
+    options.Threads = threads;
     ExtractOutcome outcome = RunExtractPlan(
-        plan, [&] { return std::make_unique<SgaEntrySource>(catalogue, sArchivePath, oZlib); }, events);
+        plan, [&] { return std::make_unique<SgaEntrySource>(catalogue, sArchivePath, oZlib); }, events, options);
     if (outcome.ErrorObject) std::rethrow_exception(outcome.ErrorObject);
     return outcome;
 }
 
-}  // namespace
-
 ExtractOutcome ExtractSelected(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
-                               const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib) {
-    return run(PlanSgaExtractSelected(catalogue, tree, nodeIndex), events, catalogue, sArchivePath, oZlib);
+                               const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib, int threads) {
+    return RunSgaExtractPlan(PlanSgaExtractSelected(catalogue, tree, nodeIndex), events, catalogue, sArchivePath, oZlib,
+                             threads);
 }
 
 ExtractOutcome ExtractAll(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
-                          const std::string& sArchivePath, clsZlib& oZlib) {
-    return run(PlanSgaExtractAll(catalogue, tree, sArchivePath), events, catalogue, sArchivePath, oZlib);
+                          const std::string& sArchivePath, clsZlib& oZlib, int threads) {
+    return RunSgaExtractPlan(PlanSgaExtractAll(catalogue, tree, sArchivePath), events, catalogue, sArchivePath, oZlib,
+                             threads);
 }

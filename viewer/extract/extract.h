@@ -11,8 +11,10 @@
 #include "cls_zlib.h"
 #include "extract_plan.h"
 #include "fs.h"
+#include "output_file.h"
 #include "keyed_tree.h"
 #include "sga_format.h"
+#include "thread_pool.h"
 #include "viewer_events.h"
 
 // Report lines of the commands run without a catalogue or a selected node.
@@ -37,21 +39,45 @@ bool SgaCatalogueLoaded(const SgaCatalogue& catalogue);
 int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, clsZlib& oZlib,
               clsZlib::ByteArray& buffer, std::string& refusal);
 
+// ReadEntry's checks, then entry i inflated in pieces into out (a stream is never held
+// whole): the results ReadEntry gives, out holding the inflated bytes when it is 0.
+// Throws IoError when reading or writing fails.
+int StreamEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, platform::OutputFile& out,
+                std::string& refusal);
+
+// Compressed entries whose copy would hold more than this (stored and inflated bytes)
+// are inflated in pieces (StreamEntry) rather than whole.
+inline constexpr std::int64_t kSgaStreamAbove = std::int64_t{64} << 20;
+
 // Entry copy for the entries of one SGA archive, opened by the constructor (IoError
 // when it cannot be). A copied entry is written only when complete and sound; a
 // failed inflation writes nothing and reports "Error: ..." to the debug file and the
-// report; an entry whose path would leave the output root, whose bytes lie outside the
-// archive or whose sizes cannot be honoured is skipped with one report line.
+// report; an entry whose path would leave the output root or go through a link below
+// it (one on disk already), whose bytes lie outside the archive or whose sizes cannot
+// be honoured is skipped with one report line.
+// Copies run on several threads at once: each thread takes a reader of its own (the
+// archive open, a clsZlib, a buffer kept between entries); the first reader inflates
+// through oZlib, the others through a clsZlib of their own.
 class SgaEntrySource : public EntrySource {
 public:
-    SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib);
-    EntryResult copy(const EntryStep& step) override;
+    SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib,
+                   std::int64_t streamAbove = kSgaStreamAbove);
+    EntryResult copy(const EntryStep& step, OutputRoots& roots) override;
+    std::int64_t memory(const EntryStep& step) const override;
 
 private:
+    bool streamed(const SgaFile& f) const;
+
+    struct Reader {
+        platform::InputFile Archive;
+        std::unique_ptr<clsZlib> Own;
+        clsZlib& Zlib;
+        clsZlib::ByteArray Buffer;
+        Reader(const std::string& path, clsZlib* shared);
+    };
     const SgaCatalogue& catalogue_;
-    platform::InputFile archive_;
-    clsZlib& zlib_;
-    clsZlib::ByteArray buffer_;  // reused between entries
+    std::int64_t streamAbove_;
+    platform::Shelf<Reader> readers_;
 };
 
 // The entry step of entry i, named by p and written to root + p.
@@ -77,9 +103,17 @@ ExtractPlan PlanSgaExtractAll(const SgaCatalogue& catalogue, const platform::Key
 ExtractPlan PlanSgaExtractTo(const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
                              const std::vector<int>& nodes, const std::string& folder);
 
-// Save Selected and Save All as one call each: plan, run. They rethrow what stopped the
-// run (IoError when the archive cannot be read or an output cannot be written).
+// The SGA file nodes among nodes and below them, in tree order, each once.
+std::vector<int> SgaFileNodes(const platform::KeyedTree& tree, const std::vector<int>& nodes);
+
+// Runs plan on the entries of the SGA archive at sArchivePath, copying entries on
+// threads threads (0: the default count). Rethrows what stopped the run (IoError when
+// the archive cannot be read or an output cannot be written).
+ExtractOutcome RunSgaExtractPlan(const ExtractPlan& plan, ViewerEvents& events, const SgaCatalogue& catalogue,
+                                 const std::string& sArchivePath, clsZlib& oZlib, int threads = 0);
+
+// Save Selected and Save All as one call each: plan, run (RunSgaExtractPlan).
 ExtractOutcome ExtractSelected(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
-                               const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib);
+                               const std::string& sArchivePath, int nodeIndex, clsZlib& oZlib, int threads = 0);
 ExtractOutcome ExtractAll(ViewerEvents& events, const SgaCatalogue& catalogue, const platform::KeyedTree& tree,
-                          const std::string& sArchivePath, clsZlib& oZlib);
+                          const std::string& sArchivePath, clsZlib& oZlib, int threads = 0);

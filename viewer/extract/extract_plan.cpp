@@ -1,5 +1,7 @@
 #include "extract_plan.h"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "diagnostic_log.h"
@@ -7,6 +9,7 @@
 #include "fs.h"
 #include "output_path.h"
 #include "text.h"
+#include "thread_pool.h"
 
 namespace {
 
@@ -16,31 +19,61 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string plural(long long n, const char* one, const char* many) { return num(n) + " " + (n == 1 ? one : many); }
 
-// Creates every missing level of the directory rel below root, outermost first, with
-// one "Creating directory: " line each. A path that may not be written below root is
-// not created: one line names it. Returns true when a level was created. Throws
-// IoError when a level cannot be created.
-bool createDirectoryLevels(DiagnosticLog& log, const std::string& root, std::string_view rel, ShowAs show) {
+// Creates every missing level of the directory rel below the output root root,
+// outermost first, with one "Creating directory: " line each (unless lines is false)
+// appended to out as it goes. A path that may not be written below root, or only
+// through a link, is not created: one line names it. Returns true when a level was
+// created. Throws IoError when a level cannot be created (out then holds the lines of
+// the levels created before it).
+bool createDirectoryLevels(std::vector<std::string>& out, OutputRoots& roots, const std::string& root,
+                           std::string_view rel, ShowAs show, bool lines) {
     while (!rel.empty() && isSeparator(rel.back())) rel.remove_suffix(1);
-    const OutputPath whole = ArchivePathToDisk(root, rel);
-    if (!whole.ok()) {
-        log.sText("Skipped directory " + std::string(rel) + ": " + whole.Refusal);
-        return false;
-    }
     bool created = false;
-    for (std::size_t end = 0; end <= rel.size(); ++end) {
-        if (end < rel.size() && !isSeparator(rel[end])) continue;
-        const std::string_view level = rel.substr(0, end);
-        if (level.empty() || isSeparator(level.back())) continue;  // a doubled separator: the same level
-        const std::string disk = end == rel.size() ? whole.Path : ArchivePathToDisk(root, level).Path;
-        if (platform::directoryExists(disk)) continue;
-        log.sText("Creating directory: " +
-                  (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
-        platform::createDirectory(disk);
+    std::string refusal;
+    roots.directory(root, rel, true, refusal, [&](std::string_view level, const std::string& disk) {
+        if (lines)
+            out.push_back("Creating directory: " +
+                          (show == ShowAs::DiskPath ? platform::pathToAnsi(disk) : std::string(level)));
         created = true;
-    }
+    });
+    if (!refusal.empty()) out.push_back("Skipped directory " + std::string(rel) + ": " + refusal);
     return created;
 }
+
+// What a step that creates directories did: its lines, whether it created a level,
+// and what stopped it.
+struct DirectoriesDone {
+    std::vector<std::string> Lines;
+    bool Created = false;
+    std::exception_ptr Error;
+};
+
+DirectoriesDone createDirectories(const PlanStep& s, OutputRoots& roots, const RunOptions& options) {
+    DirectoriesDone d;
+    try {
+        if (s.What == PlanStep::Kind::DataDirectory) {
+            std::string refusal;
+            d.Created = roots.prepare(s.Path, s.FollowLink, refusal);
+            if (d.Created && options.DirectoryLines)
+                d.Lines.push_back("Creating directory: " + platform::pathToAnsi(s.Path));
+            if (!refusal.empty())
+                d.Lines.push_back("Not extracting below " + platform::pathToAnsi(s.Path) + ": it is a link");
+        } else {
+            d.Created = createDirectoryLevels(d.Lines, roots, s.Path, s.Text, s.Show, options.DirectoryLines);
+        }
+    } catch (...) {
+        d.Error = std::current_exception();
+    }
+    return d;
+}
+
+bool createsDirectories(const PlanStep& s) {
+    return s.What == PlanStep::Kind::DataDirectory || s.What == PlanStep::Kind::Directory;
+}
+
+// Bytes of entries being copied ahead of the events at once (their stored and their
+// inflated bytes); each thread keeps a few MiB of buffers besides.
+constexpr std::int64_t kCopyInFlightBytes = std::int64_t{128} << 20;
 
 void count(ExtractOutcome& outcome, EntryStatus status) {
     switch (status) {
@@ -87,7 +120,11 @@ PlanStep& add(std::vector<PlanStep>& steps, PlanStep::Kind kind, std::string tex
 void ExtractPlan::line(std::string text) { add(Steps, PlanStep::Kind::Line, std::move(text)); }
 void ExtractPlan::debugLine(std::string text) { add(Steps, PlanStep::Kind::DebugLine, std::move(text)); }
 void ExtractPlan::status(std::string text) { add(Steps, PlanStep::Kind::Status, std::move(text)); }
-void ExtractPlan::dataDirectory(std::string diskPath) { add(Steps, PlanStep::Kind::DataDirectory).Path = std::move(diskPath); }
+void ExtractPlan::dataDirectory(std::string diskPath, bool followLink) {
+    PlanStep& s = add(Steps, PlanStep::Kind::DataDirectory);
+    s.Path = std::move(diskPath);
+    s.FollowLink = followLink;
+}
 
 void ExtractPlan::directory(std::string root, std::string archivePath, ShowAs show, bool announce) {
     PlanStep& s = add(Steps, PlanStep::Kind::Directory, std::move(archivePath));
@@ -106,6 +143,15 @@ void ExtractPlan::entry(EntryStep step) {
 void ExtractPlan::progress(int step) { add(Steps, PlanStep::Kind::Progress).Step = step; }
 void ExtractPlan::checkpoint() { add(Steps, PlanStep::Kind::Checkpoint); }
 
+void ExtractPlan::append(ExtractPlan later) {
+    OpensArchive = OpensArchive || later.OpensArchive;
+    EntriesTotal += later.EntriesTotal;
+    BytesTotal += later.BytesTotal;
+    MissingEntries += later.MissingEntries;
+    if (!later.Nothing.empty()) Nothing = Nothing.empty() ? later.Nothing : Nothing + "; " + later.Nothing;
+    Steps.insert(Steps.end(), std::make_move_iterator(later.Steps.begin()), std::make_move_iterator(later.Steps.end()));
+}
+
 bool ExtractOutcome::complete() const {
     return Nothing.empty() && !Cancelled && Error.empty() && Written + Kept == Entries;
 }
@@ -115,16 +161,18 @@ std::string ExtractOutcome::summary() const {
     if (!Error.empty()) return "Extraction stopped: " + Error + " (" + done + ")";
     if (Cancelled) return "Extraction cancelled: " + done;
     if (!Nothing.empty() && Entries == 0) return "No file extracted: " + Nothing;
+    std::string s;
     if (Written + Kept == Entries) {
-        std::string s = plural(Written, "file", "files") + " extracted";
+        s = plural(Written, "file", "files") + " extracted";
         if (Kept) s += ", " + plural(Kept, "existing file", "existing files") + " kept";
-        return s;
+    } else {
+        s = done;
+        if (Skipped) s += ", " + num(Skipped) + " skipped";
+        if (Failed) s += ", " + num(Failed) + " failed";
+        if (Kept) s += ", " + num(Kept) + " kept";
+        s += ": see the log";
     }
-    std::string s = done;
-    if (Skipped) s += ", " + num(Skipped) + " skipped";
-    if (Failed) s += ", " + num(Failed) + " failed";
-    if (Kept) s += ", " + num(Kept) + " kept";
-    return s + ": see the log";
+    return Nothing.empty() ? s : s + "; " + Nothing;
 }
 
 ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open, ViewerEvents& events,
@@ -137,6 +185,8 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
     progress.LastStep = plan.LastStep;
     progress.EntriesTotal = plan.EntriesTotal;
     progress.BytesTotal = plan.BytesTotal;
+    auto cancelled = [&] { return options.Cancel && options.Cancel->load(); };
+    std::atomic<std::int64_t> written{0};  // entries written, also ahead of a stop
     try {
         std::unique_ptr<EntrySource> source;
         if (plan.OpensArchive) source = open();
@@ -147,42 +197,41 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
         }
         DiagnosticLog log(events);
         if (!plan.DebugFile.empty() && events.debugToFile()) log.startDebugFile(plan.DebugFile, "");
-        for (std::size_t i = 0; i < plan.Steps.size(); ++i) {
+        OutputRoots roots;
+
+        // The steps that create directories run ahead of the events, in plan order, up
+        // to the entry about to be copied; their lines wait for their turn.
+        std::vector<std::optional<DirectoriesDone>> ahead(plan.Steps.size());
+        std::size_t aheadTo = 0;  // the steps before it have run ahead where they create directories
+        bool blocked = false;     // one of them failed: no entry after it is copied
+        auto runAheadTo = [&](std::size_t end) {
+            for (; aheadTo < end && !blocked; ++aheadTo)
+                if (createsDirectories(plan.Steps[aheadTo])) {
+                    ahead[aheadTo] = createDirectories(plan.Steps[aheadTo], roots, options);
+                    blocked = ahead[aheadTo]->Error != nullptr;
+                }
+        };
+
+        // Runs step i for the events, in plan order (entries aside).
+        auto runStep = [&](std::size_t i) {
             const PlanStep& s = plan.Steps[i];
             switch (s.What) {
             case PlanStep::Kind::Line: log.sText(s.Text); break;
             case PlanStep::Kind::DebugLine: log.dText(s.Text); break;
             case PlanStep::Kind::Status: events.status(s.Text); break;
             case PlanStep::Kind::DataDirectory:
-                if (!platform::directoryExists(s.Path)) {
-                    log.sText("Creating directory: " + platform::pathToAnsi(s.Path));
-                    platform::createDirectory(s.Path);
+            case PlanStep::Kind::Directory: {
+                if (!ahead[i]) {  // not run ahead: run now, and never again
+                    ahead[i] = createDirectories(s, roots, options);
+                    aheadTo = std::max(aheadTo, i + 1);
                 }
-                break;
-            case PlanStep::Kind::Directory:
-                if (createDirectoryLevels(log, s.Path, s.Text, s.Show) && s.Announce) {
+                const DirectoriesDone d = std::move(*ahead[i]);
+                for (const std::string& line : d.Lines) log.sText(line);
+                if (d.Error) std::rethrow_exception(d.Error);
+                if (s.What == PlanStep::Kind::Directory && d.Created && s.Announce) {
                     events.status(s.Text);
                     events.checkpoint();
                 }
-                break;
-            case PlanStep::Kind::Entry: {
-                if (options.Cancel && options.Cancel->load()) throw platform::CancelError();
-                EntryResult r;
-                if (kept.count(i)) {
-                    r.Status = EntryStatus::Kept;
-                    r.Lines.push_back({ReportLine::To::Log, "Kept the existing file " + s.Entry.Text});
-                } else {
-                    r = source->copy(s.Entry);
-                }
-                for (const ReportLine& l : r.Lines) {
-                    if (l.Channel == ReportLine::To::Log)
-                        log.sText(l.Text);
-                    else
-                        log.dText(l.Text);
-                }
-                count(outcome, r.Status);
-                ++progress.EntriesDone;
-                progress.BytesDone += s.Entry.Bytes;
                 break;
             }
             case PlanStep::Kind::Progress:
@@ -191,10 +240,83 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
                 break;
             case PlanStep::Kind::Checkpoint:
                 events.checkpoint();
-                if (options.Cancel && options.Cancel->load()) throw platform::CancelError();
+                if (cancelled()) throw platform::CancelError();
                 break;
+            case PlanStep::Kind::Entry: break;
             }
-        }
+        };
+
+        std::vector<std::size_t> entries;  // the entry steps, in plan order
+        for (std::size_t i = 0; i < plan.Steps.size(); ++i)
+            if (plan.Steps[i].What == PlanStep::Kind::Entry) entries.push_back(i);
+
+        struct Copied {
+            EntryResult Result;
+            std::exception_ptr Error;
+            bool NotCopied = false;  // the run stopped first
+        };
+        std::vector<char> mayCopy(entries.size(), 0);
+        std::atomic<bool> stopping{false};
+        std::size_t next = 0;      // the first step whose events have not come yet
+        std::size_t consumed = 0;  // the entries that have had their turn
+        platform::ThreadPool pool(platform::threadCountOr(options.Threads));
+        platform::forEachInOrder<Copied>(
+            pool, entries.size(), kCopyInFlightBytes,
+            [&](std::size_t e) { return source ? source->memory(plan.Steps[entries[e]].Entry) : 0; },
+            [&](std::size_t e) {
+                // About to start entry e. When every entry before it has had its turn
+                // (always on one thread), the steps before it run now, events and all;
+                // otherwise the ones that create directories run ahead.
+                if (e == consumed)
+                    for (; next < entries[e]; ++next) runStep(next);
+                runAheadTo(entries[e]);
+                mayCopy[e] = !blocked;
+            },
+            [&](std::size_t e) {
+                Copied c;
+                const std::size_t i = entries[e];
+                if (!mayCopy[e] || cancelled() || stopping) {
+                    c.NotCopied = true;
+                } else if (kept.count(i)) {
+                    c.Result.Status = EntryStatus::Kept;
+                    c.Result.Lines.push_back({ReportLine::To::Log, "Kept the existing file " + plan.Steps[i].Entry.Text});
+                } else {
+                    try {
+                        c.Result = source->copy(plan.Steps[i].Entry, roots);
+                        if (c.Result.Status == EntryStatus::Written) ++written;
+                    } catch (...) {
+                        c.Error = std::current_exception();
+                    }
+                }
+                return c;
+            },
+            [&](std::size_t e, Copied c) {
+                // Whatever stops the run here stops the entries not yet being copied.
+                struct StopOnThrow {
+                    std::atomic<bool>& stopping;
+                    int exceptions = std::uncaught_exceptions();
+                    ~StopOnThrow() {
+                        if (std::uncaught_exceptions() > exceptions) stopping = true;
+                    }
+                } stopOnThrow{stopping};
+                const std::size_t i = entries[e];
+                for (; next < i; ++next) runStep(next);
+                next = i + 1;
+                consumed = e + 1;
+                if (cancelled()) throw platform::CancelError();
+                if (c.Error) std::rethrow_exception(c.Error);
+                if (c.NotCopied) throw platform::CancelError();  // Cancel came while it waited
+                for (const ReportLine& l : c.Result.Lines) {
+                    if (l.Channel == ReportLine::To::Log)
+                        log.sText(l.Text);
+                    else
+                        log.dText(l.Text);
+                }
+                if (c.Result.Status != EntryStatus::Written) count(outcome, c.Result.Status);
+                ++progress.EntriesDone;
+                progress.BytesDone += plan.Steps[i].Entry.Bytes;
+            });
+        for (; next < plan.Steps.size(); ++next) runStep(next);
         log.endDebugFile();
     } catch (const platform::CancelError&) {
         outcome.Cancelled = true;
@@ -205,5 +327,62 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
         outcome.Error = e.what();
         outcome.ErrorObject = std::current_exception();
     }
+    outcome.Written = written;
     return outcome;
+}
+
+void ForChosenNodes(const platform::KeyedTree& tree, const std::vector<int>& chosen,
+                    const std::function<void(int node)>& visit) {
+    std::vector<char> marked(static_cast<std::size_t>(tree.count()) + 1, 0);
+    for (int n : chosen)
+        if (n >= 1 && n <= tree.count()) marked[n] = 1;
+    std::vector<std::pair<int, bool>> stack;  // node, chosen through an ancestor
+    for (auto it = tree.topLevel().rbegin(); it != tree.topLevel().rend(); ++it) stack.push_back({*it, false});
+    while (!stack.empty()) {
+        const auto [n, inherited] = stack.back();
+        stack.pop_back();
+        const bool on = inherited || marked[n];
+        if (on) visit(n);
+        const auto& children = tree.node(n).Children;
+        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back({*c, on});
+    }
+}
+
+ExtractPlan PlanExtractNodesTo(const platform::KeyedTree& tree, const std::vector<int>& nodes,
+                               const std::string& folder, const std::function<NodeTarget(int node)>& target) {
+    ExtractPlan plan;
+    std::string root = folder;
+    if (root.empty() || root.back() != platform::kPathSeparator) root.push_back(platform::kPathSeparator);
+
+    const bool any = std::any_of(nodes.begin(), nodes.end(), [&](int n) { return n >= 1 && n <= tree.count(); });
+    std::vector<std::string> directories;
+    std::unordered_set<std::string> seen;
+    std::vector<EntryStep> entries;
+    ForChosenNodes(tree, any ? nodes : tree.topLevel(), [&](int n) {
+        NodeTarget t = target(n);
+        if (t.What == NodeTarget::Kind::Entry) {
+            const std::size_t last = t.Entry.Text.rfind('\\');
+            if (last != std::string::npos && last > 0) {
+                std::string dir = t.Entry.Text.substr(0, last);
+                if (seen.insert(dir).second) directories.push_back(std::move(dir));
+            }
+            t.Entry.Root = root;
+            entries.push_back(std::move(t.Entry));
+        } else if (t.What == NodeTarget::Kind::Directory) {
+            if (seen.insert(t.Directory).second) directories.push_back(std::move(t.Directory));
+        }
+    });
+
+    plan.OpensArchive = true;
+    plan.line("Extracting to: " + platform::pathToAnsi(folder));
+    plan.dataDirectory(folder, true);
+    for (std::string& d : directories) plan.directory(root, std::move(d), ShowAs::ArchivePath);
+    plan.LastStep = std::max<int>(static_cast<int>(entries.size()), 1);
+    plan.progress(0);
+    int done = 0;
+    for (EntryStep& e : entries) {
+        plan.entry(std::move(e));
+        plan.progress(++done);
+    }
+    return plan;
 }

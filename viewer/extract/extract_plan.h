@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "keyed_tree.h"
+#include "output_path.h"
 #include "viewer_events.h"
 
 // How a created directory is named in its "Creating directory: " line.
@@ -50,6 +52,7 @@ struct EntryStep {
     std::string Text;        // its path inside the archive: names it in lines and on disk
     std::string Root;        // the output root, a disk path ending in the separator
     std::int64_t Bytes = 0;  // its real size, for progress
+    std::int64_t Memory = 0;  // what copying it holds in memory (its stored and inflated bytes)
 };
 
 struct PlanStep {
@@ -57,7 +60,9 @@ struct PlanStep {
         Line,           // Text to the report
         DebugLine,      // Text to the debug file
         Status,         // Text as the status
-        DataDirectory,  // the disk path Path created unless it exists, with its line
+        DataDirectory,  // the disk path Path created unless it exists, with its line; the
+                        // output root below which nothing is written through a link
+                        // (nor Path itself, unless FollowLink: a folder the user chose)
         Directory,      // every missing level of the archive path Text created below the
                         // output root Path (ending in the separator), one line each as Show
                         // says; with Announce, a created level also gives Text as the
@@ -71,6 +76,7 @@ struct PlanStep {
     std::string Path;
     ShowAs Show = ShowAs::DiskPath;
     bool Announce = false;
+    bool FollowLink = false;
     int Step = 0;
     EntryStep Entry;
 };
@@ -95,22 +101,29 @@ struct ExtractPlan {
     void line(std::string text);
     void debugLine(std::string text);
     void status(std::string text);
-    void dataDirectory(std::string diskPath);
+    void dataDirectory(std::string diskPath, bool followLink = false);
     void directory(std::string root, std::string archivePath, ShowAs show, bool announce = false);
     // Also counts the entry in EntriesTotal and BytesTotal.
     void entry(EntryStep step);
     void progress(int step);
     void checkpoint();
+    // Appends the steps of later, which runs after these (its totals, missing entries
+    // and reason for copying nothing added to these; its debug file ignored).
+    void append(ExtractPlan later);
 };
 
-// Copies the entries of one archive.
+// Copies the entries of one archive, from several threads at once.
 class EntrySource {
 public:
     virtual ~EntrySource() = default;
-    // Copies one entry to ArchivePathToDisk(step.Root, step.Text): replaced only when
-    // the entry is complete and sound. Throws IoError when the archive cannot be read
-    // or the output cannot be written.
-    virtual EntryResult copy(const EntryStep& step) = 0;
+    // Copies one entry to ArchivePathToDisk(step.Root, step.Text), reached through
+    // roots (the run's output roots: never through a link): replaced only when the
+    // entry is complete and sound. Throws IoError when the archive cannot be read or
+    // the output cannot be written. Called from any thread, for different entries at
+    // once.
+    virtual EntryResult copy(const EntryStep& step, OutputRoots& roots) = 0;
+    // What copying step holds in memory, for the run's budget.
+    virtual std::int64_t memory(const EntryStep& step) const { return step.Memory; }
 };
 
 // What the user answers when an output file exists already.
@@ -123,6 +136,11 @@ struct RunOptions {
     std::function<ReplaceAnswer(const std::string& diskPath)> AskReplace;
     // Set from any thread: the run stops before its next entry.
     const std::atomic<bool>* Cancel = nullptr;
+    // False: the "Creating directory: " lines are left out of the report.
+    bool DirectoryLines = true;
+    // Threads that copy entries (0: platform::defaultThreadCount()). The events, their
+    // order and the outcome do not depend on it.
+    int Threads = 0;
 };
 
 // What a run came to.
@@ -138,7 +156,8 @@ struct ExtractOutcome {
     // run ran to its end.
     bool complete() const;
     // For the status bar: "26 files extracted", "1 of 26 entries extracted, 25
-    // skipped: see the log", "Extraction cancelled: 3 of 26 entries extracted", ...
+    // skipped: see the log", "Extraction cancelled: 3 of 26 entries extracted", ...;
+    // a reason for copying nothing follows after "; " when entries were copied.
     std::string summary() const;
 };
 
@@ -149,5 +168,33 @@ using SourceOpener = std::function<std::unique_ptr<EntrySource>()>;
 // starts the debug file, then runs the steps in order, reporting to events. Never
 // throws for what the run meets (input and output errors, Cancel): the outcome says
 // how it ended, and the archive and the debug file are closed on every path.
+//
+// Entries are copied by a pool of options.Threads threads, ahead of the steps the
+// events come from, within a memory budget (an entry larger than it is copied alone):
+// every event still comes in plan order, on the calling thread, exactly as one thread
+// gives it. The directories an entry goes to are created (in plan order, their lines
+// kept for their turn) before the entry is copied. A run that stops (an error, Cancel)
+// stops starting entries and waits for those being copied; the entries written ahead
+// of the stop count as written.
 ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open, ViewerEvents& events,
                               const RunOptions& options = {});
+
+// Visits, in tree order and without recursion, every node of chosen and every node
+// below one of them, each once.
+void ForChosenNodes(const platform::KeyedTree& tree, const std::vector<int>& chosen,
+                    const std::function<void(int node)>& visit);
+
+// What a tree node stands for when nodes are extracted into a folder.
+struct NodeTarget {
+    enum class Kind { Nothing, Directory, Entry };
+    Kind What = Kind::Nothing;
+    std::string Directory;  // Directory: its archive path
+    EntryStep Entry;        // Entry: the entry (its Text the path below the folder; Root is the plan's)
+};
+
+// The plan of extracting tree nodes into folder (a disk path), keeping the archive's
+// paths below it: target(node) tells what each chosen node, and each node below one,
+// stands for; no node (or none of the tree) chooses the whole tree. Directories first,
+// then the entries in tree order, each once, with progress after each.
+ExtractPlan PlanExtractNodesTo(const platform::KeyedTree& tree, const std::vector<int>& nodes,
+                               const std::string& folder, const std::function<NodeTarget(int node)>& target);

@@ -6,5 +6,5 @@
 
 struct modBIG {
     SgaCatalogue Sga;  // read by the extractors
-    Hw1Catalogue Hw1;  // read by nothing but the HW1 reader
+    Hw1Catalogue Hw1;  // read by the HW1 extractors and verify
 };

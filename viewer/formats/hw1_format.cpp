@@ -6,6 +6,12 @@
 
 std::int64_t Hw1Record::crcValue() const { return readInt64(Crc.data()); }
 
+std::uint32_t Hw1Record::timestamp() const { return static_cast<std::uint32_t>(readInt32(Tail.data())); }
+
+std::int64_t Hw1Record::dataPosition() const {
+    return static_cast<std::int64_t>(Offset) + std::max<std::int32_t>(NameSize, 0) + 1;
+}
+
 Hw1Header parseHw1Header(const unsigned char* p) {
     Hw1Header h;
     h.Identifier.assign(reinterpret_cast<const char*>(p), 3);

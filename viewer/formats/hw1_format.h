@@ -1,11 +1,15 @@
 #pragma once
-// The Homeworld 1 ".big" archive layout as far as the listing needs it, and the name
-// scrambling of its catalogue.
+// The Homeworld 1 ".big" archive layout and the name scrambling of its catalogue.
 //
 //   0       15            Hw1Header ("RBF", "1.23", Records, SortFlag)
 //   15      32 x Records  Hw1Record table, record i at 15 + 32 * i
 //   Offset  NameSize      the record's name, scrambled with a chained XOR
-// All integers are signed 32-bit little-endian (Crc: 8 bytes).
+//           1             a NUL
+//           ComprSize     the entry's data: stored, or an LZSS stream (lzss.h) that
+//                         expands to UncomprSize bytes
+// All integers are signed 32-bit little-endian (Crc: 8 bytes). A record's Tail holds
+// the file's modification time (4 bytes, seconds since 1970 UTC, unsigned), the
+// compression flag (1 byte) and 3 bytes of padding.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -34,7 +38,17 @@ struct Hw1Record {
 
     // Crc's 8 bytes as one signed little-endian integer.
     std::int64_t crcValue() const;
+    // The Tail's modification time, seconds since 1970 UTC.
+    std::uint32_t timestamp() const;
+    // The Tail's compression flag: kHw1Stored, kHw1Compressed, or a value no writer uses.
+    unsigned char compressionFlag() const { return Tail[4]; }
+    // Where the entry's data begins: after the name and its NUL (NameSize below 0 taken
+    // as 0). May lie anywhere, outside the file too.
+    std::int64_t dataPosition() const;
 };
+
+inline constexpr unsigned char kHw1Stored = 0;
+inline constexpr unsigned char kHw1Compressed = 1;
 
 // Parses the fixed records from their on-disk bytes (15 and 32 bytes).
 Hw1Header parseHw1Header(const unsigned char* p);

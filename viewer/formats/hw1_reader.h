@@ -1,7 +1,7 @@
 #pragma once
 // The Homeworld 1 catalogue reader: lists an HW1 ".big" archive in catalogue and in
-// its tree, reporting its lines to events and its rows to the debug file. The viewer
-// only lists these archives; it never reads their entry data.
+// its tree, reporting its lines to events and its rows to the debug file. It reads
+// no entry data (hw1_extract.h does).
 //
 // Tree nodes: "Root" (text: the archive's file name); one node per directory level
 // of the names, keyed by the directory's path (d, d\e) and showing its own name;

@@ -95,10 +95,62 @@ bool samePath(const fsys::path& a, const fsys::path& b) {
     return fsys::equivalent(a, b, ec);
 }
 
+// True when path lies inside (or is) the directory root; both canonical.
+bool inside(const fsys::path& path, const fsys::path& root) {
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+        if (p == path.end() || *p != *r) return false;
+    }
+    return true;
+}
+
+// What the walk does with one directory entry.
+enum class EntryKind { Directory, File, Skipped };
+
+// Sorts the entry at p (its own kind, not its target's) and, for a link followed,
+// where it leads (target). Sets why for a skipped entry.
+EntryKind kindOf(const fsys::directory_entry& entry, const fsys::path& canonicalRoot, bool followLinks,
+                 fsys::path& target, std::string& why) {
+    std::error_code ec;
+    const fsys::file_status own = entry.symlink_status(ec);
+    if (ec) {
+        why = ec.message();
+        return EntryKind::Skipped;
+    }
+    if (fsys::is_directory(own)) return EntryKind::Directory;
+    if (fsys::is_regular_file(own)) return EntryKind::File;
+    if (!fsys::is_symlink(own)) {
+        why = "not a regular file";
+        return EntryKind::Skipped;
+    }
+    if (!followLinks) {
+        why = "a link, not followed (--follow-links follows links to files in the tree)";
+        return EntryKind::Skipped;
+    }
+    target = fsys::canonical(entry.path(), ec);
+    if (ec) {
+        why = ec == std::errc::too_many_symbolic_link_levels ? "a loop of links" : "a link to nothing: " + ec.message();
+        return EntryKind::Skipped;
+    }
+    if (!inside(target, canonicalRoot)) {
+        why = "a link out of the source tree, not followed";
+        return EntryKind::Skipped;
+    }
+    const fsys::file_status pointed = fsys::status(target, ec);
+    if (!ec && fsys::is_regular_file(pointed)) return EntryKind::File;
+    why = fsys::is_directory(pointed) ? "a link to a directory, not followed" : "a link to no regular file";
+    return EntryKind::Skipped;
+}
+
 // Lists the tree breadth first: each directory's subdirectories get consecutive
-// indexes, its files a consecutive range, both sorted byte-wise by archive name.
-void collect(const fsys::path& root, const fsys::path& skip, std::vector<PackDirectory>& dirs,
-             std::vector<PackFile>& files) {
+// indexes, its files a consecutive range, both sorted byte-wise by archive name. Links
+// are not followed (with followLinks, those to files inside the tree are); each entry
+// left out goes to skipped.
+void collect(const fsys::path& root, const fsys::path& skip, bool followLinks, std::vector<PackDirectory>& dirs,
+             std::vector<PackFile>& files, const std::function<void(const std::string&, const std::string&)>& skipped) {
+    std::error_code rec;
+    const fsys::path canonicalRoot = fsys::canonical(root, rec);
+    if (rec) throw platform::IoError(displayPath(root), rec.message());
     dirs.push_back({root, "", 0, 0, 0, 0});
     for (std::size_t d = 0; d < dirs.size(); ++d) {
         std::vector<std::pair<std::string, fsys::path>> subdirs, plain;
@@ -108,9 +160,17 @@ void collect(const fsys::path& root, const fsys::path& skip, std::vector<PackDir
         for (; it != end; it.increment(ec)) {
             if (ec) throw platform::IoError(displayPath(dirs[d].Source), ec.message());
             const fsys::path p = it->path();
-            std::error_code sec;
-            if (it->is_directory(sec)) subdirs.emplace_back(archiveName(p), p);
-            else if (it->is_regular_file(sec) && !samePath(p, skip)) plain.emplace_back(archiveName(p), p);
+            fsys::path target;
+            std::string why;
+            switch (kindOf(*it, canonicalRoot, followLinks, target, why)) {
+            case EntryKind::Directory: subdirs.emplace_back(archiveName(p), p); break;
+            case EntryKind::File:
+                if (!samePath(p, skip)) plain.emplace_back(archiveName(p), target.empty() ? p : target);
+                break;
+            case EntryKind::Skipped:
+                if (skipped) skipped(displayPath(p), why);
+                break;
+            }
         }
         std::sort(subdirs.begin(), subdirs.end());
         std::sort(plain.begin(), plain.end());
@@ -176,7 +236,12 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
 
     std::vector<PackDirectory> dirs;
     std::vector<PackFile> files;
-    collect(root, platform::pathFromBytes(archivePath), dirs, files);
+    int skippedEntries = 0;
+    collect(root, platform::pathFromBytes(archivePath), options.FollowLinks, dirs, files,
+            [&](const std::string& path, const std::string& why) {
+                ++skippedEntries;
+                if (options.Skipped) options.Skipped(path, why);
+            });
 
     // Tables and names; their size is known before any entry is written.
     std::string names(1, '\0');
@@ -324,5 +389,5 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
 
     out.writeAt(0, header.data(), header.size());
     out.close();
-    return {static_cast<int>(dirs.size()), static_cast<int>(files.size()), archiveSize};
+    return {static_cast<int>(dirs.size()), static_cast<int>(files.size()), archiveSize, skippedEntries};
 }

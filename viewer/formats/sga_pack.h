@@ -30,15 +30,24 @@ struct SgaPackOptions {
     // archive's bytes are the same whatever the count.
     int Threads = 0;
     std::function<void(const SgaPackProgress&)> Progress;  // after each entry, in order
+    // Links in the source tree are left out unless this is set; then a link to a file
+    // inside the tree is packed as that file (links to directories, out of the tree,
+    // to nothing or in a loop are still left out).
+    bool FollowLinks = false;
+    // Told of each entry of the source tree left out (a link, a pipe, a device): its
+    // path and why.
+    std::function<void(const std::string& path, const std::string& why)> Skipped;
 };
 
 struct SgaPackResult {
     int Directories = 0;
     int Files = 0;
     std::int64_t ArchiveSize = 0;
+    int Skipped = 0;  // entries of the source tree left out
 };
 
-// Packs sourceDir into archivePath. Names the layout cannot hold (a "\" in a name, a
+// Packs sourceDir (followed when it is itself a link) into archivePath; what else is
+// left out, see SgaPackOptions. Names the layout cannot hold (a "\" in a name, a
 // character outside code page 1252, a name over 255 bytes, more than 32,767
 // directories or files) throw ArchiveError before anything is written; an archive
 // that would pass 2 GiB throws ArchiveError and leaves nothing behind. The archive is

@@ -4,32 +4,42 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSettings>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 
-#include "archive_kind.h"
-#include "extract.h"
+#include "folder_dialog.h"
+#include "replace_question.h"
 #include "frm_about.h"
-#include "hw1_reader.h"
 #include "icons.h"
 #include "keyed_tree_model.h"
 #include "lined_tree_view.h"
 #include "message_box.h"
-#include "sga_reader.h"
 #include "text.h"
-#include "version.h"
+#include "tree_selection.h"
 
 namespace {
 
@@ -37,75 +47,111 @@ constexpr int kToolbarHeightPx = 44;  // 660 twips
 constexpr int kTreeLeftPx = 8;        // 120 twips
 constexpr int kPanesTopPx = 56;       // 840 twips
 constexpr int kPrgBarHeightPx = 17;   // 255 twips
+constexpr int kDividerPx = 6;
 // The outer size is at least that of a usual desktop frame (4-pixel borders, a 23-pixel
 // caption), so that the layout is the same where the platform draws no caption
 // (offscreen, no window manager).
 constexpr int kNominalFrameWidthPx = 8;
 constexpr int kNominalFrameHeightPx = 31;
 
-const char* const kMenuTitle = "Open HW1 / HW2 / IC Archive File";
-const char* const kMenuFilter =
-    "HW1 BIG Files (*.big)|*.big|HW2 BIG Files (*.big / *.grm*)|*.big;*.grm*|IC SGA Files (*.sga)|*.sga|"
-    "DoW SGA Files (*.sga)|*.sga|All Files (*.*)|*.*";
-
-struct OpenButton {
-    const char* Key;
-    const char* ToolTip;
-    const char* Title;
-    const char* Filter;
-};
-const OpenButton kOpenButtons[] = {
-    {"OpenHW1", "Open HW1 BIG File", "Open Homeworld1 .BIG Archive", "HW1 BIG Files (*.big)|*.big|All Files (*.*)|*.*"},
-    {"OpenBIG", "Open HW2 BIG File", "Open Homeworld2 .BIG Archive",
-     "HW2 BIG Files (*.big / *.grm*)|*.big;*.grm*|All Files (*.*)|*.*"},
-    {"OpenSGA", "Open IC SGA File", "Open Impossible Creatures .SGA Archive",
-     "IC SGA Files (*.sga)|*.sga|All Files (*.*)|*.*"},
-};
-
 QString fromAnsi(std::string_view s) { return QString::fromStdString(platform::ansiToUtf8(s)); }
+// A native path (bytes of the file system) as Qt shows it, and back.
+QString fromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string toNative(const QString& path) { return QFile::encodeName(QDir::toNativeSeparators(path)).toStdString(); }
 
-// Keeps the tree view detached from the tree while a command rebuilds it.
-class TreeBatch {
+// The toolbar: the Part's buttons, then Extract to... and Open.
+struct Button {
+    const char* Key;
+    Command Which;
+    const char* ToolTip;
+};
+const Button kButtons[] = {
+    {"OpenHW1", Command::OpenHw1, "Open HW1 BIG File"},
+    {"OpenBIG", Command::OpenBig, "Open HW2 BIG File"},
+    {"OpenSGA", Command::OpenSga, "Open IC SGA File"},
+    {nullptr, Command::Open, nullptr},
+    {"SaveSelected", Command::SaveSelected, "Save Selected File"},
+    {"SaveAll", Command::SaveAll, "Save All Files in Archive"},
+    {nullptr, Command::Open, nullptr},
+    {"ExtractTo", Command::ExtractTo, "Extract to..."},
+    {"OpenEntry", Command::OpenEntry, "Open"},
+};
+
+QString sizeText(std::int64_t bytes) { return QLocale().toString(static_cast<qlonglong>(bytes)); }
+
+QString mib(std::int64_t bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); }
+
+// The program's own settings, as bytes under their keys.
+class QtSettingsStore : public SettingsStore {
 public:
-    explicit TreeBatch(platform::ui::KeyedTreeModel& m) : m_(m) { m_.beginBatch(); }
-    ~TreeBatch() { m_.endBatch(); }
+    std::optional<std::string> value(std::string_view key) const override {
+        const QString k = QString::fromLatin1(key.data(), qsizetype(key.size()));
+        if (!settings_.contains(k)) return std::nullopt;
+        return settings_.value(k).toByteArray().toStdString();
+    }
+    void setValue(std::string_view key, std::string_view value) override {
+        settings_.setValue(QString::fromLatin1(key.data(), qsizetype(key.size())),
+                           QByteArray(value.data(), qsizetype(value.size())));
+    }
 
 private:
-    platform::ui::KeyedTreeModel& m_;
+    mutable QSettings settings_{QStringLiteral("Tarrock"), QStringLiteral("Tarrock")};
+};
+
+// Shows the nodes the filter box leaves in view.
+class NodeFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setShown(std::vector<char> shown) {
+        shown_ = std::move(shown);
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (shown_.empty()) return true;
+        const int node = platform::ui::KeyedTreeModel::nodeOfIndex(sourceModel()->index(row, 0, parent));
+        return node > 0 && std::size_t(node) < shown_.size() && shown_[std::size_t(node)];
+    }
+
+private:
+    std::vector<char> shown_;
 };
 
 }  // namespace
 
-frmBIG::frmBIG(QWidget* parent) : QMainWindow(parent) {
+frmBIG::frmBIG(QWidget* parent, std::unique_ptr<SettingsStore> settings)
+    : QMainWindow(parent), settings_(settings ? std::move(settings) : std::make_unique<QtSettingsStore>()) {
+    app_ = std::make_unique<ViewerApp>(*this, settings_.get());
     auto* client = new QWidget(this);
     setCentralWidget(client);
+    setAcceptDrops(true);
 
     buildMenus();
     buildToolbar();
     Toolbar1->setParent(client);
 
-    tvwBIG = new platform::ui::LinedTreeView(client);
-    tvwBIG->setObjectName("tvwBIG");
-    tvwBIG->setHeaderHidden(true);
-    tvwBIG->setRootIsDecorated(true);
-    tvwBIG->setUniformRowHeights(true);
-    tvwBIG->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvwBIG->setSelectionMode(QAbstractItemView::SingleSelection);
-    tvwBIG->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    tvwBIG->header()->setStretchLastSection(false);
-    model_ = new platform::ui::KeyedTreeModel(tree_, this);
-    tvwBIG->setModel(model_);
-    connect(model_, &platform::ui::KeyedTreeModel::expandRequested, this,
-            [this](int node) { tvwBIG->expand(model_->indexOfNode(node)); });
-    connect(model_, &platform::ui::KeyedTreeModel::selectRequested, this,
-            [this](int node) { tvwBIG->setCurrentIndex(model_->indexOfNode(node)); });
+    splPanes = new QSplitter(Qt::Horizontal, client);
+    splPanes->setObjectName("splPanes");
+    splPanes->setChildrenCollapsible(false);
+    splPanes->setHandleWidth(kDividerPx);
+    auto* pane = new QWidget(splPanes);
+    buildTree(pane);
 
-    txtDebug = new QPlainTextEdit(client);
+    txtDebug = new QPlainTextEdit(splPanes);
     txtDebug->setObjectName("txtDebug");
     txtDebug->setReadOnly(true);
-    txtDebug->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap at the box's width: nothing needs scrolling sideways.
+    txtDebug->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     txtDebug->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtDebug->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtDebug->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    splPanes->addWidget(pane);
+    splPanes->addWidget(txtDebug);
+    connect(splPanes, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = splPanes->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (total > 0) dividerFraction_ = double(sizes.value(0)) / total;
+    });
 
     prgBar = new QProgressBar(client);
     prgBar->setObjectName("prgBar");
@@ -115,31 +161,76 @@ frmBIG::frmBIG(QWidget* parent) : QMainWindow(parent) {
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     lblStatus = new QLabel(StatusBar1);
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     StatusBar1->addWidget(lblStatus, 1);
+    lblCounts = new QLabel(StatusBar1);
+    lblCounts->setObjectName("lblCounts");
+    StatusBar1->addPermanentWidget(lblCounts);
+    cmdCancel = new QPushButton(tr("Cancel"), StatusBar1);
+    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel->setVisible(false);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { app_->run(Command::Cancel); });
+    StatusBar1->addPermanentWidget(cmdCancel);
 
     const int menuHeight = menuBar()->sizeHint().height();
     resize(twipsToPixels(9495), twipsToPixels(7305) + menuHeight);
+    restoreSettings();
     Form_Load();
 }
 
-frmBIG::~frmBIG() = default;
+// The tree's model watches the layer's tree: it goes first; then the layer, whose
+// running command ends before the widgets go.
+frmBIG::~frmBIG() {
+    tvwBIG->setModel(nullptr);
+    delete filter_;
+    delete model_;
+    app_.reset();
+}
 
 void frmBIG::buildMenus() {
+    auto add = [this](QMenu* menu, Command c, const QString& text, QKeySequence keys = {}) {
+        QAction* a = menu->addAction(text);
+        if (!keys.isEmpty()) a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, [this, c] { app_->run(c); });
+        actions_[c] = a;
+        return a;
+    };
     QMenu* mnuFile = menuBar()->addMenu(tr("&File"));
-    mnuFileOpen = mnuFile->addAction(tr("&Open"));
-    mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(mnuFileOpen, &QAction::triggered, this, [this] { mnuFileOpen_Click(); });
-    mnuFileExit = mnuFile->addAction(tr("E&xit"));
-    connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
+    mnuFileOpen = add(mnuFile, Command::Open, tr("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuFileRecent = mnuFile->addMenu(tr("Open &Recent"));
+    mnuFileRecent->setObjectName("mnuFileRecent");
+    mnuFile->addSeparator();
+    mnuFileExit = add(mnuFile, Command::Exit, tr("E&xit"));
+
+    QMenu* mnuArchive = menuBar()->addMenu(tr("&Archive"));
+    add(mnuArchive, Command::OpenEntry, tr("&Open File"), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    add(mnuArchive, Command::ExtractTo, tr("&Extract to..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+    mnuArchive->addSeparator();
+    add(mnuArchive, Command::SaveSelected, tr("&Save Selected File"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    add(mnuArchive, Command::SaveAll, tr("Save &All Files in Archive"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    mnuArchive->addSeparator();
+    add(mnuArchive, Command::Cancel, tr("&Cancel"), QKeySequence(Qt::Key_Escape));
 
     QMenu* mnuOptions = menuBar()->addMenu(tr("&Options"));
-    mnuOptionsDebugToFile = mnuOptions->addAction(tr("&Debug to File"));
+    mnuOptionsDebugToFile = add(mnuOptions, Command::DebugToFile, tr("&Debug to File"));
     mnuOptionsDebugToFile->setCheckable(true);
-    connect(mnuOptionsDebugToFile, &QAction::triggered, this, [this] { mnuOptionsDebugToFile_Click(); });
 
     QMenu* mnuHelp = menuBar()->addMenu(tr("&Help"));
-    mnuHelpAbout = mnuHelp->addAction(tr("&About"));
-    connect(mnuHelpAbout, &QAction::triggered, this, [this] { mnuHelpAbout_Click(); });
+    mnuHelpAbout = add(mnuHelp, Command::About, tr("&About"));
+
+    // The three open buttons are commands of their own, shown on the toolbar only.
+    for (Command c : {Command::OpenHw1, Command::OpenBig, Command::OpenSga}) {
+        auto* a = new QAction(this);
+        connect(a, &QAction::triggered, this, [this, c] { app_->run(c); });
+        actions_[c] = a;
+    }
+
+    mnuContext_ = new QMenu(this);
+    mnuContext_->addAction(actions_[Command::OpenEntry]);
+    mnuContext_->addAction(actions_[Command::ExtractTo]);
+    mnuContext_->addSeparator();
+    mnuContext_->addAction(actions_[Command::SaveSelected]);
+    mnuContext_->addAction(actions_[Command::SaveAll]);
 }
 
 void frmBIG::buildToolbar() {
@@ -149,17 +240,82 @@ void frmBIG::buildToolbar() {
     Toolbar1->setFloatable(false);
     Toolbar1->setIconSize(QSize(32, 32));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    auto addButton = [this](const QString& key, const QString& tip) {
-        QAction* a = Toolbar1->addAction(QIcon(imageListPicture(key)), tip);
+    for (const Button& b : kButtons) {
+        if (!b.Key) {
+            Toolbar1->addSeparator();
+            continue;
+        }
+        QAction* a = actions_.at(b.Which);
+        const QString key = QString::fromLatin1(b.Key);
+        a->setIcon(QIcon(imageListPicture(key)));
         a->setObjectName(key);
-        a->setToolTip(tip);
+        a->setToolTip(QString::fromLatin1(b.ToolTip));
         a->setData(key);
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    };
-    for (const OpenButton& b : kOpenButtons) addButton(QString::fromLatin1(b.Key), QString::fromLatin1(b.ToolTip));
-    Toolbar1->addSeparator();
-    addButton(QStringLiteral("SaveSelected"), QStringLiteral("Save Selected File"));
-    addButton(QStringLiteral("SaveAll"), QStringLiteral("Save All Files in Archive"));
+        Toolbar1->addAction(a);
+    }
+}
+
+void frmBIG::buildTree(QWidget* pane) {
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    txtFilter = new QLineEdit(pane);
+    txtFilter->setObjectName("txtFilter");
+    txtFilter->setPlaceholderText(tr("Filter names"));
+    txtFilter->setClearButtonEnabled(true);
+    connect(txtFilter, &QLineEdit::textChanged, this, [this] { applyFilter(); });
+    lblNotice = new QLabel(pane);
+    lblNotice->setObjectName("lblNotice");
+    lblNotice->setWordWrap(true);
+    lblNotice->setTextFormat(Qt::PlainText);
+    lblNotice->setStyleSheet(QStringLiteral("QLabel { background: #fff3c4; border: 1px solid #d8b64a; padding: 3px; }"));
+    lblNotice->setVisible(false);
+
+    tvwBIG = new platform::ui::LinedTreeView(pane);
+    tvwBIG->setObjectName("tvwBIG");
+    tvwBIG->setRootIsDecorated(true);
+    tvwBIG->setUniformRowHeights(true);
+    tvwBIG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvwBIG->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tvwBIG->setContextMenuPolicy(Qt::CustomContextMenu);
+    tvwBIG->setExpandsOnDoubleClick(false);
+    model_ = new platform::ui::KeyedTreeModel(const_cast<platform::KeyedTree&>(app_->tree()), this);
+    const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon file = style()->standardIcon(QStyle::SP_FileIcon);
+    model_->setColumns({tr("Name"), tr("Size"), tr("Stored")}, [this, folder, file](int node, int column, int role) {
+        if (column == 0) return role == Qt::DecorationRole ? QVariant(app_->isFileNode(node) ? file : folder) : QVariant();
+        if (role == Qt::TextAlignmentRole) return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
+        if (role != Qt::DisplayRole) return QVariant();
+        const std::optional<ViewerApp::EntrySizes> sizes = app_->entrySizes(node);
+        if (!sizes) return QVariant();
+        return QVariant(sizeText(column == 1 ? sizes->Size : sizes->Stored));
+    });
+    filter_ = new NodeFilter(this);
+    filter_->setSourceModel(model_);
+    tvwBIG->setModel(filter_);
+    // Names are never cut: the tree scrolls sideways when its pane is narrower.
+    tvwBIG->header()->setStretchLastSection(false);
+    tvwBIG->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    connect(model_, &platform::ui::KeyedTreeModel::expandRequested, this,
+            [this](int node) { tvwBIG->expand(filter_->mapFromSource(model_->indexOfNode(node))); });
+    connect(tvwBIG->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionToApp(); });
+    connect(tvwBIG->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { selectionToApp(); });
+    // Enter or a double click: Open for a file, open or close a folder.
+    connect(tvwBIG, &QTreeView::activated, this, [this](const QModelIndex& index) {
+        const int node = platform::ui::KeyedTreeModel::nodeOfIndex(filter_->mapToSource(index));
+        if (!app_->activate(node)) tvwBIG->setExpanded(index.siblingAtColumn(0), !tvwBIG->isExpanded(index.siblingAtColumn(0)));
+    });
+    connect(tvwBIG, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { mnuContext_->popup(tvwBIG->viewport()->mapToGlobal(at)); });
+
+    layout->addWidget(txtFilter);
+    layout->addWidget(lblNotice);
+    layout->addWidget(tvwBIG, 1);
+}
+
+QAction* frmBIG::action(Command command) const {
+    auto it = actions_.find(command);
+    return it == actions_.end() ? nullptr : it->second;
 }
 
 QAction* frmBIG::toolbarButton(const QString& key) const {
@@ -169,10 +325,20 @@ QAction* frmBIG::toolbarButton(const QString& key) const {
 }
 
 void frmBIG::Form_Load() {
-    const platform::ProgramVersion v = platform::programVersion();
-    setWindowTitle(QStringLiteral("Tarrock v%1.%2.%3").arg(v.Major).arg(v.Minor).arg(v.Revision));
-    oZlib = std::make_unique<clsZlib>();
-    progress(ViewerProgress{0, 100});
+    app_->start();
+}
+
+void frmBIG::restoreSettings() {
+    const std::string geometry = app_->setting(kSettingGeometry);
+    if (!geometry.empty()) restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(geometry)));
+    bool ok = false;
+    const double fraction = QString::fromStdString(app_->setting(kSettingDivider)).toDouble(&ok);
+    if (ok && fraction > 0 && fraction < 1) dividerFraction_ = fraction;
+}
+
+void frmBIG::rememberSettings() {
+    app_->setSetting(kSettingGeometry, saveGeometry().toBase64().toStdString());
+    if (dividerFraction_ > 0) app_->setSetting(kSettingDivider, QString::number(dividerFraction_, 'f', 4).toStdString());
 }
 
 void frmBIG::resizeEvent(QResizeEvent* event) {
@@ -185,6 +351,8 @@ void frmBIG::showEvent(QShowEvent* event) {
     Form_Resize();
 }
 
+// The Part's layout over twips places the panes; the divider between them starts where
+// the layout puts the log box and stays where the user moves it.
 void frmBIG::Form_Resize() {
     const QSize inner = geometry().size();
     const QSize outer = frameGeometry().size().expandedTo(inner + QSize(kNominalFrameWidthPx, kNominalFrameHeightPx));
@@ -196,135 +364,90 @@ void frmBIG::Form_Resize() {
     Toolbar1->setGeometry(0, 0, w, kToolbarHeightPx);
     const int statusHeight = std::max(twipsToPixels(255), StatusBar1->sizeHint().height());
     StatusBar1->setGeometry(0, h - statusHeight, w, statusHeight);
-    tvwBIG->setGeometry(kTreeLeftPx, kPanesTopPx, twipsToPixels(geometry_.TreeWidth),
-                        twipsToPixels(geometry_.TreeHeight));
-    txtDebug->setGeometry(twipsToPixels(geometry_.TxtDebugLeft), kPanesTopPx, twipsToPixels(geometry_.TxtDebugWidth),
-                          twipsToPixels(geometry_.TxtDebugHeight));
+    const int treeWidth = twipsToPixels(geometry_.TreeWidth);
+    const int logLeft = twipsToPixels(geometry_.TxtDebugLeft);
+    const int logWidth = twipsToPixels(geometry_.TxtDebugWidth);
+    const int panesWidth = std::max(logLeft + logWidth - kTreeLeftPx, 2 * kDividerPx);
+    splPanes->setGeometry(kTreeLeftPx, kPanesTopPx, panesWidth, twipsToPixels(geometry_.TreeHeight));
+    const int room = panesWidth - kDividerPx;
+    const int left = dividerFraction_ > 0 ? int(room * dividerFraction_ + 0.5) : std::clamp(treeWidth, 1, room - 1);
+    splPanes->setSizes({left, room - left});
     prgBar->setGeometry(0, twipsToPixels(geometry_.PrgBarTop), twipsToPixels(geometry_.PrgBarWidth),
                         kPrgBarHeightPx);
 }
 
-void frmBIG::mnuFileOpen_Click() {
-    sArchivePath.clear();
-    if (dlgCommonDialog.DialogTitle.isEmpty()) dlgCommonDialog.DialogTitle = QString::fromLatin1(kMenuTitle);
-    dlgCommonDialog.CancelError = true;
-    try {
-        dlgCommonDialog.Flags = platform::ui::kOpenFlagHideReadOnly;
-        if (dlgCommonDialog.Filter.isEmpty()) dlgCommonDialog.Filter = QString::fromLatin1(kMenuFilter);
-        dlgCommonDialog.FilterIndex = 1;
-        dlgCommonDialog.ShowOpen(this);
-        if (!dlgCommonDialog.FileName.isEmpty()) {
-            sArchivePath = QFile::encodeName(QDir::toNativeSeparators(dlgCommonDialog.FileName)).toStdString();
-            dlgCommonDialog.DialogTitle.clear();
-            dlgCommonDialog.Filter.clear();
-            OpenArchive();
-        }
-    } catch (const platform::CancelError&) {
-    } catch (const std::exception& e) {
-        // The open command ends quietly; the reason goes to the terminal for whoever
-        // started us from one.
-        qWarning("Tarrock: loading %s stopped: %s", sArchivePath.c_str(), e.what());
-    }
-    flushLog();
-    dlgCommonDialog.DialogTitle.clear();
-    dlgCommonDialog.Filter.clear();
-}
+void frmBIG::mnuFileOpen_Click() { app_->run(Command::Open); }
 
-// After a complete load the root is selected; the save commands are on after an SGA
-// archive and off after an HW1 archive, which is listed only.
-void frmBIG::OpenArchive() {
-    const ArchiveKind kind = DetectArchiveKind(sArchivePath);
-    sgaArchivePath_.clear();
-    {
-        TreeBatch batch(*model_);
-        if (kind == ArchiveKind::Hw1) {
-            if (!ReadHw1Archive(*this, Catalogues.Hw1, tree_, sArchivePath)) return;
-        } else {
-            if (!ReadSgaArchive(*this, Catalogues.Sga, tree_, sArchivePath)) return;
-            sgaArchivePath_ = sArchivePath;
-        }
-    }
-    setSaveButtonsEnabled(kind == ArchiveKind::Sga);
-    if (tree_.count() > 0) tree_.select(1);
-}
+void frmBIG::OpenArchive(const QString& path) { app_->openArchive(toNative(path)); }
 
 void frmBIG::Toolbar1_ButtonClick(const QString& key) {
-    for (const OpenButton& b : kOpenButtons) {
-        if (key == QLatin1String(b.Key)) {
-            dlgCommonDialog.DialogTitle = QString::fromLatin1(b.Title);
-            dlgCommonDialog.Filter = QString::fromLatin1(b.Filter);
-            mnuFileOpen_Click();
-            return;
-        }
-    }
-    if (key == QLatin1String("SaveSelected"))
-        runExtract(
-            [this] { ExtractSelected(*this, Catalogues.Sga, tree_, sgaArchivePath_, selectedNodeIndex(), *oZlib); });
-    else if (key == QLatin1String("SaveAll"))
-        runExtract([this] { ExtractAll(*this, Catalogues.Sga, tree_, sgaArchivePath_, *oZlib); });
+    for (const Button& b : kButtons)
+        if (b.Key && key == QLatin1String(b.Key)) return app_->run(b.Which);
 }
 
-// Runs an extract command with the open and extract commands off. Input and output
-// errors reach the user as a message naming the path and the reason.
-template <typename Command>
-void frmBIG::runExtract(Command command) {
-    if (extracting_) return;
-    if (sgaArchivePath_.empty()) {
-        logLine(kNoArchiveLine);
-        flushLog();
-        return;
-    }
-    extracting_ = true;
-    setCommandsEnabled(false);
-    try {
-        command();
-    } catch (const platform::CancelError&) {
-    } catch (const platform::IoError& e) {
-        message(platform::pathToAnsi(e.path()) + ": " + e.reason());
-    } catch (const std::exception& e) {
-        message(e.what());
-    }
-    extracting_ = false;
-    setCommandsEnabled(true);
-    flushLog();
-    if (closeRequested_) mnuFileExit_Click();
-}
+void frmBIG::waitForCommand() { app_->waitUntilIdle(); }
 
-void frmBIG::setCommandsEnabled(bool enabled) {
-    mnuFileOpen->setEnabled(enabled);
-    for (const char* key : {"OpenHW1", "OpenBIG", "OpenSGA", "SaveSelected", "SaveAll"})
-        toolbarButton(QString::fromLatin1(key))->setEnabled(enabled);
-}
+void frmBIG::mnuFileExit_Click() { app_->run(Command::Exit); }
 
-// While an extract command runs, closing the window stops it at its next checkpoint; the
-// window closes when it has ended.
+void frmBIG::mnuOptionsDebugToFile_Click() { app_->run(Command::DebugToFile); }
+
+void frmBIG::mnuHelpAbout_Click() { app_->run(Command::About); }
+
+// While a command runs, closing the window cancels it; the window closes when it has
+// ended.
 void frmBIG::closeEvent(QCloseEvent* event) {
-    if (extracting_) {
-        closeRequested_ = true;
+    if (!closing_ && !app_->requestClose()) {
         event->ignore();
         return;
     }
+    rememberSettings();
     QMainWindow::closeEvent(event);
 }
 
-void frmBIG::mnuFileExit_Click() {
-    if (extracting_) {
-        closeRequested_ = true;
-        return;
-    }
-    oZlib.reset();
+void frmBIG::closeWindow() {
+    closing_ = true;
     close();
 }
 
-void frmBIG::mnuOptionsDebugToFile_Click() {
-    bDebugToFile = !bDebugToFile;
-    mnuOptionsDebugToFile->setChecked(bDebugToFile);
+void frmBIG::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty() &&
+        event->mimeData()->urls().first().isLocalFile() && app_->enabled(Command::Open))
+        event->acceptProposedAction();
 }
 
-void frmBIG::mnuHelpAbout_Click() { frmAbout::ShowAbout(); }
+void frmBIG::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    OpenArchive(urls.first().toLocalFile());
+}
 
 int frmBIG::selectedNodeIndex() const {
-    return platform::ui::KeyedTreeModel::nodeOfIndex(tvwBIG->currentIndex());
+    return platform::ui::KeyedTreeModel::nodeOfIndex(filter_->mapToSource(tvwBIG->currentIndex()));
+}
+
+void frmBIG::selectNode(int node) {
+    const QModelIndex index = filter_->mapFromSource(model_->indexOfNode(node));
+    if (!index.isValid()) {
+        tvwBIG->setCurrentIndex({});
+        tvwBIG->clearSelection();
+        return;
+    }
+    tvwBIG->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tvwBIG->scrollTo(index);
+}
+
+void frmBIG::selectionToApp() {
+    std::vector<int> selected;
+    for (const QModelIndex& i : tvwBIG->selectionModel()->selectedRows())
+        selected.push_back(platform::ui::KeyedTreeModel::nodeOfIndex(filter_->mapToSource(i)));
+    app_->setSelection(selectedNodeIndex(), std::move(selected));
+}
+
+void frmBIG::applyFilter() {
+    const std::string text = platform::utf8ToAnsi(txtFilter->text().toStdString());
+    static_cast<NodeFilter*>(filter_)->setShown(text.empty() ? std::vector<char>() : NodesShownByFilter(app_->tree(), text));
+    if (!text.empty()) tvwBIG->expandAll();
 }
 
 void frmBIG::reportStarted() {
@@ -334,10 +457,12 @@ void frmBIG::reportStarted() {
     widgetLines_ = 0;
 }
 
-void frmBIG::logLine(std::string_view line) {
-    logContent_.append(line);
-    logContent_.append("\r\n");
-    pendingLog_.append(fromAnsi(line));
+void frmBIG::reportLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        logContent_.append(line);
+        logContent_.append("\r\n");
+        pendingLog_.append(fromAnsi(line));
+    }
     if (!flushQueued_) {
         flushQueued_ = true;
         QTimer::singleShot(0, this, [this] { flushLog(); });
@@ -356,15 +481,18 @@ void frmBIG::flushLog() {
     txtDebug->verticalScrollBar()->setValue(txtDebug->verticalScrollBar()->maximum());
 }
 
-void frmBIG::progress(const ViewerProgress& p) {
-    progress_ = p;
-    showProgress();
+void frmBIG::treeChanging() { model_->beginBatch(); }
+
+void frmBIG::treeChanged() {
+    model_->endBatch();
+    applyFilter();
 }
 
 // The bar runs over the run's steps. A range of one value (0 to 0) shows as empty, or
-// full once the step reaches it.
-void frmBIG::showProgress() {
-    const int last = progress_.LastStep, step = progress_.Step;
+// full once the step reaches it. A running extraction also shows its counts.
+void frmBIG::progressChanged(const ViewerProgress& p) {
+    progress_ = p;
+    const int last = p.LastStep, step = p.Step;
     if (last > 0) {
         prgBar->setRange(0, last);
         prgBar->setValue(std::clamp(step, 0, last));
@@ -372,23 +500,86 @@ void frmBIG::showProgress() {
         prgBar->setRange(0, 1);
         prgBar->setValue(step >= last && last == 0 ? 1 : 0);
     }
+    if (app_->running() && p.EntriesTotal > 0)
+        lblCounts->setText(tr("%1 of %2 entries, %3 of %4 MiB")
+                               .arg(p.EntriesDone)
+                               .arg(p.EntriesTotal)
+                               .arg(mib(p.BytesDone), mib(p.BytesTotal)));
 }
 
-void frmBIG::status(std::string_view text) { lblStatus->setText(fromAnsi(text)); }
-
-void frmBIG::setSaveButtonsEnabled(bool enabled) {
-    toolbarButton(QStringLiteral("SaveSelected"))->setEnabled(enabled);
-    toolbarButton(QStringLiteral("SaveAll"))->setEnabled(enabled);
+// A status longer than the bar is whole in its tool tip.
+void frmBIG::statusChanged(std::string_view text) {
+    lblStatus->setText(fromAnsi(text));
+    lblStatus->setToolTip(lblStatus->text());
 }
 
-void frmBIG::message(std::string_view text) {
+void frmBIG::titleChanged(std::string_view text) { setWindowTitle(fromAnsi(text)); }
+
+void frmBIG::commandsChanged() {
+    for (const auto& [command, a] : actions_) a->setEnabled(app_->enabled(command));
+    mnuOptionsDebugToFile->setChecked(app_->checked(Command::DebugToFile));
+    mnuFileRecent->setEnabled(app_->enabled(Command::Open) && !app_->recentFiles().empty());
+    cmdCancel->setVisible(app_->running());
+    if (!app_->running()) lblCounts->clear();
+    flushLog();
+}
+
+void frmBIG::recentFilesChanged() {
+    mnuFileRecent->clear();
+    const std::vector<std::string>& paths = app_->recentFiles();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        QAction* a = mnuFileRecent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(fromNative(paths[i])));
+        connect(a, &QAction::triggered, this, [this, i] { app_->openRecent(i); });
+    }
+    mnuFileRecent->setEnabled(app_->enabled(Command::Open) && !paths.empty());
+}
+
+void frmBIG::showMessage(std::string_view text) {
     flushLog();
     platform::ui::messageBox(this, {fromAnsi(text), QStringLiteral("Tarrock"), platform::ui::MessageButtons::Ok,
                                     platform::ui::MessageAnswer::Ok});
 }
 
-void frmBIG::checkpoint() {
-    flushLog();
-    QCoreApplication::processEvents();
-    if (closeRequested_) throw platform::CancelError();
+void frmBIG::showNotice(std::string_view text) {
+    lblNotice->setText(fromAnsi(text));
+    lblNotice->setVisible(!text.empty());
+}
+
+// The Part's common dialog: the title and filter apply to this one dialog only.
+std::optional<std::string> frmBIG::chooseArchive(const OpenArchiveRequest& request) {
+    lblNotice->setVisible(false);
+    dlgCommonDialog.DialogTitle = QString::fromLatin1(request.Title.c_str());
+    dlgCommonDialog.Filter = QString::fromLatin1(request.Filter.c_str());
+    dlgCommonDialog.FilterIndex = request.FilterIndex;
+    dlgCommonDialog.Flags = request.Flags;
+    dlgCommonDialog.InitDir = fromNative(request.Folder);
+    dlgCommonDialog.CancelError = false;
+    dlgCommonDialog.ShowOpen(this);
+    dlgCommonDialog.DialogTitle.clear();
+    dlgCommonDialog.Filter.clear();
+    if (dlgCommonDialog.FileName.isEmpty()) return std::nullopt;
+    return toNative(dlgCommonDialog.FileName);
+}
+
+std::optional<std::string> frmBIG::chooseFolder(const FolderRequest& request) {
+    const std::optional<QString> folder =
+        platform::ui::chooseFolder(this, {QString::fromLatin1(request.Title.c_str()), fromNative(request.Folder)});
+    if (!folder) return std::nullopt;
+    return toNative(*folder);
+}
+
+ReplaceAnswer frmBIG::askReplace(const std::string& path) {
+    switch (platform::ui::askReplace(this, {QStringLiteral("Tarrock"), QDir::toNativeSeparators(fromNative(path))})) {
+    case platform::ui::ReplaceChoice::Replace: return ReplaceAnswer::Replace;
+    case platform::ui::ReplaceChoice::ReplaceAll: return ReplaceAnswer::ReplaceAll;
+    case platform::ui::ReplaceChoice::Skip: return ReplaceAnswer::Skip;
+    case platform::ui::ReplaceChoice::Cancel: break;
+    }
+    return ReplaceAnswer::Cancel;
+}
+
+void frmBIG::showAbout() { frmAbout::ShowAbout(); }
+
+void frmBIG::wake() {
+    QMetaObject::invokeMethod(this, [this] { app_->deliverEvents(); }, Qt::QueuedConnection);
 }

@@ -90,6 +90,24 @@ void drawSaveArrow(QPainter& g) {
     g.drawLine(QPointF(13, 30), QPointF(31, 30));
 }
 
+// A blue arrow pointing up and out of the sheet at its lower left: open with a program.
+void drawOpenArrow(QPainter& g) {
+    g.setPen(QPen(QColor(30, 70, 150), 1));
+    g.setBrush(QColor(70, 130, 220));
+    QPainterPath arrow;
+    arrow.moveTo(14.5, 29.5);
+    arrow.lineTo(14.5, 23.5);
+    arrow.lineTo(22.5, 15.5);
+    arrow.lineTo(19.5, 12.5);
+    arrow.lineTo(29.5, 12.5);
+    arrow.lineTo(29.5, 22.5);
+    arrow.lineTo(26.5, 19.5);
+    arrow.lineTo(18.5, 27.5);
+    arrow.lineTo(18.5, 29.5);
+    arrow.closeSubpath();
+    g.drawPath(arrow);
+}
+
 }  // namespace
 
 QStringList imageListKeys() {
@@ -120,6 +138,12 @@ QPixmap imageListPicture(const QString& key) {
         drawSheet(g, 4, 5);
         drawSheet(g, 7, 9);
         drawSaveArrow(g);
+    } else if (key == QLatin1String("ExtractTo")) {
+        drawFolder(g);
+        drawSaveArrow(g);
+    } else if (key == QLatin1String("OpenEntry")) {
+        drawSheet(g, 3, 2);
+        drawOpenArrow(g);
     }
     return p;
 }

@@ -9,6 +9,17 @@
 #include "message_box.h"
 #include "open_file_dialog.h"
 
+namespace {
+
+// The check leaves the user's own settings (recent files, geometry) as they were.
+class ScratchSettings : public SettingsStore {
+public:
+    std::optional<std::string> value(std::string_view) const override { return std::nullopt; }
+    void setValue(std::string_view, std::string_view) override {}
+};
+
+}  // namespace
+
 int runSmokeTest(const QString& archive) {
     const QString path = QFileInfo(archive).absoluteFilePath();
     int messages = 0;
@@ -20,7 +31,7 @@ int runSmokeTest(const QString& archive) {
     });
     int nodes = 0;
     {
-        frmBIG window;
+        frmBIG window(nullptr, std::make_unique<ScratchSettings>());
         window.show();
         window.mnuFileOpen_Click();
         QApplication::processEvents();

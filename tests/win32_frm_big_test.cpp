@@ -1,0 +1,484 @@
+// Tarrock's main window on the Windows API, driven through its own messages under Wine:
+// menu and toolbar commands as WM_COMMAND, keys through the message loop's own
+// translation, the tree's notifications; dialogs and message boxes answered by hooks;
+// read back through the controls.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "controls.h"
+#include "extract.h"
+#include "frm_about.h"
+#include "frm_big.h"
+#include "hw1_writer.h"
+#include "memory_settings.h"
+#include "menus.h"
+#include "sga_writer.h"
+#include "temp_dir.h"
+#include "win32_driver.h"
+#include "window_archives.h"
+#include "window.h"
+// After windows.h (win32.h): DROPFILES.
+#include <shlobj.h>
+
+namespace fs = std::filesystem;
+namespace win = platform::win32;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+int id(Command c) { return frmBIG::commandId(c); }
+
+class Win32FrmBig : public ::testing::Test {
+protected:
+    void SetUp() override { archive_ = dir_.file("game.sga"); }
+    void TearDown() override {
+        window_.reset();
+        if (frmAbout* box = frmAbout::openInstance()) box->destroy();
+    }
+    frmBIG& open() {
+        window_ = std::make_unique<frmBIG>(&settings_);
+        return *window_;
+    }
+    // File > Open, the dialog answered with path.
+    void openThroughMenu(const std::string& path) {
+        hooks_.Answers = {path};
+        window_->command(id(Command::Open));
+        win::processPendingMessages();
+    }
+    // Runs a command and handles the window's messages until it has ended.
+    void runToTheEnd(int command) {
+        window_->command(command);
+        ASSERT_TRUE(pumpUntil([&] { return !window_->app().running(); })) << "the command did not end";
+        win::processPendingMessages();
+    }
+    bool commandsEnabled() const {
+        bool all = win::isMenuItemEnabled(GetMenu(window_->hwnd()), id(Command::Open));
+        for (Command c : {Command::OpenHw1, Command::OpenBig, Command::OpenSga, Command::SaveSelected, Command::SaveAll})
+            all = all && window_->Toolbar1.isEnabled(id(c));
+        return all;
+    }
+    std::string status() const { return win::statusbar::text(window_->StatusBar1); }
+    void selectTreeNode(int node) {
+        SendMessageA(window_->tvwBIG.hwnd(), TVM_SELECTITEM, TVGN_CARET,
+                     reinterpret_cast<LPARAM>(window_->tvwBIG.itemOfNode(node)));
+    }
+
+    TempDir dir_;
+    WorkInside work_{dir_};
+    std::string archive_;
+    Win32Hooks hooks_;
+    MemorySettings settings_;
+    std::unique_ptr<frmBIG> window_;
+};
+
+}  // namespace
+
+TEST_F(Win32FrmBig, StartsWithCaptionMenusAndToolbar) {
+    frmBIG& f = open();
+    EXPECT_EQ(win::windowText(f.hwnd()), "Tarrock v1.6.0");
+    EXPECT_EQ(win::describeMenuBar(GetMenu(f.hwnd())),
+              "&File: &Open\tCtrl+O, Open &Recent, -, E&xit; "
+              "&Archive: &Open File\tCtrl+Enter, &Extract to...\tCtrl+E, -, &Save Selected File\tCtrl+S, "
+              "Save &All Files in Archive\tCtrl+Shift+S, -, &Cancel\tEsc; "
+              "&Options: &Debug to File; &Help: &About");
+    EXPECT_FALSE(win::isMenuItemChecked(GetMenu(f.hwnd()), id(Command::DebugToFile)));
+    Strings buttons;
+    for (const win::ToolbarButton& b : f.Toolbar1.buttons())
+        buttons.push_back(b.Id == 0 ? "-" : std::to_string(b.Image) + "=" + b.ToolTip);
+    // Pictures 2 to 6 of the image list (0-based 1 to 5): "Open" is not used. Extract
+    // to... and Open follow the Part's five.
+    EXPECT_EQ(buttons, (Strings{"1=Open HW1 BIG File", "2=Open HW2 BIG File", "3=Open IC SGA File", "-",
+                                "4=Save Selected File", "5=Save All Files in Archive", "-", "6=Extract to...",
+                                "7=Open"}));
+    for (Command c : {Command::OpenHw1, Command::OpenBig, Command::OpenSga, Command::SaveSelected, Command::SaveAll})
+        EXPECT_TRUE(f.Toolbar1.isEnabled(id(c)));
+    auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(f.Toolbar1.hwnd(), TB_GETIMAGELIST, 0, 0));
+    EXPECT_EQ(ImageList_GetImageCount(images), 8);
+    int w = 0, h = 0;
+    ImageList_GetIconSize(images, &w, &h);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 32);
+    EXPECT_EQ(f.logText(), "");
+    EXPECT_EQ(win::progress::value(f.prgBar), 0);
+    EXPECT_EQ(f.tvwBIG.count(), 0);
+}
+
+// Each open button shapes exactly one dialog; Ctrl+O runs File > Open.
+TEST_F(Win32FrmBig, OpenButtonsShapeExactlyOneDialog) {
+    frmBIG& f = open();
+    f.command(id(Command::OpenHw1));  // Cancel
+    f.command(id(Command::Open));     // Cancel
+    f.command(id(Command::OpenBig));
+    f.command(id(Command::OpenSga));
+    pressKey(f.tvwBIG.hwnd(), 'O', true);
+    ASSERT_EQ(hooks_.Dialogs.size(), 5u);
+    const Strings menu = {"HW1 BIG Files (*.big)|*.big", "HW2 BIG Files (*.big / *.grm*)|*.big;*.grm*",
+                          "IC SGA Files (*.sga)|*.sga"};
+    const struct {
+        const char* Title;
+        Strings FirstPairs;  // the design's pairs come first, in their order
+    } expected[] = {
+        {"Open Homeworld1 .BIG Archive", {"HW1 BIG Files (*.big)|*.big", "All Files (*.*)|*.*"}},
+        {"Open HW1 / HW2 / IC Archive File", menu},
+        {"Open Homeworld2 .BIG Archive", {"HW2 BIG Files (*.big / *.grm*)|*.big;*.grm*", "All Files (*.*)|*.*"}},
+        {"Open Impossible Creatures .SGA Archive", {"IC SGA Files (*.sga)|*.sga", "All Files (*.*)|*.*"}},
+        {"Open HW1 / HW2 / IC Archive File", menu},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const win::OpenDialogRequest& r = hooks_.Dialogs[static_cast<std::size_t>(i)];
+        EXPECT_EQ(r.Title, expected[i].Title) << i;
+        Strings pairs;
+        for (const win::FilterPair& p : r.Filters) pairs.push_back(p.Description + "|" + p.Patterns);
+        ASSERT_GE(pairs.size(), expected[i].FirstPairs.size()) << i;
+        EXPECT_EQ(Strings(pairs.begin(), pairs.begin() + static_cast<long>(expected[i].FirstPairs.size())),
+                  expected[i].FirstPairs)
+            << i;
+        EXPECT_EQ(r.FilterIndex, 1);
+        EXPECT_EQ(r.Flags, 4);
+    }
+    EXPECT_TRUE(hooks_.Messages.empty());
+}
+
+TEST_F(Win32FrmBig, ContentsNotTheButtonChooseTheReader) {
+    writeFileBytes(dir_.file("hw1.big"), std::string("RBF1.23") + std::string(40, '\0'));
+    writeFileBytes(dir_.file("lower.big"), std::string("rbf1.23") + std::string(400, '\0'));
+    demoLikeArchive().writeTo(dir_.file("a.big"));
+    frmBIG& f = open();
+    hooks_.Answers = {dir_.file("a.big"), dir_.file("lower.big"), dir_.file("hw1.big")};
+    f.command(id(Command::OpenHw1));  // an SGA archive through the HW1 button
+    EXPECT_EQ(f.tvwBIG.count(), 4);
+    f.command(id(Command::OpenSga));  // lower-case signature: the SGA reader refuses it
+    ASSERT_EQ(hooks_.Messages.size(), 1u);
+    EXPECT_EQ(hooks_.Messages[0].rfind("Tarrock|Invalid Archive File", 0), 0u) << hooks_.Messages[0];
+    EXPECT_EQ(f.logText(), "");
+    EXPECT_EQ(f.tvwBIG.count(), 0);
+    f.command(id(Command::OpenSga));  // the HW1 signature never reaches the SGA reader
+    EXPECT_EQ(hooks_.Messages.size(), 1u);
+}
+
+TEST_F(Win32FrmBig, ShowsALoadedArchive) {
+    demoLikeArchive().writeTo(archive_);
+    frmBIG& f = open();
+    f.show();
+    openThroughMenu(archive_);
+    const std::string log = f.logText();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 21);
+    EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+    EXPECT_EQ(status(), archive_);
+    EXPECT_EQ(win::windowText(f.hwnd()), "game.sga - Tarrock v1.6.0");
+    EXPECT_TRUE(f.Toolbar1.isEnabled(id(Command::SaveAll)));
+    EXPECT_EQ(f.tvwBIG.selectedNode(), 1);
+    const std::vector<win::KeyedTreeView::Item> items = f.tvwBIG.items();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0], (win::KeyedTreeView::Item{"Data", 1, 0, true}));
+    EXPECT_EQ(items[1].Text, "art");
+    EXPECT_EQ(items[1].Depth, 1);
+    EXPECT_FALSE(items[1].Expanded);
+    EXPECT_EQ(items[2], (win::KeyedTreeView::Item{"sky.txt", items[2].Node, 2, false}));
+    EXPECT_EQ(items[3].Text, "readme.txt");
+    saveScreenshot(f.hwnd(), "tarrock-win32");
+}
+
+TEST_F(Win32FrmBig, LogBoxKeepsCrLfLinesAndTakesALongLog) {
+    frmBIG& f = open();
+    f.reportLines({"", "caf\xe9"});
+    EXPECT_EQ(f.logText(), "\r\ncaf\xe9\r\n");
+    win::processPendingMessages();
+    EXPECT_EQ(win::windowText(f.txtDebug), "\r\ncaf\xe9\r\n");
+    Strings many;
+    for (int i = 0; i < 100000; ++i) many.push_back("line " + std::to_string(i));
+    f.reportLines(many);
+    win::processPendingMessages();
+    EXPECT_EQ(SendMessageA(f.txtDebug, EM_GETLINECOUNT, 0, 0), 100003);  // the last line is empty
+    const std::string log = win::windowText(f.txtDebug);
+    EXPECT_EQ(log.substr(log.size() - 12), "line 99999\r\n");
+    f.reportStarted();
+    EXPECT_EQ(f.logText(), "");
+    f.reportLines({"after"});
+    win::processPendingMessages();
+    EXPECT_EQ(win::windowText(f.txtDebug), "after\r\n");
+}
+
+TEST_F(Win32FrmBig, ProgressRangeOfOneValue) {
+    frmBIG& f = open();
+    f.progressChanged(ViewerProgress{0, 0});
+    EXPECT_EQ(win::progress::value(f.prgBar), win::progress::range(f.prgBar).second);
+    f.progressChanged(ViewerProgress{2, 4});
+    EXPECT_EQ(win::progress::range(f.prgBar), std::make_pair(0, 4));
+    EXPECT_EQ(win::progress::value(f.prgBar), 2);
+}
+
+TEST_F(Win32FrmBig, GeometryFollowsTheLayoutOverTwips) {
+    frmBIG& f = open();
+    for (const SIZE& outer : {SIZE{641, 538}, SIZE{900, 700}, SIZE{120, 100}}) {
+        const FormGeometry before = f.geometryTwips();  // a step that cannot be done keeps its value
+        SetWindowPos(f.hwnd(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER);
+        RECT r{};
+        GetWindowRect(f.hwnd(), &r);
+        const FormGeometry expected = Form_Resize((r.right - r.left) * 15.0, (r.bottom - r.top) * 15.0, before);
+        const FormGeometry g = f.geometryTwips();
+        EXPECT_DOUBLE_EQ(g.TreeWidth, expected.TreeWidth) << outer.cx;
+        EXPECT_DOUBLE_EQ(g.TxtDebugLeft, expected.TxtDebugLeft) << outer.cx;
+        const RECT tree = win::controlRect(f.tvwBIG.hwnd()), log = win::controlRect(f.txtDebug);
+        EXPECT_EQ(tree.left, 8);
+        EXPECT_EQ(tree.top, 56);
+        EXPECT_EQ(tree.right - tree.left, win::twips(g.TreeWidth)) << outer.cx;
+        EXPECT_EQ(log.left, win::twips(g.TxtDebugLeft)) << outer.cx;
+        EXPECT_EQ(log.right - log.left, win::twips(g.TxtDebugWidth)) << outer.cx;
+        EXPECT_EQ(win::controlRect(f.prgBar).top, win::twips(g.PrgBarTop)) << outer.cx;
+    }
+}
+
+TEST_F(Win32FrmBig, DebugSwitchAppliesToTheNextLoad) {
+    demoLikeArchive().writeTo(archive_);
+    frmBIG& f = open();
+    openThroughMenu(archive_);
+    EXPECT_FALSE(fs::exists(archive_ + ".debug.txt"));
+    f.command(id(Command::DebugToFile));
+    EXPECT_TRUE(win::isMenuItemChecked(GetMenu(f.hwnd()), id(Command::DebugToFile)));
+    openThroughMenu(archive_);
+    EXPECT_TRUE(fs::exists(archive_ + ".debug.txt"));
+    f.command(id(Command::DebugToFile));
+    EXPECT_FALSE(win::isMenuItemChecked(GetMenu(f.hwnd()), id(Command::DebugToFile)));
+}
+
+TEST_F(Win32FrmBig, Hw1ArchiveLeavesBothSaveButtonsOffAndShowsTheList) {
+    Hw1Writer hw1;
+    for (const char* n : {"readme.txt", "data\\ships\\fighter.geo", "data\\ships\\bomber.geo", "data\\sound\\engine.wav",
+                          "data\\scripts\\mission01.lua", "credits.txt"})
+        hw1.add(n);
+    hw1.SortFlag = 1;
+    hw1.writeTo(dir_.file("homeworld.big"));
+    demoLikeArchive().writeTo(archive_);
+    frmBIG& f = open();
+    openThroughMenu(archive_);
+    ASSERT_TRUE(f.Toolbar1.isEnabled(id(Command::SaveSelected)));
+    openThroughMenu(dir_.file("homeworld.big"));
+    EXPECT_TRUE(hooks_.Messages.empty());
+    EXPECT_FALSE(f.Toolbar1.isEnabled(id(Command::SaveSelected)));
+    EXPECT_FALSE(f.Toolbar1.isEnabled(id(Command::SaveAll)));
+    EXPECT_EQ(f.logText(), "Identifier=RBF\r\nVersion=1.23\r\nRecords=6\r\nSort Flag=1\r\n\r\n");
+    EXPECT_EQ(status(), dir_.file("homeworld.big"));
+    EXPECT_EQ(win::progress::range(f.prgBar).second, 6);
+    const auto items = f.tvwBIG.items();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0].Text, "homeworld.big");
+    EXPECT_TRUE(items[0].Expanded);
+    EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const auto& i) { return i.Depth == 1; }), 3);
+}
+
+TEST_F(Win32FrmBig, HelpAboutShowsTheOneAboutBoxModelessly) {
+    frmBIG& f = open();
+    f.show();
+    f.command(id(Command::About));
+    frmAbout* box = frmAbout::openInstance();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(IsWindowVisible(box->hwnd()));
+    f.command(id(Command::About));
+    EXPECT_EQ(frmAbout::openInstance(), box);
+    EXPECT_TRUE(IsWindowEnabled(f.hwnd()));
+    EXPECT_NE(GetWindow(box->hwnd(), GW_OWNER), f.hwnd());
+}
+
+TEST_F(Win32FrmBig, SaveCommandsWithoutAnArchiveSaySo) {
+    frmBIG& f = open();
+    runToTheEnd(id(Command::SaveSelected));
+    runToTheEnd(id(Command::SaveAll));
+    const std::string none(kNoArchiveLine);
+    EXPECT_EQ(f.logText(), none + "\r\n" + none + "\r\n");
+    EXPECT_FALSE(fs::exists("data"));
+}
+
+// Extract all of a generated archive: every entry written, the log box's lines, a full
+// bar, the summary in the status bar, and open and extract commands off only while it runs.
+TEST_F(Win32FrmBig, ExtractAllRunsWithCommandsOffAndFillsTheBar) {
+    generatedArchive().writeTo(archive_);
+    frmBIG& f = open();
+    f.show();
+    openThroughMenu(archive_);
+    f.command(id(Command::SaveAll));
+    EXPECT_FALSE(commandsEnabled());
+    EXPECT_TRUE(win::isMenuItemEnabled(GetMenu(f.hwnd()), id(Command::Cancel)));
+    EXPECT_TRUE(win::isVisible(f.cmdCancel));
+    ASSERT_TRUE(pumpUntil([&] { return !f.app().running(); }));
+    win::processPendingMessages();
+    EXPECT_TRUE(commandsEnabled());
+    EXPECT_FALSE(win::isVisible(f.cmdCancel));
+    EXPECT_EQ(readFileBytes("data\\Attrib\\art\\ships\\file3.dat"), std::string(1300, 'c'));
+    EXPECT_EQ(readFileBytes("data\\Attrib\\ui\\file0.dat"), std::string(1000, 'f'));
+    const std::string log = f.logText();
+    const std::string tail = "Creating directory: .\\data\r\nCreating directory: .\\data\\Attrib\r\n"
+                             "Creating directory: art\r\nCreating directory: art\\fx\r\n"
+                             "Creating directory: art\\ships\r\nCreating directory: scripts\r\n"
+                             "Creating directory: sound\r\nCreating directory: ui\r\n\r\n"
+                             "Starting file extract...\r\n...Extract finished\r\n";
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+    EXPECT_EQ(win::progress::range(f.prgBar), std::make_pair(0, 6));
+    EXPECT_EQ(win::progress::value(f.prgBar), 6);
+    EXPECT_EQ(status(), "30 files extracted");
+    EXPECT_TRUE(hooks_.Messages.empty());
+}
+
+TEST_F(Win32FrmBig, SaveSelectedWritesTheNodeSelectedInTheTree) {
+    generatedArchive().writeTo(archive_);
+    frmBIG& f = open();
+    openThroughMenu(archive_);
+    const int node = f.app().tree().find("n3\\f17");  // scripts\file2.dat
+    ASSERT_NE(node, 0);
+    selectTreeNode(node);
+    EXPECT_EQ(f.app().currentNode(), node);
+    runToTheEnd(id(Command::SaveSelected));
+    EXPECT_EQ(readFileBytes("data\\Attrib\\scripts\\file2.dat"), std::string(1200, 'd'));
+    EXPECT_EQ(fs::directory_iterator("data\\Attrib\\scripts")->path().filename(), "file2.dat");
+    EXPECT_EQ(status(), "1 file extracted");
+}
+
+TEST_F(Win32FrmBig, OutputErrorsShowAMessageNamingThePath) {
+    generatedArchive().writeTo(archive_);
+    frmBIG& f = open();
+    openThroughMenu(archive_);
+    writeFileBytes("data", "a file where the data directory belongs");
+    runToTheEnd(id(Command::SaveAll));
+    ASSERT_EQ(hooks_.Messages.size(), 1u);
+    EXPECT_EQ(hooks_.Messages[0].rfind("Tarrock|.\\data: ", 0), 0u) << hooks_.Messages[0];
+    EXPECT_TRUE(commandsEnabled());
+    (void)f;
+}
+
+// Closing the window while a command runs cancels it; the window goes when it has ended.
+TEST_F(Win32FrmBig, ClosingDuringExtractAllWaitsForItsEnd) {
+    generatedArchive().writeTo(archive_);
+    frmBIG& f = open();
+    f.show();
+    openThroughMenu(archive_);
+    f.command(id(Command::SaveAll));
+    f.close();
+    EXPECT_TRUE(f.exists());
+    ASSERT_TRUE(pumpUntil([&] { return !f.exists(); }));
+    EXPECT_FALSE(f.app().running());
+}
+
+// Extract to...: the folder chosen; a file there already is asked about, and Cancel
+// pressed meanwhile stops the run.
+TEST_F(Win32FrmBig, ExtractToAsksBeforeReplacingAndCancelStopsTheRun) {
+    demoLikeArchive().writeTo(archive_);
+    frmBIG& f = open();
+    f.show();
+    openThroughMenu(archive_);
+    const std::string out = dir_.file("out");
+    hooks_.FolderAnswers = {out, out};
+    runToTheEnd(id(Command::ExtractTo));
+    EXPECT_EQ(readFileBytes(out + "\\art\\sky.txt"), std::string(500, 's'));
+    EXPECT_EQ(readFileBytes(out + "\\readme.txt"), "hello");
+    EXPECT_EQ(status(), "2 files extracted");
+    ASSERT_EQ(hooks_.Folders.size(), 1u);
+    EXPECT_EQ(hooks_.Folders[0].Title, "Extract to");
+
+    writeFileBytes(out + "\\readme.txt", "old");
+    fs::remove(out + "\\art\\sky.txt");
+    std::vector<win::ChoiceRequest> asked;
+    bool cancelOnDuringQuestion = false;
+    win::setChoiceHook([&](const win::ChoiceRequest& r) {
+        asked.push_back(r);
+        cancelOnDuringQuestion = win::isVisible(f.cmdCancel) && win::isEnabled(f.cmdCancel);
+        win::click(f.cmdCancel);
+        return 0;  // Replace, but Cancel was pressed first
+    });
+    runToTheEnd(id(Command::ExtractTo));
+    win::setChoiceHook({});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Choices, (Strings{"&Replace", "Replace &All", "&Skip", "Cancel"}));
+    EXPECT_NE(asked[0].Text.find(out + "\\"), std::string::npos) << asked[0].Text;
+    EXPECT_TRUE(cancelOnDuringQuestion);
+    EXPECT_EQ(status().rfind("Extraction cancelled", 0), 0u) << status();
+}
+
+// An archive dropped on the window opens; File > Open Recent lists the archives opened
+// last, and a click on one opens it again.
+TEST_F(Win32FrmBig, DropAndRecentFiles) {
+    demoLikeArchive().writeTo(archive_);
+    generatedArchive().writeTo(dir_.file("other.sga"));
+    frmBIG& f = open();
+    EXPECT_TRUE(GetMenuState(f.mnuFile, 1, MF_BYPOSITION) & MF_GRAYED);  // nothing opened yet
+    const std::string dropped = dir_.file("other.sga");
+    HGLOBAL drop = GlobalAlloc(GHND, sizeof(DROPFILES) + dropped.size() + 2);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(drop));
+    files->pFiles = sizeof(DROPFILES);
+    std::copy(dropped.begin(), dropped.end(), reinterpret_cast<char*>(files + 1));
+    GlobalUnlock(drop);
+    openThroughMenu(archive_);
+    SendMessageA(f.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    EXPECT_EQ(status(), dropped);
+    EXPECT_EQ(f.app().tree().count(), 37);
+    EXPECT_EQ(win::menuItemText(GetMenu(f.hwnd()), frmBIG::kRecentBase), "&1 " + dropped);
+    EXPECT_EQ(win::menuItemText(GetMenu(f.hwnd()), frmBIG::kRecentBase + 1), "&2 " + archive_);
+    EXPECT_FALSE(GetMenuState(f.mnuFile, 1, MF_BYPOSITION) & MF_GRAYED);
+    f.command(frmBIG::kRecentBase + 1);
+    EXPECT_EQ(status(), archive_);
+    EXPECT_EQ(win::menuItemText(GetMenu(f.hwnd()), frmBIG::kRecentBase), "&1 " + archive_);
+}
+
+// The divider between the tree and the log box follows the mouse, keeps its share when
+// the window is resized, and is remembered.
+TEST_F(Win32FrmBig, DividerMovesAndIsRemembered) {
+    frmBIG& f = open();
+    const RECT tree = win::controlRect(f.tvwBIG.hwnd()), log = win::controlRect(f.txtDebug);
+    const int gap = (tree.right + log.left) / 2;
+    SendMessageA(f.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gap, tree.top + 10));
+    SendMessageA(f.hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(400, tree.top + 10));
+    SendMessageA(f.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(400, tree.top + 10));
+    const RECT movedTree = win::controlRect(f.tvwBIG.hwnd()), movedLog = win::controlRect(f.txtDebug);
+    EXPECT_NEAR(movedTree.right, 397, 1);
+    EXPECT_EQ(movedLog.left, movedTree.right + 6);
+    EXPECT_EQ(movedLog.right, log.right);  // the panes keep their room
+    SetWindowPos(f.hwnd(), nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+    const RECT wideTree = win::controlRect(f.tvwBIG.hwnd()), wideLog = win::controlRect(f.txtDebug);
+    EXPECT_NEAR(double(wideTree.right - wideTree.left) / (wideLog.right - wideTree.left - 6),
+                double(movedTree.right - movedTree.left) / (movedLog.right - movedTree.left - 6), 0.01);
+    window_.reset();
+    EXPECT_FALSE(settings_.Values[kSettingDivider].empty());
+    frmBIG& again = open();
+    EXPECT_EQ(win::controlRect(again.tvwBIG.hwnd()).right, wideTree.right);  // its place and size came back too
+}
+
+TEST_F(Win32FrmBig, FilterBoxNarrowsTheTreeToMatchingNames) {
+    generatedArchive().writeTo(archive_);
+    frmBIG& f = open();
+    openThroughMenu(archive_);
+    win::setWindowText(f.txtFilter, "FILE3");
+    Strings shown;
+    for (const auto& i : f.tvwBIG.items()) shown.push_back(std::string(static_cast<std::size_t>(i.Depth), ' ') + i.Text);
+    EXPECT_EQ(shown, (Strings{"Attrib", " art", "  fx", "   file3.dat", "  ships", "   file3.dat", "  file3.dat",
+                              " scripts", "  file3.dat", " sound", "  file3.dat", " ui", "  file3.dat"}));
+    win::setWindowText(f.txtFilter, "");
+    EXPECT_EQ(f.tvwBIG.count(), 37);
+}
+
+// Enter on a folder opens and closes it in the tree.
+TEST_F(Win32FrmBig, EnterOnAFolderTogglesIt) {
+    demoLikeArchive().writeTo(archive_);
+    frmBIG& f = open();
+    openThroughMenu(archive_);
+    const int art = f.app().tree().find("n0");
+    ASSERT_EQ(f.app().tree().node(art).Text, "art");
+    selectTreeNode(art);
+    pressKey(f.tvwBIG.hwnd(), VK_RETURN);
+    EXPECT_TRUE(f.tvwBIG.items()[1].Expanded);
+    pressKey(f.tvwBIG.hwnd(), VK_RETURN);
+    EXPECT_FALSE(f.tvwBIG.items()[1].Expanded);
+}
+
+// The most nodes an archive's tree can have, all of them in the tree view.
+TEST_F(Win32FrmBig, TreeHoldsThirtyTwoThousandNodes) {
+    SgaWriter w;
+    w.Directories = {{"", 1, 1, 0, 32766}};
+    for (int i = 0; i < 32766; ++i) w.addStored("f" + std::to_string(i), "");
+    w.writeTo(archive_);
+    frmBIG& f = open();
+    openThroughMenu(archive_);
+    EXPECT_TRUE(hooks_.Messages.empty());
+    EXPECT_EQ(f.tvwBIG.count(), 32767);
+    EXPECT_EQ(f.tvwBIG.selectedNode(), 1);
+}

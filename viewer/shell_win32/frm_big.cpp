@@ -1,0 +1,617 @@
+#include "frm_big.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "controls.h"
+#include "dialogs.h"
+#include "frm_about.h"
+#include "menus.h"
+#include "tree_selection.h"
+
+namespace win = platform::win32;
+
+namespace {
+
+// Posted to the window's own thread: a running command left events; the log box has
+// lines waiting.
+constexpr UINT kWake = WM_APP + 1;
+constexpr UINT kFlushLog = WM_APP + 2;
+
+constexpr int kTreeId = 101, kLogId = 102, kProgressId = 103, kStatusId = 104, kToolbarId = 105, kFilterId = 106,
+              kCancelButtonId = 107, kNoticeId = 108;
+constexpr double kPanesTop = 840;  // twips: the tree and the log box
+constexpr double kTreeLeft = 120;
+constexpr double kPrgBarHeight = 255;
+constexpr int kNoticeHeight = 20;  // pixels, above the panes while a notice shows
+constexpr int kFilterWidth = 180;
+constexpr int kCountsWidth = 230;  // the status bar's second part
+constexpr int kCancelWidth = 64;
+constexpr int kDividerPx = 6;  // the gap between the panes once the divider was moved
+
+// The toolbar's buttons by key, in index order, each the command it runs.
+struct Button {
+    const char* Key;
+    const char* ToolTip;
+    Command Runs;
+};
+// A separator has no key. The Part's five buttons come first; Extract to... and Open
+// follow them.
+const Button kButtons[] = {
+    {"OpenHW1", "Open HW1 BIG File", Command::OpenHw1},
+    {"OpenBIG", "Open HW2 BIG File", Command::OpenBig},
+    {"OpenSGA", "Open IC SGA File", Command::OpenSga},
+    {nullptr, nullptr, Command::Open},
+    {"SaveSelected", "Save Selected File", Command::SaveSelected},
+    {"SaveAll", "Save All Files in Archive", Command::SaveAll},
+    {nullptr, nullptr, Command::Open},
+    {"ExtractTo", "Extract to...", Command::ExtractTo},
+    {"OpenEntry", "Open", Command::OpenEntry},
+};
+// The image list's six pictures, in order (the buttons show pictures 2 to 6; 1, "Open",
+// is not used), then the pictures of the two buttons the window adds.
+const std::vector<std::string> kImageKeys = {"Open",    "OpenHW1", "OpenBIG",   "OpenSGA",
+                                             "SaveSelected", "SaveAll", "ExtractTo", "OpenEntry"};
+
+int id(Command c) { return frmBIG::commandId(c); }
+
+// "1,234,567".
+std::string groupedNumber(std::int64_t n) {
+    std::string digits = std::to_string(n < 0 ? -n : n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+// "1.5 MiB", "320 KiB", "12 bytes".
+std::string sizeText(std::int64_t bytes) {
+    char text[32];
+    if (bytes >= 1024 * 1024) std::snprintf(text, sizeof text, "%.1f MiB", double(bytes) / (1024.0 * 1024.0));
+    else if (bytes >= 1024) std::snprintf(text, sizeof text, "%.0f KiB", double(bytes) / 1024.0);
+    else std::snprintf(text, sizeof text, "%lld bytes", static_cast<long long>(bytes));
+    return text;
+}
+
+}  // namespace
+
+frmBIG::frmBIG(SettingsStore* settings) {
+    icon_ = win::loadProgramIcon(false);
+    smallIcon_ = win::loadProgramIcon(true);
+    win::WindowSpec spec;
+    spec.ClassName = "frmBIG";
+    spec.Caption = "Tarrock";  // Form_Load puts the caption of the program's version
+    spec.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    spec.ExStyle = WS_EX_ACCEPTFILES;
+    spec.ClientWidth = win::twips(9495);
+    spec.ClientHeight = win::twips(7305);
+    spec.Menu = buildMenus();
+    spec.Icon = icon_;
+    spec.SmallIcon = smallIcon_;
+    create(spec);
+    setAccelerators(accelerators_);
+    buildControls();
+    app_ = std::make_unique<ViewerApp>(static_cast<ViewerView&>(*this), settings);
+    Form_Load();
+}
+
+frmBIG::~frmBIG() {
+    if (exists()) rememberSettings();
+    app_.reset();  // a running command ends before the window goes
+    destroy();
+    if (images_) ImageList_Destroy(images_);
+    if (treeImages_) ImageList_Destroy(treeImages_);
+    if (accelerators_) DestroyAcceleratorTable(accelerators_);
+    if (mnuContext_) DestroyMenu(mnuContext_);
+    if (icon_) DestroyIcon(icon_);
+    if (smallIcon_) DestroyIcon(smallIcon_);
+}
+
+HMENU frmBIG::buildMenus() {
+    const std::vector<win::MenuSpec> menus = {
+        {"&File", {{id(Command::Open), "&Open", FCONTROL, 'O'}, {0, ""}, {id(Command::Exit), "E&xit"}}},
+        {"&Archive",
+         {{id(Command::OpenEntry), "&Open File", FCONTROL, VK_RETURN},
+          {id(Command::ExtractTo), "&Extract to...", FCONTROL, 'E'},
+          {0, ""},
+          {id(Command::SaveSelected), "&Save Selected File", FCONTROL, 'S'},
+          {id(Command::SaveAll), "Save &All Files in Archive", FCONTROL | FSHIFT, 'S'},
+          {0, ""},
+          {id(Command::Cancel), "&Cancel", 0, VK_ESCAPE}}},
+        {"&Options", {{id(Command::DebugToFile), "&Debug to File"}}},
+        {"&Help", {{id(Command::About), "&About"}}},
+    };
+    HMENU bar = win::createMenuBar(menus);
+    accelerators_ = win::createAccelerators(menus);
+    mnuFile = GetSubMenu(bar, 0);
+    // File > Open Recent, after Open.
+    mnuFileRecent = CreatePopupMenu();
+    InsertMenuA(mnuFile, 1, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(mnuFileRecent), "Open &Recent");
+    // The tree's context menu: the archive's commands on its entries.
+    mnuContext_ = win::createPopupMenu({{id(Command::OpenEntry), "&Open File", FCONTROL, VK_RETURN},
+                                        {id(Command::ExtractTo), "&Extract to...", FCONTROL, 'E'},
+                                        {0, ""},
+                                        {id(Command::SaveSelected), "&Save Selected File", FCONTROL, 'S'},
+                                        {id(Command::SaveAll), "Save &All Files in Archive", FCONTROL | FSHIFT, 'S'}});
+    return bar;
+}
+
+void frmBIG::buildControls() {
+    HWND w = hwnd();
+    images_ = win::imageListFromIcons(kImageKeys, 32);
+    std::vector<win::ToolbarButton> buttons;
+    for (const Button& b : kButtons) {
+        if (!b.Key) {
+            buttons.push_back({0, 0, ""});
+            continue;
+        }
+        const int picture = static_cast<int>(std::find(kImageKeys.begin(), kImageKeys.end(), b.Key) - kImageKeys.begin());
+        buttons.push_back({id(b.Runs), picture, b.ToolTip});
+    }
+    Toolbar1 = win::Toolbar(w, kToolbarId, images_, buttons);
+    for (const Button& b : kButtons) {
+        if (!b.Key) continue;
+        for (UINT code : {TTN_GETDISPINFOA, TTN_GETDISPINFOW})
+            onNotify(id(b.Runs), code, [this](NMHDR& h) { return Toolbar1.answerToolTip(h); });
+        onCommand(id(b.Runs), [this, key = std::string(b.Key)] { Toolbar1_ButtonClick(key); });
+    }
+
+    HWND tree = win::createControl(w, WC_TREEVIEWA, "",
+                                   TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP |
+                                       WS_TABSTOP,
+                                   WS_EX_CLIENTEDGE, win::twipsRect(120, 840, 3855, 5895), kTreeId);
+    tvwBIG = win::KeyedTreeView(tree);
+    // A folder's and a file's pictures, as the desktop shows them.
+    treeImages_ = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                   ILC_COLOR32 | ILC_MASK, 2, 0);
+    for (DWORD attributes : {DWORD(FILE_ATTRIBUTE_DIRECTORY), DWORD(FILE_ATTRIBUTE_NORMAL)}) {
+        SHFILEINFOA info{};
+        SHGetFileInfoA(attributes == FILE_ATTRIBUTE_DIRECTORY ? "folder" : "file", attributes, &info, sizeof info,
+                       SHGFI_USEFILEATTRIBUTES | SHGFI_ICON | SHGFI_SMALLICON);
+        ImageList_AddIcon(treeImages_, info.hIcon);
+        if (info.hIcon) DestroyIcon(info.hIcon);
+    }
+    tvwBIG.setImages(treeImages_, 0, 1, [this](int node) { return app_->isFileNode(node); });
+    for (UINT code : {UINT(TVN_SELCHANGEDA), UINT(TVN_SELCHANGEDW), UINT(NM_DBLCLK), UINT(TVN_KEYDOWN),
+                      UINT(TVN_GETINFOTIPA), UINT(TVN_GETINFOTIPW)})
+        onNotify(kTreeId, code, [this](NMHDR& h) { return onTreeNotify(h); });
+
+    txtDebug = win::createControl(w, WC_EDITA, "", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP,
+                                  WS_EX_CLIENTEDGE, win::twipsRect(4080, 840, 5295, 5895), kLogId);
+    win::edit::removeLimit(txtDebug);
+    prgBar = win::createControl(w, PROGRESS_CLASSA, "", 0, 0, win::twipsRect(0, 6840, 9495, 255), kProgressId, nullptr);
+    StatusBar1 = win::createControl(w, STATUSCLASSNAMEA, "", SBARS_SIZEGRIP, 0, win::pixelRect(0, 0, 0, 0), kStatusId);
+    txtFilter = win::createControl(w, WC_EDITA, "", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
+                                   win::pixelRect(0, 0, kFilterWidth, 22), kFilterId);
+    SendMessageW(txtFilter, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Filter names"));
+    cmdCancel = win::createControl(w, WC_BUTTONA, "Cancel", BS_PUSHBUTTON, 0, win::pixelRect(0, 0, kCancelWidth, 18),
+                                   kCancelButtonId);
+    ShowWindow(cmdCancel, SW_HIDE);
+    lblNotice = win::createControl(w, WC_STATICA, "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS | SS_SUNKEN, 0,
+                                   win::pixelRect(0, 0, 0, 0), kNoticeId);
+    ShowWindow(lblNotice, SW_HIDE);
+    for (HWND onTop : {txtFilter, cmdCancel}) SetWindowPos(onTop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+
+    onControlEvent(kFilterId, EN_CHANGE, [this] { showTree(); });
+    onCommand(kCancelButtonId, [this] { app_->run(Command::Cancel); });
+    onCommand(id(Command::Open), [this] { mnuFileOpen_Click(); });
+    onCommand(id(Command::Exit), [this] { mnuFileExit_Click(); });
+    onCommand(id(Command::DebugToFile), [this] { mnuOptionsDebugToFile_Click(); });
+    onCommand(id(Command::About), [this] { mnuHelpAbout_Click(); });
+    for (Command c : {Command::ExtractTo, Command::OpenEntry, Command::Cancel})
+        onCommand(id(c), [this, c] { app_->run(c); });
+    for (int i = 0; i < static_cast<int>(kMaxRecentFiles); ++i)
+        onCommand(kRecentBase + i, [this, i] { app_->openRecent(static_cast<std::size_t>(i)); });
+}
+
+void frmBIG::Form_Load() {
+    app_->start();  // caption "Tarrock v1.6.0", progress 0, the commands and recent files
+    restoreSettings();
+    Form_Resize();
+}
+
+void frmBIG::onResize(int, int) { Form_Resize(); }
+
+void frmBIG::Form_Resize() {
+    if (!txtDebug) return;  // sizes sent while the window is being made
+    RECT outer{}, client{};
+    GetWindowRect(hwnd(), &outer);
+    GetClientRect(hwnd(), &client);
+    const double twipsPerPixel = 1440.0 / win::screenDpi();
+    geometry_ = ::Form_Resize((outer.right - outer.left) * twipsPerPixel, (outer.bottom - outer.top) * twipsPerPixel,
+                              geometry_);
+
+    Toolbar1.parentResized();
+    SendMessageA(StatusBar1, WM_SIZE, 0, 0);
+    const int width = client.right;
+    const RECT status = win::controlRect(StatusBar1);
+    const int parts[] = {std::max(0, width - kCountsWidth - kCancelWidth - 8), std::max(0, width - kCancelWidth - 8), -1};
+    SendMessageA(StatusBar1, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+    win::moveControl(cmdCancel, win::pixelRect(width - kCancelWidth - 4, status.top + 2, kCancelWidth,
+                                               status.bottom - status.top - 3));
+    const RECT bar = win::controlRect(Toolbar1.hwnd());
+    win::moveControl(txtFilter, win::pixelRect(std::max(0, width - kFilterWidth - 8),
+                                               std::max(0, static_cast<int>(bar.bottom - bar.top - 22) / 2),
+                                               kFilterWidth, 22));
+
+    // The panes, below a notice while one shows.
+    const int shift = noticeShown_ ? kNoticeHeight + 2 : 0;
+    const int top = win::twips(kPanesTop);
+    if (noticeShown_)
+        win::moveControl(lblNotice, win::pixelRect(win::twips(kTreeLeft), top - 2, width - 2 * win::twips(kTreeLeft),
+                                                   kNoticeHeight));
+    // The tree and the log box as the layout places them, or split where the user moved
+    // the divider between them (the same room, shared in the user's proportion).
+    const int treeLeft = win::twips(kTreeLeft);
+    int treeWidth = win::twips(geometry_.TreeWidth);
+    int logLeft = win::twips(geometry_.TxtDebugLeft);
+    const int logRight = logLeft + win::twips(geometry_.TxtDebugWidth);
+    if (dividerFraction_ > 0) {
+        const int room = std::max(logRight - treeLeft - kDividerPx, 2);
+        treeWidth = std::clamp(static_cast<int>(room * dividerFraction_ + 0.5), 1, room - 1);
+        logLeft = treeLeft + treeWidth + kDividerPx;
+    }
+    const int treeHeight = std::max(0, win::twips(geometry_.TreeHeight) - shift);
+    win::moveControl(tvwBIG.hwnd(), win::pixelRect(treeLeft, top + shift, treeWidth, treeHeight));
+    win::moveControl(txtDebug, win::pixelRect(logLeft, top + shift, std::max(0, logRight - logLeft),
+                                              std::max(0, win::twips(geometry_.TxtDebugHeight) - shift)));
+    dividerZone_ = RECT{treeLeft + treeWidth, top + shift, std::max(logLeft, treeLeft + treeWidth + 1),
+                        top + shift + treeHeight};
+    win::moveControl(prgBar, win::pixelRect(0, win::twips(geometry_.PrgBarTop), win::twips(geometry_.PrgBarWidth),
+                                            win::twips(kPrgBarHeight)));
+}
+
+void frmBIG::mnuFileOpen_Click() { app_->run(Command::Open); }
+
+void frmBIG::mnuFileExit_Click() { app_->run(Command::Exit); }
+
+void frmBIG::mnuOptionsDebugToFile_Click() { app_->run(Command::DebugToFile); }
+
+void frmBIG::mnuHelpAbout_Click() { app_->run(Command::About); }
+
+void frmBIG::Toolbar1_ButtonClick(const std::string& key) {
+    for (const Button& b : kButtons)
+        if (b.Key && key == b.Key) return app_->run(b.Runs);
+}
+
+LRESULT frmBIG::onTreeNotify(NMHDR& header) {
+    switch (header.code) {
+    case TVN_SELCHANGEDA:
+    case TVN_SELCHANGEDW:
+        if (!selecting_) {
+            const int node = tvwBIG.selectedNode();
+            app_->setSelection(node, node ? std::vector<int>{node} : std::vector<int>{});
+        }
+        return 0;
+    case TVN_GETINFOTIPA:
+    case TVN_GETINFOTIPW: {
+        // A file's sizes, as the Qt window's columns show them.
+        auto& tip = reinterpret_cast<NMTVGETINFOTIPA&>(header);
+        const std::optional<ViewerApp::EntrySizes> sizes =
+            app_->entrySizes(static_cast<int>(tip.lParam));
+        const std::string text = sizes ? "Size: " + groupedNumber(sizes->Size) + " bytes, stored: " +
+                                             groupedNumber(sizes->Stored) + " bytes"
+                                       : std::string();
+        if (header.code == TVN_GETINFOTIPW) {
+            auto& wide = reinterpret_cast<NMTVGETINFOTIPW&>(header);
+            if (wide.cchTextMax > 0 &&
+                !MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.pszText, wide.cchTextMax))
+                wide.pszText[0] = L'\0';
+        } else if (tip.cchTextMax > 0) {
+            lstrcpynA(tip.pszText, text.c_str(), tip.cchTextMax);
+        }
+        return 0;
+    }
+    case NM_DBLCLK:
+        // A file opens; a folder opens or closes as the tree does it.
+        return app_->activate(tvwBIG.selectedNode()) ? TRUE : FALSE;
+    case TVN_KEYDOWN:
+        if (reinterpret_cast<NMTVKEYDOWN&>(header).wVKey == VK_RETURN) {
+            const int node = tvwBIG.selectedNode();
+            if (!app_->activate(node))
+                if (HTREEITEM item = tvwBIG.itemOfNode(node))
+                    SendMessageA(tvwBIG.hwnd(), TVM_EXPAND, TVE_TOGGLE, reinterpret_cast<LPARAM>(item));
+            return TRUE;
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT frmBIG::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case kWake:
+        app_->deliverEvents();
+        return 0;
+    case kFlushLog:
+        flushLog();
+        return 0;
+    case WM_DROPFILES: {
+        auto drop = reinterpret_cast<HDROP>(wParam);
+        char path[MAX_PATH * 4] = {};
+        const bool one = DragQueryFileA(drop, 0, path, sizeof path) > 0;
+        DragFinish(drop);
+        if (one) app_->openArchive(path);
+        return 0;
+    }
+    case WM_SETCURSOR: {
+        POINT at{};
+        GetCursorPos(&at);
+        ScreenToClient(hwnd(), &at);
+        if (reinterpret_cast<HWND>(wParam) == hwnd() && (draggingDivider_ || inDivider(at))) {
+            SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_SIZEWE)));
+            return TRUE;
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN: {
+        const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (inDivider(at)) {
+            draggingDivider_ = true;
+            SetCapture(hwnd());
+            return 0;
+        }
+        break;
+    }
+    case WM_MOUSEMOVE:
+        if (draggingDivider_) {
+            dragDivider(static_cast<short>(LOWORD(lParam)));
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (draggingDivider_) {
+            draggingDivider_ = false;
+            if (message == WM_LBUTTONUP) ReleaseCapture();
+            return 0;
+        }
+        break;
+    case WM_CONTEXTMENU:
+        if (reinterpret_cast<HWND>(wParam) == tvwBIG.hwnd()) {
+            POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            if (at.x == -1 && at.y == -1) {  // from the keyboard: below the current item
+                // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
+                union {
+                    RECT Rect;
+                    HTREEITEM Item;
+                } item{};
+                item.Item = tvwBIG.itemOfNode(app_->currentNode());
+                if (item.Item && SendMessageA(tvwBIG.hwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item.Rect)))
+                    at = {item.Rect.left, item.Rect.bottom};
+                else
+                    at = {0, 0};
+                ClientToScreen(tvwBIG.hwnd(), &at);
+            } else {
+                // A right click selects the item under it first.
+                TVHITTESTINFO hit{};
+                hit.pt = at;
+                ScreenToClient(tvwBIG.hwnd(), &hit.pt);
+                if (auto item = reinterpret_cast<HTREEITEM>(
+                        SendMessageA(tvwBIG.hwnd(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))))
+                    SendMessageA(tvwBIG.hwnd(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+            }
+            TrackPopupMenu(mnuContext_, TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd(), nullptr);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return Window::handleMessage(message, wParam, lParam);
+}
+
+bool frmBIG::inDivider(POINT at) const { return PtInRect(&dividerZone_, at) != FALSE; }
+
+// The divider follows the mouse: the tree gets the part of the panes left of x.
+void frmBIG::dragDivider(int x) {
+    const RECT tree = win::controlRect(tvwBIG.hwnd());
+    const RECT log = win::controlRect(txtDebug);
+    const int room = static_cast<int>(log.right - tree.left) - kDividerPx;
+    if (room < 2) return;
+    dividerFraction_ = std::clamp(double(x - tree.left - kDividerPx / 2) / room, 0.05, 0.95);
+    Form_Resize();
+}
+
+bool frmBIG::onClose() { return app_->requestClose(); }
+
+void frmBIG::onDestroy() {
+    if (app_) rememberSettings();
+}
+
+// The window's place and the divider, for the next run.
+void frmBIG::rememberSettings() {
+    if (dividerFraction_ > 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", dividerFraction_);
+        app_->setSetting(kSettingDivider, text);
+    }
+    WINDOWPLACEMENT place{};
+    place.length = sizeof place;
+    if (!GetWindowPlacement(hwnd(), &place)) return;
+    const RECT& r = place.rcNormalPosition;
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld %ld %ld %ld %d", r.left, r.top, r.right - r.left, r.bottom - r.top,
+                  place.showCmd == SW_SHOWMAXIMIZED ? 1 : 0);
+    app_->setSetting(kSettingGeometry, text);
+}
+
+void frmBIG::restoreSettings() {
+    // The divider as the user left it, in the Qt window's form ("0.3500").
+    char* end = nullptr;
+    const std::string divider = app_->setting(kSettingDivider);
+    const double fraction = std::strtod(divider.c_str(), &end);
+    if (!divider.empty() && end && *end == '\0' && fraction > 0 && fraction < 1) dividerFraction_ = fraction;
+
+    long left = 0, top = 0, width = 0, height = 0;
+    int maximized = 0;
+    if (std::sscanf(app_->setting(kSettingGeometry).c_str(), "%ld %ld %ld %ld %d", &left, &top, &width, &height,
+                    &maximized) != 5 ||
+        width < 100 || height < 100)
+        return;
+    // Only where a screen shows it.
+    RECT r{left, top, left + width, top + height};
+    if (!MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) return;
+    WINDOWPLACEMENT place{};
+    place.length = sizeof place;
+    GetWindowPlacement(hwnd(), &place);
+    place.rcNormalPosition = r;
+    place.showCmd = maximized ? SW_SHOWMAXIMIZED : SW_HIDE;
+    SetWindowPlacement(hwnd(), &place);
+}
+
+std::string frmBIG::logText() const { return win::windowText(txtDebug) + pendingLog_; }
+
+void frmBIG::reportStarted() {
+    pendingLog_.clear();
+    win::edit::clear(txtDebug);
+    if (noticeShown_) {
+        noticeShown_ = false;
+        ShowWindow(lblNotice, SW_HIDE);
+        Form_Resize();
+    }
+}
+
+void frmBIG::reportLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        pendingLog_ += line;
+        pendingLog_ += "\r\n";
+    }
+    if (!flushPosted_) {
+        flushPosted_ = true;
+        PostMessageA(hwnd(), kFlushLog, 0, 0);
+    }
+}
+
+// Hands the lines reported since the last flush to the log box in one piece.
+void frmBIG::flushLog() {
+    flushPosted_ = false;
+    if (pendingLog_.empty()) return;
+    win::edit::append(txtDebug, pendingLog_);
+    pendingLog_.clear();
+}
+
+void frmBIG::showTree() {
+    const std::string filter = win::windowText(txtFilter);
+    if (filter.empty()) {
+        tvwBIG.show(app_->tree());
+    } else {
+        const std::vector<char> shown = NodesShownByFilter(app_->tree(), filter);
+        tvwBIG.show(app_->tree(), &shown);
+    }
+    selectNode(app_->currentNode());
+}
+
+void frmBIG::treeChanged() { showTree(); }
+
+void frmBIG::selectNode(int node) {
+    selecting_ = true;
+    tvwBIG.selectNode(node);
+    if (HTREEITEM item = tvwBIG.itemOfNode(node))
+        SendMessageA(tvwBIG.hwnd(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    selecting_ = false;
+}
+
+// A range of one value (0 to 0) shows as empty, or full once the value reaches it.
+void frmBIG::progressChanged(const ViewerProgress& p) {
+    if (p.LastStep > 0) {
+        win::progress::setRange(prgBar, 0, p.LastStep);
+        win::progress::setValue(prgBar, std::clamp(p.Step, 0, p.LastStep));
+    } else {
+        win::progress::setRange(prgBar, 0, 1);
+        win::progress::setValue(prgBar, p.Step >= p.LastStep ? 1 : 0);
+    }
+    std::string counts;
+    if (p.EntriesTotal > 0)
+        counts = std::to_string(p.EntriesDone) + " of " + std::to_string(p.EntriesTotal) + " entries, " +
+                 sizeText(p.BytesDone) + " of " + sizeText(p.BytesTotal);
+    SendMessageA(StatusBar1, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(counts.c_str()));
+}
+
+void frmBIG::statusChanged(std::string_view text) { win::statusbar::setText(StatusBar1, text); }
+
+void frmBIG::titleChanged(std::string_view text) { win::setWindowText(hwnd(), text); }
+
+void frmBIG::commandsChanged() {
+    for (const Button& b : kButtons)
+        if (b.Key) Toolbar1.setEnabled(id(b.Runs), app_->enabled(b.Runs));
+    HMENU bar = GetMenu(hwnd());
+    for (Command c : {Command::Open, Command::SaveSelected, Command::SaveAll, Command::ExtractTo, Command::OpenEntry,
+                      Command::Cancel, Command::DebugToFile, Command::About, Command::Exit})
+        win::setMenuItemEnabled(bar, id(c), app_->enabled(c));
+    for (Command c : {Command::OpenEntry, Command::ExtractTo, Command::SaveSelected, Command::SaveAll})
+        win::setMenuItemEnabled(mnuContext_, id(c), app_->enabled(c));
+    win::setMenuItemChecked(bar, id(Command::DebugToFile), app_->checked(Command::DebugToFile));
+    for (int i = 0; i < static_cast<int>(kMaxRecentFiles); ++i)
+        win::setMenuItemEnabled(bar, kRecentBase + i, app_->enabled(Command::Open));
+    const bool running = app_->enabled(Command::Cancel);
+    ShowWindow(cmdCancel, running ? SW_SHOW : SW_HIDE);
+    if (!running) SendMessageA(StatusBar1, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(""));
+}
+
+void frmBIG::recentFilesChanged() { buildRecentMenu(); }
+
+// File > Open Recent > 1 ... 8, off when there is none.
+void frmBIG::buildRecentMenu() {
+    while (GetMenuItemCount(mnuFileRecent) > 0) DeleteMenu(mnuFileRecent, 0, MF_BYPOSITION);
+    const std::vector<std::string>& recent = app_->recentFiles();
+    for (std::size_t i = 0; i < recent.size() && i < kMaxRecentFiles; ++i) {
+        std::string caption = "&" + std::to_string(i + 1) + " ";
+        for (char c : recent[i]) caption += c == '&' ? std::string("&&") : std::string(1, c);
+        AppendMenuA(mnuFileRecent, MF_STRING, static_cast<UINT_PTR>(kRecentBase + static_cast<int>(i)), caption.c_str());
+    }
+    EnableMenuItem(mnuFile, 1, MF_BYPOSITION | (recent.empty() ? MF_GRAYED : MF_ENABLED));
+    DrawMenuBar(hwnd());
+}
+
+void frmBIG::showMessage(std::string_view text) {
+    flushLog();
+    win::messageBox(hwnd(), {std::string(text), "Tarrock", win::MessageButtons::Ok, win::MessageAnswer::Ok});
+}
+
+void frmBIG::showNotice(std::string_view text) {
+    win::setWindowText(lblNotice, text);
+    noticeShown_ = true;
+    ShowWindow(lblNotice, SW_SHOW);
+    Form_Resize();
+}
+
+std::optional<std::string> frmBIG::chooseArchive(const OpenArchiveRequest& request) {
+    win::OpenFileDialog dlgCommonDialog;
+    dlgCommonDialog.DialogTitle = request.Title;
+    dlgCommonDialog.Filter = request.Filter;
+    dlgCommonDialog.FilterIndex = request.FilterIndex;
+    dlgCommonDialog.Flags = request.Flags;
+    dlgCommonDialog.InitialDir = request.Folder;
+    dlgCommonDialog.ShowOpen(hwnd());
+    if (dlgCommonDialog.FileName.empty()) return std::nullopt;
+    return dlgCommonDialog.FileName;
+}
+
+std::optional<std::string> frmBIG::chooseFolder(const FolderRequest& request) {
+    return win::chooseFolder(hwnd(), {request.Title, request.Folder});
+}
+
+ReplaceAnswer frmBIG::askReplace(const std::string& path) {
+    flushLog();
+    const int answer = win::choose(hwnd(), {"The file " + path + " exists already. Replace it?", "Tarrock",
+                                            {"&Replace", "Replace &All", "&Skip", "Cancel"}, 0, 3});
+    switch (answer) {
+    case 0: return ReplaceAnswer::Replace;
+    case 1: return ReplaceAnswer::ReplaceAll;
+    case 2: return ReplaceAnswer::Skip;
+    default: return ReplaceAnswer::Cancel;
+    }
+}
+
+void frmBIG::showAbout() { frmAbout::ShowAbout(); }
+
+void frmBIG::closeWindow() { destroy(); }
+
+// From any thread: the window's thread delivers the events, in order.
+void frmBIG::wake() { PostMessageA(hwnd(), kWake, 0, 0); }
