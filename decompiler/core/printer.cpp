@@ -68,6 +68,8 @@ struct Token {
     bool opensLine = false;  // a statement, end, else...: best at the start of a line
     bool name = false;       // a name token
     bool lookahead = false;  // read with the token after it already read
+    int lookaheadUnless = -1;  // ... unless this optional "(" before it is written
+    int partner = -1;        // an optional "(" and its ")": both written or neither
     int fixed = 0;           // the line it must stand on, 0 for any
 };
 
@@ -160,6 +162,17 @@ private:
         toks_.back().optional = true;
         toks_.back().used = false;
     }
+    // An optional "(" before a value and its ")" after it: parentheses that change no
+    // code, written only where an instruction after one of them needs its line.
+    int optionalOpen() {
+        optionalTok("(", glueAfter);
+        return int(toks_.size()) - 1;
+    }
+    void optionalClose(int open) {
+        optionalTok(")", glueBefore);
+        toks_.back().partner = open;
+        toks_[size_t(open)].partner = int(toks_.size()) - 1;
+    }
     void opening(const std::string& text) {
         opens_ = true;
         tok(text);
@@ -182,7 +195,12 @@ private:
         const Expr& x = ex(e);
         if (x.valueBegin != none) emitRange(x.valueBegin, x.valueEnd);
     }
-    void value(ExprId e) { tostack(e, expr(e)); }
+    void value(ExprId e) {
+        int open = optionalOpen();
+        int p = expr(e);
+        optionalClose(open);
+        tostack(e, p);
+    }
 
     static bool binaryLike(const Expr& e) {
         return e.kind == ExprKind::Binary || e.kind == ExprKind::Logical || e.kind == ExprKind::Concat;
@@ -207,7 +225,12 @@ private:
         return false;
     }
     int operand(ExprId e, bool parens) {
-        if (!parens) return expr(e);
+        if (!parens) {
+            int open = optionalOpen();
+            int p = expr(e);
+            optionalClose(open);
+            return p;
+        }
         tok("(", glueAfter);
         int p = expr(e);
         tok(")", glueBefore);
@@ -422,8 +445,14 @@ void Printer::table(const Expr& e) {
     const TableData& td = t_.tables[size_t(e.aux)];
     emit(e.pc);
     tok("{", glueAfter);
+    // the first token of a list part is read with the next one when it is a name
     auto firstIsName = [&](size_t at) {
-        if (at < toks_.size() && toks_[at].name) toks_[at].lookahead = true;
+        int unless = -1;
+        if (at + 1 < toks_.size() && toks_[at].optional && toks_[at].partner >= 0) unless = int(at++);
+        if (at < toks_.size() && toks_[at].name) {
+            toks_[at].lookahead = true;
+            toks_[at].lookaheadUnless = unless;
+        }
     };
     auto listPart = [&]() {
         size_t n = td.list.size();
@@ -672,50 +701,121 @@ void Printer::statement(StatId id) {
 // Lines for the tokens. Each instruction has its line from the chunk: where its line is
 // higher than the one before it, the last token read before it must stand on exactly that
 // line; elsewhere on that line or before. Tokens read while the next one was looked at
-// count as that next one. An optional token comes into use where two instructions after
-// one token need two lines. The other tokens stand as early as they may, statements on
+// count as that next one. Where two instructions after one token need two lines, an
+// optional token between them comes into use (a ";" or "," the grammar allows, or a
+// pair of parentheses around a value), and the instructions from the last token before
+// it on are placed again. The other tokens stand as early as they may, statements on
 // lines of their own where there is room.
 void Printer::layout() {
     size_t n = toks_.size();
-    std::vector<int> eq(n, 0), le(n, INT_MAX), lastMark(n, -1);
-    for (size_t k = 0; k < n; ++k)
-        if (toks_[k].fixed > 0) eq[k] = toks_[k].fixed;
+    // eq: the line a token must stand on (0: none); le: a line it must not stand after;
+    // firstRaw: the token after which the first instruction bound to it was emitted
+    std::vector<int> eq(n, 0), le(n, INT_MAX), firstRaw(n, -1);
+    std::vector<char> forgiven(marks_.size(), 0);
     auto usedAtOrBefore = [&](int k) {
         while (k >= 0 && !toks_[size_t(k)].used) --k;
         return k;
     };
-    for (const Mark& m : marks_) {
-        const std::vector<int>& lines = t_.functions[size_t(m.fn)].lines;
-        if (lines.empty() || m.token < 0 || size_t(m.pc) >= lines.size()) continue;
-        int x = lines[size_t(m.pc)];
-        bool rises = m.pc == 0 || x > lines[size_t(m.pc) - 1];
-        int a = usedAtOrBefore(m.token);
-        if (a < 0) continue;
-        auto effective = [&](int k) {
-            if (toks_[size_t(k)].lookahead) {
-                int j = k + 1;
-                while (j < int(n) && !toks_[size_t(j)].used) ++j;
-                if (j < int(n)) return j;
+    // the token whose line an instruction emitted after used token k takes
+    auto effective = [&](int k) {
+        const Token& t = toks_[size_t(k)];
+        if (t.lookahead && (t.lookaheadUnless < 0 || !toks_[size_t(t.lookaheadUnless)].used)) {
+            int j = k + 1;
+            while (j < int(n) && !toks_[size_t(j)].used) ++j;
+            if (j < int(n)) return j;
+        }
+        return k;
+    };
+    for (size_t k = 0; k < n; ++k)
+        if (toks_[k].fixed > 0) eq[k] = toks_[k].fixed;
+    int touched = -1;  // the last token an instruction was bound to
+    // forgets what the instructions bound to the tokens after `from` asked of them;
+    // returns how many tokens that took
+    auto reset = [&](int from) {
+        long work = 0;
+        for (int k = from + 1; k <= touched; ++k, ++work) {
+            eq[size_t(k)] = toks_[size_t(k)].fixed > 0 ? toks_[size_t(k)].fixed : 0;
+            le[size_t(k)] = INT_MAX;
+            firstRaw[size_t(k)] = -1;
+        }
+        touched = std::min(touched, from);
+        return work;
+    };
+    // binds the instructions from mark `from` on to their tokens; stops at the first whose
+    // line cannot be had without another token (the mark's index, else marks_.size())
+    struct Clash {
+        size_t mark;
+        int token;  // the token the mark clashed on
+    };
+    auto bind = [&](size_t from) -> Clash {
+        for (size_t i = from; i < marks_.size(); ++i) {
+            const Mark& m = marks_[i];
+            const std::vector<int>& lines = t_.functions[size_t(m.fn)].lines;
+            if (lines.empty() || m.token < 0 || size_t(m.pc) >= lines.size()) continue;
+            int x = lines[size_t(m.pc)];
+            bool rises = m.pc == 0 || x > lines[size_t(m.pc) - 1];
+            int a = usedAtOrBefore(m.token);
+            if (a < 0) continue;
+            size_t e = size_t(effective(a));
+            bool clash = rises ? ((eq[e] && eq[e] != x) || le[e] < x) : (eq[e] > x);
+            if (clash && !forgiven[i]) return {i, int(e)};
+            if (rises) {
+                if (!eq[e]) eq[e] = x;
+            } else {
+                le[e] = std::min(le[e], x);
             }
-            return k;
-        };
-        int e = effective(a);
-        bool clash = rises ? ((eq[size_t(e)] && eq[size_t(e)] != x) || le[size_t(e)] < x) : (eq[size_t(e)] > x);
-        if (clash) {
-            for (int j = m.token; j > lastMark[size_t(a)] && j > a; --j)
-                if (toks_[size_t(j)].optional && !toks_[size_t(j)].used) {
-                    toks_[size_t(j)].used = true;
-                    a = j;
-                    e = j;
+            if (firstRaw[e] < 0) firstRaw[e] = m.token;
+            touched = std::max(touched, int(e));
+        }
+        return {marks_.size(), -1};
+    };
+    // marks_ are in token order: the first mark after token k
+    auto firstMarkFrom = [&](int k) {
+        return size_t(std::lower_bound(marks_.begin(), marks_.end(), k,
+                                       [](const Mark& m, int t) { return m.token < t; }) -
+                      marks_.begin());
+    };
+    auto setUsed = [&](int j, bool used) {
+        toks_[size_t(j)].used = used;
+        if (toks_[size_t(j)].partner >= 0) toks_[size_t(toks_[size_t(j)].partner)].used = used;
+    };
+    // Placing marks again costs time: in all, a few times the marks and tokens.
+    long budget = 8L * long(marks_.size() + n) + 4096;
+    constexpr int maxTries = 4;     // optional tokens tried for one clash, of each kind
+    constexpr int maxDistance = 256;  // tokens back from the clash where they are looked for
+    Clash c = bind(0);
+    while (c.mark < marks_.size()) {
+        const Mark& m = marks_[c.mark];
+        int lo = firstRaw[size_t(c.token)] >= 0 ? firstRaw[size_t(c.token)] : c.token;
+        lo = std::max(lo, m.token - maxDistance);
+        bool fixedIt = false;
+        // a separator first, parentheses where none will do
+        for (int pass = 0; pass < 2 && !fixedIt; ++pass) {
+            int tries = 0;
+            for (int j = m.token; j > lo && tries < maxTries && budget > 0; --j) {
+                const Token& t = toks_[size_t(j)];
+                if (!t.optional || t.used || (t.partner >= 0) != (pass == 1)) continue;
+                ++tries;
+                int low = t.partner >= 0 ? std::min(j, t.partner) : j;
+                int from = usedAtOrBefore(low - 1);
+                size_t first = firstMarkFrom(std::max(from, 0));
+                setUsed(j, true);
+                budget -= reset(from) + long(c.mark - first) + 1;
+                Clash again = bind(first);
+                if (again.mark > c.mark) {
+                    c = again;
+                    fixedIt = true;
                     break;
                 }
+                setUsed(j, false);
+                budget -= reset(from) + long(c.mark - first) + 1;
+                bind(first);  // back as it was, up to the clash
+            }
         }
-        if (rises) {
-            if (!eq[size_t(e)]) eq[size_t(e)] = x;
-        } else {
-            le[size_t(e)] = std::min(le[size_t(e)], x);
+        if (!fixedIt) {
+            forgiven[c.mark] = 1;
+            c = bind(c.mark);
         }
-        lastMark[size_t(a)] = m.token;
     }
     std::vector<int> hi(n + 1, INT_MAX);
     for (size_t k = n; k-- > 0;) {
