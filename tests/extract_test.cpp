@@ -530,9 +530,10 @@ TEST_F(ExtractTest, NothingIsWrittenThroughALinkBelowTheOutputRoot) {
     EXPECT_EQ(fileNamesIn(outside), (std::vector<std::string>{"victim"}));
 }
 
-// Each level of a deep tree is created once, from its parent's handle: thousands of
-// levels (each directory path the archive holds in full) take no longer than their
-// bytes.
+// Each level of a deep tree is created once, from its parent's handle, and each entry
+// reaches its directory from the one before it, however many threads copy: thousands
+// of levels with a file in every one (each directory path the archive holds in full)
+// take no longer than their bytes.
 TEST_F(ExtractTest, ThousandsOfNestedLevelsAreCreated) {
     if (kWindows) GTEST_SKIP() << "paths of thousands of levels pass what Windows paths can hold";
     constexpr int kLevels = 5000;
@@ -542,21 +543,25 @@ TEST_F(ExtractTest, ThousandsOfNestedLevelsAreCreated) {
     for (int d = 1; d <= kLevels; ++d) {
         path += d == 1 ? "d" : "\\d";
         const auto next = static_cast<std::int16_t>(d == kLevels ? d + 1 : d + 2);
-        w.Directories.push_back({path, static_cast<std::int16_t>(d + 1), next, 0, static_cast<std::int16_t>(d == kLevels)});
+        w.Directories.push_back(
+            {path, static_cast<std::int16_t>(d + 1), next, static_cast<std::int16_t>(d - 1), static_cast<std::int16_t>(d)});
+        w.addStored("f.txt", std::to_string(d));
     }
-    w.addStored("deepest.txt", "bottom");
     load(w);
     extractAll();
     ASSERT_EQ(events_.Log.size(), kLevels + 3u);
     EXPECT_EQ(events_.Log[kLevels], "Creating directory: " + path);
+    EXPECT_EQ(events_.Log.back(), "...Extract finished");
     // Walked one level at a time: the whole path is longer than the system takes at
     // once (and than the clean-up could remove).
     const fs::path work = fs::current_path();
     fs::current_path("data");
-    for (int d = 0; d < kLevels; ++d) fs::current_path("d");
-    EXPECT_EQ(readFileBytes("deepest.txt"), "bottom");
-    fs::remove("deepest.txt");
+    for (int d = 1; d <= kLevels; ++d) {
+        fs::current_path("d");
+        ASSERT_EQ(readFileBytes("f.txt"), std::to_string(d));
+    }
     for (int d = 0; d < kLevels; ++d) {
+        fs::remove("f.txt");
         fs::current_path("..");
         fs::remove("d");
     }

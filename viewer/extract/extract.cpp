@@ -217,14 +217,13 @@ SgaEntrySource::SgaEntrySource(const SgaCatalogue& catalogue, const std::string&
     readers_.take();  // opens the archive now: a missing one fails the run before it starts
 }
 
-EntryResult SgaEntrySource::copy(const EntryStep& step, OutputRoots& roots) {
+EntryResult SgaEntrySource::copy(const EntryStep& step, const OutputTree::Place& out) {
     EntryResult r;
     auto skip = [&](const std::string& why) {
         r.Status = EntryStatus::Skipped;
         r.Lines.push_back({ReportLine::To::Log, "Skipped entry " + num(step.Index) + " " + step.Text + ": " + why});
         return r;
     };
-    const OutputTree::Place out = roots.place(step.Root, step.Text);
     if (!out.ok()) return skip(out.Refusal);
 
     const auto reader = readers_.take();

@@ -62,7 +62,7 @@ class SgaEntrySource : public EntrySource {
 public:
     SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib,
                    std::int64_t streamAbove = kSgaStreamAbove);
-    EntryResult copy(const EntryStep& step, OutputRoots& roots) override;
+    EntryResult copy(const EntryStep& step, const OutputTree::Place& out) override;
     std::int64_t memory(const EntryStep& step) const override;
 
 private:
