@@ -161,6 +161,15 @@ std::int64_t wholeEntryMemory(const SgaFile& f) {
 
 }  // namespace
 
+int CheckEntry(const SgaCatalogue& catalogue, std::int64_t archiveSize, int i, std::int64_t& capacity,
+               std::string& refusal) {
+    std::int32_t origSize = 0;
+    if (checkEntry(catalogue, archiveSize, i, origSize, refusal) == kEntryRefused) return kEntryRefused;
+    const SgaFile& entry = catalogue.Files[static_cast<std::size_t>(i)];
+    capacity = compressed(entry) ? clsZlib::workCapacity(origSize) : entry.CompressedSize;
+    return 0;
+}
+
 int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, clsZlib& oZlib,
               clsZlib::ByteArray& buffer, std::string& refusal) {
     std::int32_t origSize = 0;
