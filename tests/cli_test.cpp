@@ -717,16 +717,8 @@ TEST(Cli, EntriesOverOneStreamStopCleanlyOnAFullDisk) {
     constexpr int n = 32767;
     SgaWriter w;
     w.Directories = {{"", 1, 1, 0, n}};
-    for (int j = 0; j < n; ++j) {
-        SgaWriter::File f;
-        f.Name = "e" + std::to_string(j) + ".bin";
-        f.UncompressedSize = static_cast<std::int32_t>(data.size());
-        f.Flags = 0x10;
-        f.EntryOffset = 264;
-        f.CompressedSize = static_cast<std::int32_t>(stream.size());
-        if (j == 0) f.Stored = stream;
-        w.Files.push_back(f);
-    }
+    for (int j = 0; j < n; ++j)
+        w.addSharing("e" + std::to_string(j) + ".bin", stream, static_cast<std::int32_t>(data.size()), 264);
     w.writeTo(dir.file("bomb.sga"));
 
     const ProgramRun v = cli({"verify", dir.file("bomb.sga")});

@@ -112,16 +112,7 @@ TEST(SgaVerify, EntriesSharingOneStreamAreInflatedOnce) {
     constexpr int n = 3000;
     SgaWriter w;
     w.Directories = {{"", 1, 1, 0, n}};
-    for (int j = 0; j < n; ++j) {
-        SgaWriter::File f;
-        f.Name = "same.bin";
-        f.UncompressedSize = static_cast<std::int32_t>(data.size());
-        f.Flags = 0x10;
-        f.EntryOffset = 264;
-        f.CompressedSize = static_cast<std::int32_t>(stream.size());
-        if (j == 0) f.Stored = stream;  // written once, by the first
-        w.Files.push_back(f);
-    }
+    for (int j = 0; j < n; ++j) w.addSharing("same.bin", stream, static_cast<std::int32_t>(data.size()), 264);
     std::string bytes = w.build();
     bytes.replace(bytes.rfind(stream) - 264, 264, entryHeader("same.bin", data));
     writeFileBytes(dir.file("shared.sga"), bytes);
@@ -144,16 +135,7 @@ std::string sharedRangeArchive(const std::string& stored, const std::string& dat
                                const std::vector<std::int32_t>& realSizes) {
     SgaWriter w;
     w.Directories = {{"", 1, 1, 0, static_cast<std::int16_t>(realSizes.size())}};
-    for (std::size_t j = 0; j < realSizes.size(); ++j) {
-        SgaWriter::File f;
-        f.Name = "same.bin";
-        f.UncompressedSize = realSizes[j];
-        f.Flags = 0x10;
-        f.EntryOffset = 264;
-        f.CompressedSize = static_cast<std::int32_t>(stored.size());
-        if (j == 0) f.Stored = stored;
-        w.Files.push_back(f);
-    }
+    for (std::int32_t size : realSizes) w.addSharing("same.bin", stored, size, 264);
     std::string bytes = w.build();
     bytes.replace(bytes.rfind(stored) - 264, 264, entryHeader("same.bin", data));
     return bytes;
