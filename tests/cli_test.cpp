@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -168,6 +169,33 @@ TEST(Cli, PackWritesTheSameBytesForTheSameTree) {
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(cli({"list", dir.file("src/self.sga")}).Out.find("self.sga"), std::string::npos);
     EXPECT_EQ(cli({"tree", dir.file("src/self.sga")}).Out.substr(0, 11), "n-1\t\tAttrib");
+}
+
+// Two pack commands writing one archive at once: each ends with status 0 or 1 (never
+// 0 with a broken archive), the archive ends as one of the two trees, whole, and no
+// temporary file is left beside it.
+TEST(Cli, TwoPacksIntoOneArchiveLeaveOneSoundArchive) {
+    TempDir dir;
+    makeTree(dir.file("a"));
+    fs::create_directories(dir.file("b/big"));
+    for (int f = 0; f < 40; ++f)
+        writeFileBytes(dir.file("b/big/f" + std::to_string(f) + ".txt"), std::string(100000 + f, "ab"[f % 2]));
+    fs::create_directory(dir.file("out"));
+    const std::string archive = dir.file("out/mod.sga");
+    for (int round = 0; round < 4; ++round) {
+        ProgramRun runs[2];
+        std::thread other([&] { runs[1] = cli({"pack", dir.file("b"), archive}); });
+        runs[0] = cli({"pack", dir.file("a"), archive});
+        other.join();
+        for (const ProgramRun& r : runs) EXPECT_TRUE(r.Status == 0 || r.Status == 1) << r.Status << r.Err;
+        EXPECT_TRUE(runs[0].Status == 0 || runs[1].Status == 0) << runs[0].Err << runs[1].Err;
+        const ProgramRun v = cli({"verify", archive});
+        EXPECT_EQ(v.Status, 0) << v.Out << v.Err;
+        const std::string list = cli({"list", archive}).Out;
+        EXPECT_TRUE(list.find("  5 files\n") != std::string::npos || list.find("  40 files\n") != std::string::npos)
+            << list;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("out")), fs::directory_iterator()), 1) << round;
+    }
 }
 
 TEST(Cli, PackRefusesWhatTheLayoutCannotHold) {

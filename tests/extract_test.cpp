@@ -530,6 +530,40 @@ TEST_F(ExtractTest, NothingIsWrittenThroughALinkBelowTheOutputRoot) {
     EXPECT_EQ(fileNamesIn(outside), (std::vector<std::string>{"victim"}));
 }
 
+// A link planted while the run goes on (the directory moved away and a link to
+// elsewhere put in its place) redirects nothing: each entry lands in the directory
+// the run created, or is skipped saying why; nothing reaches the link's target.
+TEST_F(ExtractTest, ALinkPlantedDuringTheRunRedirectsNothing) {
+    if (kWindows) GTEST_SKIP() << "symbolic links are a POSIX-only case";
+    const std::string outside = dir_.file("outside");
+    fs::create_directory(outside);
+    writeFileBytes(outside + "/victim", "precious");
+    SgaWriter w = threeLevelArchive();
+    load(w);
+    bool planted = false;
+    events_.OnCheckpoint = [&] {
+        if (planted || !fs::is_directory("data/art")) return;
+        fs::rename("data/art", "data/moved");
+        fs::create_directory_symlink(outside, "data/art");
+        planted = true;
+    };
+    const ExtractOutcome outcome = ExtractAll(events_, catalogue_, events_.Tree, archive_, zlib_);
+    ASSERT_TRUE(planted);
+    EXPECT_EQ(fileNamesIn(outside), (std::vector<std::string>{"victim"}));
+    EXPECT_EQ(readFileBytes(outside + "/victim"), "precious");
+    EXPECT_EQ(outcome.Written + outcome.Skipped, 3);
+    EXPECT_EQ(readFileBytes("data/root.txt"), "stored bytes\r\n");
+    struct Entry {
+        const char* moved;  // where it lands when written
+        const char* skipped;
+    } entries[] = {{"data/moved/ship.bin", "Skipped entry 1 art\\ship.bin: the path goes through the link art"},
+                   {"data/moved/fx/glow.txt", "Skipped entry 2 art\\fx\\glow.txt: the path goes through the link art"}};
+    for (const Entry& e : entries) {
+        const bool skipped = std::count(events_.Log.begin(), events_.Log.end(), e.skipped) == 1;
+        EXPECT_NE(fs::exists(e.moved), skipped) << e.moved;
+    }
+}
+
 // Each level of a deep tree is created once, from its parent's handle, and each entry
 // reaches its directory from the one before it, however many threads copy: thousands
 // of levels with a file in every one (each directory path the archive holds in full)
