@@ -111,10 +111,24 @@ SgaVerifyResult VerifySgaArchive(const std::string& path, const SgaCatalogue& ca
         if (!reachingFurthest || endOf(j) > endOf(*reachingFurthest)) reachingFurthest = j;
     }
 
+    // Entries whose bytes the file does not hold (a cut or damaged archive): each is
+    // named, and the others still say whether the archive has entry headers.
+    std::vector<std::string> outside(files.size());
+    for (std::size_t j = 0; j < files.size(); ++j) {
+        const std::int64_t at = entryPosition(catalogue, files[j]);
+        if (at >= 0 && files[j].CompressedSize >= 0 && at + files[j].CompressedSize <= file.size()) continue;
+        std::int64_t capacity = 0;
+        if (CheckEntry(catalogue, file.size(), static_cast<int>(j), capacity, outside[j]) != kEntryRefused)
+            outside[j].clear();
+    }
+
     // Entry headers: the entry's own name, its modification time and the CRC32 of its data.
     std::vector<std::uint32_t> crcs(files.size());
-    r.EntryHeaders = !files.empty();
+    bool anyInside = false;
+    r.EntryHeaders = true;
     for (std::size_t j = 0; j < files.size() && r.EntryHeaders; ++j) {
+        if (!outside[j].empty()) continue;
+        anyInside = true;
         const std::int64_t at = entryPosition(catalogue, files[j]) - kSgaEntryHeaderSize;
         unsigned char header[kSgaEntryHeaderSize];
         if (files[j].EntryOffset < kSgaEntryHeaderSize || at < 0 || at + kSgaEntryHeaderSize > file.size()) {
@@ -127,6 +141,7 @@ SgaVerifyResult VerifySgaArchive(const std::string& path, const SgaCatalogue& ca
         if (name != catalogue.FileNames[j]) r.EntryHeaders = false;
         crcs[j] = static_cast<std::uint32_t>(readInt32(header + 260));
     }
+    r.EntryHeaders = r.EntryHeaders && anyInside;
 
     // What each entry may give when read (CheckEntry), and each range's entry of the
     // largest capacity: the one whose reading tells what every other would give.
@@ -139,6 +154,7 @@ SgaVerifyResult VerifySgaArchive(const std::string& path, const SgaCatalogue& ca
     std::vector<std::optional<std::size_t>> read(files.size());  // by first entry: the one read
     if (r.EntryHeaders)
         for (std::size_t j = 0; j < files.size(); ++j) {
+            if (!outside[j].empty()) continue;  // and so are the others of its range
             const std::size_t first = firstOfRange[j];
             if (first == j) ranges.push_back(j);
             if (CheckEntry(catalogue, file.size(), static_cast<int>(j), entries[j].Capacity, entries[j].Refusal) ==
@@ -234,6 +250,11 @@ SgaVerifyResult VerifySgaArchive(const std::string& path, const SgaCatalogue& ca
     };
     for (std::size_t j = 0; j < files.size(); ++j) {
         if (overlapped[j]) r.Problems.push_back(label(j) + ": its bytes overlap those of " + label(*overlapped[j]));
+        if (!outside[j].empty()) {
+            r.Problems.push_back(label(j) + ": " + outside[j]);
+            ++r.EntriesOutside;
+            continue;
+        }
         if (!r.EntryHeaders) continue;
         const RangeCheck c = outcomeOf(j);
         if (c.Result == kEntryRefused) {
