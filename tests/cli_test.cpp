@@ -533,6 +533,8 @@ TEST(Cli, ExtractTakesArchivePathsAndWildcards) {
         {{"b/?.txt", "readme.*"}, {"b/A.txt", "readme.txt"}},
         {{"*/*.bin"}, {"art/noise.bin"}},
         {{"*"}, {"art/fx/sparks.txt", "art/noise.bin", "b/A.txt", "b/zero.txt", "readme.txt"}},
+        // Selectors that overlap extract each entry once.
+        {{"art", "ART/*.bin", "art\\noise.bin"}, {"art/fx/sparks.txt", "art/noise.bin"}},
     };
     for (const Case& c : cases) {
         const std::string out = dir.file("new/out");
@@ -548,6 +550,9 @@ TEST(Cli, ExtractTakesArchivePathsAndWildcards) {
             if (e.is_regular_file()) got.push_back(fs::relative(e.path(), out + "/data").generic_string());
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, c.files) << c.selectors[0];
+        std::size_t extracting = 0;
+        for (std::size_t at = 0; (at = r.Out.find("Extracting: ", at)) != std::string::npos; ++at) ++extracting;
+        EXPECT_EQ(extracting, c.files.size()) << r.Out;
     }
 }
 
