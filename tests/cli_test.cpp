@@ -228,6 +228,13 @@ TEST(Cli, PackRefusesWhatTheLayoutCannotHold) {
     r = cli({"pack", dir.file("nothing-here"), dir.file("x.sga")});
     EXPECT_EQ(r.Status, 1);
     EXPECT_NE(r.Err.find("not a directory"), std::string::npos);
+    // An alias is the folder extraction writes below data: one name it would not refuse.
+    for (const char* alias : {"..", ".", "a\\b", "a/b", "C:"}) {
+        r = cli({"pack", dir.file("src"), dir.file("alias.sga"), "--alias", alias});
+        EXPECT_EQ(r.Status, 1) << alias;
+        EXPECT_NE(r.Err.find("the alias must be one folder name"), std::string::npos) << alias << ": " << r.Err;
+        EXPECT_FALSE(fs::exists(dir.file("alias.sga"))) << alias;
+    }
 }
 
 TEST(Cli, ListsHomeworld1Archives) {
