@@ -176,7 +176,7 @@ void frmBIG::buildControls() {
         if (info.hIcon) DestroyIcon(info.hIcon);
     }
     tvwBIG.setImages(treeImages_, 0, 1, [this](int node) { return app_->isFileNode(node); });
-    for (UINT code : {UINT(TVN_SELCHANGEDA), UINT(TVN_SELCHANGEDW), UINT(NM_DBLCLK), UINT(TVN_KEYDOWN),
+    for (UINT code : {UINT(TVN_SELCHANGEDA), UINT(TVN_SELCHANGEDW), UINT(NM_CLICK), UINT(NM_DBLCLK), UINT(TVN_KEYDOWN),
                       UINT(TVN_GETINFOTIPA), UINT(TVN_GETINFOTIPW)})
         onNotify(kTreeId, code, [this](NMHDR& h) { return onTreeNotify(h); });
 
@@ -195,8 +195,9 @@ void frmBIG::buildControls() {
                                    win::pixelRect(0, 0, 0, 0), kNoticeId);
     ShowWindow(lblNotice, SW_HIDE);
     for (HWND onTop : {txtFilter, cmdCancel}) SetWindowPos(onTop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    setTabOrder({txtFilter, tree, txtDebug, cmdCancel});
 
-    onControlEvent(kFilterId, EN_CHANGE, [this] { showTree(); });
+    onControlEvent(kFilterId, EN_CHANGE, [this] { filterChanged(); });
     onCommand(kCancelButtonId, [this] { app_->run(Command::Cancel); });
     onCommand(id(Command::Open), [this] { mnuFileOpen_Click(); });
     onCommand(id(Command::Exit), [this] { mnuFileExit_Click(); });
@@ -283,10 +284,28 @@ LRESULT frmBIG::onTreeNotify(NMHDR& header) {
     case TVN_SELCHANGEDA:
     case TVN_SELCHANGEDW:
         if (!selecting_) {
-            const int node = tvwBIG.selectedNode();
-            app_->setSelection(node, node ? std::vector<int>{node} : std::vector<int>{});
+            // The action field has one place in both forms of the notification.
+            const UINT action = reinterpret_cast<NMTREEVIEWA&>(header).action;
+            const win::KeyedTreeView::Extend how =
+                action == TVC_UNKNOWN ? win::KeyedTreeView::Extend::Only
+                                      : win::KeyedTreeView::extendFromKeys(GetKeyState(VK_CONTROL) < 0,
+                                                                           GetKeyState(VK_SHIFT) < 0,
+                                                                           action == TVC_BYMOUSE);
+            tvwBIG.currentMoved(tvwBIG.selectedNode(), nextMove_.value_or(how));
+            nextMove_.reset();
+            selectionToApp();
         }
         return 0;
+    case NM_CLICK: {
+        // A plain click on the current item of a selection of several keeps it alone.
+        if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0) return 0;
+        const int node = nodeAtMessagePoint();
+        if (node && node == tvwBIG.selectedNode() && tvwBIG.selectedNodes() != std::vector<int>{node}) {
+            tvwBIG.currentMoved(node, win::KeyedTreeView::Extend::Only);
+            selectionToApp();
+        }
+        return 0;
+    }
     case TVN_GETINFOTIPA:
     case TVN_GETINFOTIPW: {
         // A file's sizes, as the Qt window's columns show them.
@@ -306,10 +325,18 @@ LRESULT frmBIG::onTreeNotify(NMHDR& header) {
         }
         return 0;
     }
-    case NM_DBLCLK:
-        // A file opens; a folder opens or closes as the tree does it.
-        return app_->activate(tvwBIG.selectedNode()) ? TRUE : FALSE;
+    case NM_DBLCLK: {
+        // A file opens; a folder opens or closes as the tree does it; beside the items
+        // nothing happens.
+        const int node = nodeAtMessagePoint();
+        return node && app_->activate(node) ? TRUE : FALSE;
+    }
     case TVN_KEYDOWN:
+        if (reinterpret_cast<NMTVKEYDOWN&>(header).wVKey == VK_SPACE && GetKeyState(VK_CONTROL) < 0) {
+            tvwBIG.toggle(tvwBIG.selectedNode());
+            selectionToApp();
+            return TRUE;  // not a letter of the incremental search
+        }
         if (reinterpret_cast<NMTVKEYDOWN&>(header).wVKey == VK_RETURN) {
             const int node = tvwBIG.selectedNode();
             if (!app_->activate(node))
@@ -330,6 +357,15 @@ LRESULT frmBIG::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kFlushLog:
         flushLog();
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE)
+            if (HWND focus = GetFocus(); focus && IsChild(hwnd(), focus)) lastFocus_ = focus;
+        break;
+    case WM_SETFOCUS:
+        // The keys go to the control that had them last, else to the tree.
+        SetFocus(lastFocus_ && IsChild(hwnd(), lastFocus_) && IsWindowVisible(lastFocus_) ? lastFocus_
+                                                                                          : tvwBIG.hwnd());
         return 0;
     case WM_DROPFILES: {
         auto drop = reinterpret_cast<HDROP>(wParam);
@@ -376,27 +412,26 @@ LRESULT frmBIG::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (reinterpret_cast<HWND>(wParam) == tvwBIG.hwnd()) {
             POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             if (at.x == -1 && at.y == -1) {  // from the keyboard: below the current item
-                // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
-                union {
-                    RECT Rect;
-                    HTREEITEM Item;
-                } item{};
-                item.Item = tvwBIG.itemOfNode(app_->currentNode());
-                if (item.Item && SendMessageA(tvwBIG.hwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item.Rect)))
-                    at = {item.Rect.left, item.Rect.bottom};
+                RECT item{};
+                if (win::treeItemRect(tvwBIG.hwnd(), tvwBIG.itemOfNode(app_->currentNode()), true, item))
+                    at = {item.left, item.bottom};
                 else
                     at = {0, 0};
                 ClientToScreen(tvwBIG.hwnd(), &at);
-            } else {
-                // A right click selects the item under it first.
-                TVHITTESTINFO hit{};
-                hit.pt = at;
-                ScreenToClient(tvwBIG.hwnd(), &hit.pt);
-                if (auto item = reinterpret_cast<HTREEITEM>(
-                        SendMessageA(tvwBIG.hwnd(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))))
-                    SendMessageA(tvwBIG.hwnd(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+            } else if (const int node = nodeAt(at)) {
+                // A right click on an item outside the selection selects it alone; on
+                // a selected one it keeps the selection and makes that item current.
+                if (node != tvwBIG.selectedNode()) {
+                    if (tvwBIG.isSelected(node)) nextMove_ = win::KeyedTreeView::Extend::Keep;
+                    SendMessageA(tvwBIG.hwnd(), TVM_SELECTITEM, TVGN_CARET,
+                                 reinterpret_cast<LPARAM>(tvwBIG.itemOfNode(node)));
+                    nextMove_.reset();
+                } else if (!tvwBIG.isSelected(node)) {
+                    tvwBIG.currentMoved(node, win::KeyedTreeView::Extend::Only);
+                    selectionToApp();
+                }
             }
-            TrackPopupMenu(mnuContext_, TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd(), nullptr);
+            win::showPopupMenu(mnuContext_, hwnd(), at);
             return 0;
         }
         break;
@@ -498,16 +533,48 @@ void frmBIG::flushLog() {
 
 void frmBIG::showTree() {
     const std::string filter = win::windowText(txtFilter);
+    selecting_ = true;
     if (filter.empty()) {
         tvwBIG.show(app_->tree());
     } else {
         const std::vector<char> shown = NodesShownByFilter(app_->tree(), filter);
         tvwBIG.show(app_->tree(), &shown);
     }
+    selecting_ = false;
+}
+
+void frmBIG::treeChanged() {
+    showTree();
     selectNode(app_->currentNode());
 }
 
-void frmBIG::treeChanged() { showTree(); }
+// The filter changed: the selection keeps the nodes still shown.
+void frmBIG::filterChanged() {
+    const int current = tvwBIG.selectedNode();
+    const std::vector<int> selected = tvwBIG.selectedNodes();
+    showTree();
+    selecting_ = true;
+    tvwBIG.setSelection(current, selected);
+    selecting_ = false;
+    if (HTREEITEM item = tvwBIG.itemOfNode(current))
+        SendMessageA(tvwBIG.hwnd(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    selectionToApp();
+}
+
+void frmBIG::selectionToApp() { app_->setSelection(tvwBIG.selectedNode(), tvwBIG.selectedNodes()); }
+
+int frmBIG::nodeAt(POINT screen) const {
+    TVHITTESTINFO hit{};
+    hit.pt = screen;
+    ScreenToClient(tvwBIG.hwnd(), &hit.pt);
+    auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tvwBIG.hwnd(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    return item && (hit.flags & TVHT_ONITEM) ? win::KeyedTreeView::nodeOfItem(tvwBIG.hwnd(), item) : 0;
+}
+
+int frmBIG::nodeAtMessagePoint() const {
+    const DWORD at = GetMessagePos();
+    return nodeAt(POINT{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))});
+}
 
 void frmBIG::selectNode(int node) {
     selecting_ = true;
