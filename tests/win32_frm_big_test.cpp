@@ -180,7 +180,8 @@ TEST_F(Win32FrmBig, ShowsALoadedArchive) {
     EXPECT_FALSE(items[1].Expanded);
     EXPECT_EQ(items[2], (win::KeyedTreeView::Item{"sky.txt", items[2].Node, 2, false}));
     EXPECT_EQ(items[3].Text, "readme.txt");
-    saveScreenshot(f.hwnd(), "tarrock-win32");
+    // Folders and files have their own pictures.
+    for (const auto& i : items) EXPECT_EQ(f.tvwBIG.imageOf(i.Node), f.app().isFileNode(i.Node) ? 1 : 0) << i.Text;
 }
 
 TEST_F(Win32FrmBig, LogBoxKeepsCrLfLinesAndTakesALongLog) {
@@ -300,14 +301,18 @@ TEST_F(Win32FrmBig, ExtractAllRunsWithCommandsOffAndFillsTheBar) {
     frmBIG& f = open();
     f.show();
     openThroughMenu(archive_);
+    auto statusParts = [&] { return static_cast<int>(SendMessageA(f.StatusBar1, SB_GETPARTS, 0, 0)); };
+    EXPECT_EQ(statusParts(), 1);  // the status text has the whole bar
     f.command(id(Command::SaveAll));
     EXPECT_FALSE(commandsEnabled());
     EXPECT_TRUE(win::isMenuItemEnabled(GetMenu(f.hwnd()), id(Command::Cancel)));
     EXPECT_TRUE(win::isVisible(f.cmdCancel));
+    EXPECT_EQ(statusParts(), 3);  // and the counts and Cancel theirs while it runs
     ASSERT_TRUE(pumpUntil([&] { return !f.app().running(); }));
     win::processPendingMessages();
     EXPECT_TRUE(commandsEnabled());
     EXPECT_FALSE(win::isVisible(f.cmdCancel));
+    EXPECT_EQ(statusParts(), 1);
     EXPECT_EQ(readFileBytes("data\\Attrib\\art\\ships\\file3.dat"), std::string(1300, 'c'));
     EXPECT_EQ(readFileBytes("data\\Attrib\\ui\\file0.dat"), std::string(1000, 'f'));
     const std::string log = f.logText();
@@ -677,6 +682,11 @@ TEST_F(Win32FrmBig, TreeTipsContextMenuAndWhyALoadStopped) {
     const std::string notice = win::windowText(f.lblNotice);
     EXPECT_EQ(notice.rfind(cut + ": load stopped: ", 0), 0u) << notice;
     EXPECT_EQ(status(), notice);
+    // The notice shows the whole text, in lines.
+    RECT inNotice{};
+    GetClientRect(f.lblNotice, &inNotice);
+    EXPECT_GE(inNotice.bottom, win::wrappedTextHeight(f.lblNotice, notice, inNotice.right));
+    EXPECT_GT(inNotice.bottom, win::wrappedTextHeight(f.lblNotice, "X", inNotice.right)) << "the text needs two lines";
     EXPECT_TRUE(hooks_.Messages.empty());
     EXPECT_EQ(win::windowText(f.hwnd()), "Tarrock v1.6.0");
     // The notice pushes the panes down; the next load takes it away again.
@@ -864,4 +874,26 @@ TEST_F(Win32FrmBig, CodePage1252Names) {
     EXPECT_EQ(status(), "2 files extracted");
     EXPECT_TRUE(fs::exists(fs::path(out) / fs::path(L"caf\u00e9") / fs::path(L"\u20acuro \u0153.txt")));
     EXPECT_TRUE(fs::exists(fs::path(out) / fs::path(L"r\u00e9sum\u00e9.txt")));
+}
+
+// The README's picture of the window (tools/windows_screenshots.sh): a generated
+// archive, every folder open, two files selected and extracted.
+TEST_F(Win32FrmBig, Screenshot) {
+    generatedArchive().writeTo(archive_);
+    frmBIG& f = open();
+    SetWindowPos(f.hwnd(), nullptr, 0, 0, 1000, 660, SWP_NOMOVE | SWP_NOZORDER);
+    f.show();
+    openThroughMenu(archive_);
+    HWND tree = f.tvwBIG.hwnd();
+    for (int node = 1; node <= f.app().tree().count(); ++node)
+        SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(f.tvwBIG.itemOfNode(node)));
+    clickTreeItem(tree, f.tvwBIG.itemOfNode(f.app().tree().find("n1\\f6")));
+    clickTreeItem(tree, f.tvwBIG.itemOfNode(f.app().tree().find("n1\\f8")), true);
+    SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(f.tvwBIG.itemOfNode(1)));
+    hooks_.FolderAnswers = {dir_.file("mod")};
+    runToTheEnd(id(Command::ExtractTo));
+    EXPECT_EQ(status(), "2 files extracted");
+    SetFocus(tree);
+    win::processPendingMessages();
+    saveScreenshot(f.hwnd(), "tarrock-win32");
 }

@@ -179,6 +179,14 @@ void KeyedTreeView::setItemSelected(int node, bool on) {
     SendMessageA(tree_, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
 }
 
+int KeyedTreeView::imageOf(int node) const {
+    TVITEMA tv{};
+    tv.mask = TVIF_IMAGE;
+    tv.hItem = itemOfNode(node);
+    if (!tv.hItem || !SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) return -1;
+    return tv.iImage;
+}
+
 int KeyedTreeView::count() const { return static_cast<int>(SendMessageA(tree_, TVM_GETCOUNT, 0, 0)); }
 
 std::vector<KeyedTreeView::Item> KeyedTreeView::items() const {

@@ -69,6 +69,7 @@ public:
         bool operator==(const Item&) const = default;
     };
     std::vector<Item> items() const;
+    int imageOf(int node) const;  // the picture's index in the image list, -1 without an item
     int count() const;
 
 private:

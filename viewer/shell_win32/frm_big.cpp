@@ -26,7 +26,7 @@ constexpr int kTreeId = 101, kLogId = 102, kProgressId = 103, kStatusId = 104, k
 constexpr double kPanesTop = 840;  // twips: the tree and the log box
 constexpr double kTreeLeft = 120;
 constexpr double kPrgBarHeight = 255;
-constexpr int kNoticeHeight = 20;  // pixels, above the panes while a notice shows
+constexpr int kNoticeLines = 4;  // the most lines of a notice above the panes
 constexpr int kFilterWidth = 180;
 constexpr int kCountsWidth = 230;  // the status bar's second part
 constexpr int kCancelWidth = 64;
@@ -184,14 +184,15 @@ void frmBIG::buildControls() {
                                   WS_EX_CLIENTEDGE, win::twipsRect(4080, 840, 5295, 5895), kLogId);
     win::edit::removeLimit(txtDebug);
     prgBar = win::createControl(w, PROGRESS_CLASSA, "", 0, 0, win::twipsRect(0, 6840, 9495, 255), kProgressId, nullptr);
-    StatusBar1 = win::createControl(w, STATUSCLASSNAMEA, "", SBARS_SIZEGRIP, 0, win::pixelRect(0, 0, 0, 0), kStatusId);
+    StatusBar1 = win::createControl(w, STATUSCLASSNAMEA, "", SBARS_SIZEGRIP | SBARS_TOOLTIPS, 0,
+                                    win::pixelRect(0, 0, 0, 0), kStatusId);
     txtFilter = win::createControl(w, WC_EDITA, "", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
                                    win::pixelRect(0, 0, kFilterWidth, 22), kFilterId);
     SendMessageW(txtFilter, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Filter names"));
     cmdCancel = win::createControl(w, WC_BUTTONA, "Cancel", BS_PUSHBUTTON, 0, win::pixelRect(0, 0, kCancelWidth, 18),
                                    kCancelButtonId);
     ShowWindow(cmdCancel, SW_HIDE);
-    lblNotice = win::createControl(w, WC_STATICA, "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS | SS_SUNKEN, 0,
+    lblNotice = win::createControl(w, WC_STATICA, "", SS_LEFT | SS_EDITCONTROL | SS_NOPREFIX | SS_SUNKEN, 0,
                                    win::pixelRect(0, 0, 0, 0), kNoticeId);
     ShowWindow(lblNotice, SW_HIDE);
     for (HWND onTop : {txtFilter, cmdCancel}) SetWindowPos(onTop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -230,8 +231,13 @@ void frmBIG::Form_Resize() {
     SendMessageA(StatusBar1, WM_SIZE, 0, 0);
     const int width = client.right;
     const RECT status = win::controlRect(StatusBar1);
+    // The counts and Cancel have parts of their own while a command runs; else the
+    // status text has the whole bar.
     const int parts[] = {std::max(0, width - kCountsWidth - kCancelWidth - 8), std::max(0, width - kCancelWidth - 8), -1};
-    SendMessageA(StatusBar1, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+    if (countsShown_)
+        SendMessageA(StatusBar1, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+    else
+        SendMessageA(StatusBar1, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&parts[2]));
     win::moveControl(cmdCancel, win::pixelRect(width - kCancelWidth - 4, status.top + 2, kCancelWidth,
                                                status.bottom - status.top - 3));
     const RECT bar = win::controlRect(Toolbar1.hwnd());
@@ -239,12 +245,19 @@ void frmBIG::Form_Resize() {
                                                std::max(0, static_cast<int>(bar.bottom - bar.top - 22) / 2),
                                                kFilterWidth, 22));
 
-    // The panes, below a notice while one shows.
-    const int shift = noticeShown_ ? kNoticeHeight + 2 : 0;
+    // The panes, below a notice while one shows: the notice's lines wrapped, at most
+    // kNoticeLines of them.
     const int top = win::twips(kPanesTop);
-    if (noticeShown_)
-        win::moveControl(lblNotice, win::pixelRect(win::twips(kTreeLeft), top - 2, width - 2 * win::twips(kTreeLeft),
-                                                   kNoticeHeight));
+    int shift = 0;
+    if (noticeShown_) {
+        const int noticeWidth = width - 2 * win::twips(kTreeLeft);
+        const int lineHeight = win::wrappedTextHeight(lblNotice, "X", noticeWidth);
+        const int textHeight = std::min(win::wrappedTextHeight(lblNotice, win::windowText(lblNotice), noticeWidth - 4),
+                                        kNoticeLines * lineHeight);
+        const int height = textHeight + 4;  // the sunken edge
+        win::moveControl(lblNotice, win::pixelRect(win::twips(kTreeLeft), top - 2, noticeWidth, height));
+        shift = height + 2;
+    }
     // The tree and the log box as the layout places them, or split where the user moved
     // the divider between them (the same room, shared in the user's proportion).
     const int treeLeft = win::twips(kTreeLeft);
@@ -618,6 +631,10 @@ void frmBIG::commandsChanged() {
         win::setMenuItemEnabled(bar, kRecentBase + i, app_->enabled(Command::Open));
     const bool running = app_->enabled(Command::Cancel);
     ShowWindow(cmdCancel, running ? SW_SHOW : SW_HIDE);
+    if (running != countsShown_) {
+        countsShown_ = running;
+        Form_Resize();
+    }
     if (!running) SendMessageA(StatusBar1, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(""));
 }
 

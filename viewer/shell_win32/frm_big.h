@@ -115,6 +115,7 @@ private:
     // How the selection follows the current item's next move, when not as the keys say.
     std::optional<platform::win32::KeyedTreeView::Extend> nextMove_;
     bool noticeShown_ = false;
+    bool countsShown_ = false;  // the status bar has its parts for a running command
     HWND lastFocus_ = nullptr;  // the control that had the keys when the window was left
     double dividerFraction_ = -1;  // the tree pane's share of the panes; < 0: the layout's
     bool draggingDivider_ = false;
