@@ -114,6 +114,13 @@ TEST(Cli, FailuresAndTheirStatuses) {
         {{"pack", dir.path(), dir.file("x.sga"), "-j", "0"}, 2, "-j takes a thread count from 1 to 1024", 0},
         {{"verify", dir.file("x.sga"), "-j2x"}, 2, "-j takes a thread count", 0},
         {{"pack", dir.path(), dir.file("x.sga"), "--layout", "hw1"}, 2, "--layout takes hw2 or dow", 0},
+        // An option another command takes is refused too, never silently left out.
+        {{"tree", dir.file("bad.sga"), "--json"}, 2, "tree does not take --json", 0},
+        {{"list", dir.file("bad.sga"), "-C", dir.path()}, 2, "list does not take -C", 0},
+        {{"info", dir.file("bad.sga"), "-j4"}, 2, "info does not take -j", 0},
+        {{"verify", dir.file("bad.sga"), "--debug"}, 2, "verify does not take --debug", 0},
+        {{"extract-all", dir.file("bad.sga"), "--json"}, 2, "extract-all does not take --json", 0},
+        {{"pack", dir.path(), dir.file("x.sga"), "-q"}, 2, "pack does not take -q", 0},
     };
     for (const Case& c : cases) {
         ProgramRun r = cli(c.args);
@@ -561,7 +568,9 @@ TEST(Cli, APipeOrDeviceIsRefusedAtOnce) {
     ASSERT_EQ(mkfifo(dir.file("pipe.sga").c_str(), 0600), 0);
     for (const std::string& path : {dir.file("pipe.sga"), std::string("/dev/zero")})
         for (const char* command : {"info", "list", "verify", "extract-all"}) {
-            const ProgramRun r = cli({command, path, "-C", dir.path()});
+            std::vector<std::string> args{command, path};
+            if (std::string(command) == "extract-all") args.insert(args.end(), {"-C", dir.path()});
+            const ProgramRun r = cli(args);
             EXPECT_EQ(r.Status, 1) << command << " " << path;
             EXPECT_NE(r.Err.find(path + ": not a regular file"), std::string::npos) << r.Err;
         }

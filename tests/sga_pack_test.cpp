@@ -190,3 +190,48 @@ TEST(SgaPack, TwoRunsToOneArchiveNeverShareATemporaryFile) {
     EXPECT_TRUE(r.EntriesChecked == results[0].Files || r.EntriesChecked == results[1].Files) << r.EntriesChecked;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("out")), fs::directory_iterator()), 1);
 }
+
+// A packed archive cut short: every entry whose bytes the file no longer holds is named,
+// the entries before the cut are still checked against their headers, and an archive
+// cut before its first entry's data names every entry.
+TEST(SgaVerify, AnArchiveCutShortNamesTheEntriesItLost) {
+    TempDir dir;
+    fs::create_directories(dir.file("src/art"));
+    for (int f = 0; f < 4; ++f)
+        writeFileBytes(dir.file("src/art/f" + std::to_string(f) + ".txt"), std::string(2000 + 10 * f, 'a' + f));
+    PackSgaArchive(dir.file("src"), dir.file("whole.sga"), {});
+    const std::string whole = readFileBytes(dir.file("whole.sga"));
+    RecordingEvents events;
+    SgaCatalogue catalogue;
+    ASSERT_TRUE(ReadSgaArchive(events, catalogue, events.Tree, dir.file("whole.sga")));
+    ASSERT_EQ(catalogue.Files.size(), 4u);
+    auto start = [&](std::size_t j) {
+        return static_cast<std::size_t>(catalogue.FileHeader.DataOffset + catalogue.Files[j].EntryOffset);
+    };
+    auto lost = [&](std::size_t j, std::size_t size) {
+        return "entry " + std::to_string(j) + " " + catalogue.Files[j].Path + ": its " +
+               std::to_string(catalogue.Files[j].CompressedSize) + " bytes at " + std::to_string(start(j)) +
+               " reach past the end of the archive (" + std::to_string(size) + " bytes)";
+    };
+    struct Case {
+        const char* name;
+        std::size_t size;
+        int checked;           // entries read and matched against their headers
+        std::size_t firstLost;  // the entries from here on are named
+    } cases[] = {
+        {"inside the last entry", start(3) + 5, 3, 3},
+        {"inside the second entry's header", start(1) - 100, 1, 1},
+        {"before the first entry's data", start(0) - 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(dir.file("cut.sga"), whole.substr(0, c.size));
+        const SgaVerifyResult r = verify(dir.file("cut.sga"), 2);
+        std::vector<std::string> want{kDigestLines[0]};
+        for (std::size_t j = c.firstLost; j < 4; ++j) want.push_back(lost(j, c.size));
+        EXPECT_EQ(r.Problems, want);
+        EXPECT_EQ(r.EntriesChecked, c.checked);
+        EXPECT_EQ(r.EntryHeaders, c.checked > 0);
+        EXPECT_EQ(r.EntriesOutside, static_cast<int>(4 - c.firstLost));
+    }
+}

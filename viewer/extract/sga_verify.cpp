@@ -105,10 +105,25 @@ SgaVerifyResult VerifySgaArchive(const std::string& path, const SgaCatalogue& ca
         if (!reachingFurthest || endOf(j) > endOf(*reachingFurthest)) reachingFurthest = j;
     }
 
+    // Entries whose bytes the file does not hold (a cut or damaged archive): each is
+    // named, and the others still say whether the archive has entry headers.
+    std::vector<std::string> outside(files.size());
+    clsZlib zlib;
+    clsZlib::ByteArray unused;  // refused entries are not read
+    for (std::size_t j = 0; j < files.size(); ++j) {
+        const std::int64_t at = entryPosition(catalogue, files[j]);
+        if (at >= 0 && files[j].CompressedSize >= 0 && at + files[j].CompressedSize <= file.size()) continue;
+        if (ReadEntry(catalogue, file, static_cast<int>(j), zlib, unused, outside[j]) != kEntryRefused)
+            outside[j].clear();
+    }
+
     // Entry headers: the entry's own name, its modification time and the CRC32 of its data.
     std::vector<std::uint32_t> crcs(files.size());
-    r.EntryHeaders = !files.empty();
+    bool anyInside = false;
+    r.EntryHeaders = true;
     for (std::size_t j = 0; j < files.size() && r.EntryHeaders; ++j) {
+        if (!outside[j].empty()) continue;
+        anyInside = true;
         const std::int64_t at = entryPosition(catalogue, files[j]) - kSgaEntryHeaderSize;
         unsigned char header[kSgaEntryHeaderSize];
         if (files[j].EntryOffset < kSgaEntryHeaderSize || at < 0 || at + kSgaEntryHeaderSize > file.size()) {
@@ -121,6 +136,7 @@ SgaVerifyResult VerifySgaArchive(const std::string& path, const SgaCatalogue& ca
         if (name != catalogue.FileNames[j]) r.EntryHeaders = false;
         crcs[j] = static_cast<std::uint32_t>(readInt32(header + 260));
     }
+    r.EntryHeaders = r.EntryHeaders && anyInside;
 
     // Each range's bytes, read and inflated on the pool's threads.
     struct RangeCheck {
@@ -130,7 +146,7 @@ SgaVerifyResult VerifySgaArchive(const std::string& path, const SgaCatalogue& ca
     };
     std::vector<std::size_t> ranges;  // the first entry of each, in entry order
     for (std::size_t j = 0; j < files.size(); ++j)
-        if (firstOfRange[j] == j) ranges.push_back(j);
+        if (firstOfRange[j] == j && outside[j].empty()) ranges.push_back(j);
     std::vector<RangeCheck> checks(files.size());
     if (r.EntryHeaders) {
         struct Reader {
@@ -163,6 +179,11 @@ SgaVerifyResult VerifySgaArchive(const std::string& path, const SgaCatalogue& ca
     };
     for (std::size_t j = 0; j < files.size(); ++j) {
         if (overlapped[j]) r.Problems.push_back(label(j) + ": its bytes overlap those of " + label(*overlapped[j]));
+        if (!outside[j].empty()) {
+            r.Problems.push_back(label(j) + ": " + outside[j]);
+            ++r.EntriesOutside;
+            continue;
+        }
         if (!r.EntryHeaders) continue;
         const RangeCheck& c = checks[firstOfRange[j]];
         if (c.Result == kEntryRefused) {
