@@ -89,6 +89,7 @@ std::vector<int> KeyedTreeView::selectedNodes() const { return marked_; }
 bool KeyedTreeView::isSelected(int node) const { return std::binary_search(marked_.begin(), marked_.end(), node); }
 
 void KeyedTreeView::setSelection(int current, const std::vector<int>& selected) {
+    const int before = selectedNode();
     SendMessageA(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(itemOfNode(current)));
     std::vector<int> next;
     for (int node : selected)
@@ -97,6 +98,7 @@ void KeyedTreeView::setSelection(int current, const std::vector<int>& selected) 
     next.erase(std::unique(next.begin(), next.end()), next.end());
     current_ = anchor_ = itemOfNode(current) ? current : 0;
     mark(std::move(next));
+    showStateOf(before, current_);
 }
 
 KeyedTreeView::Extend KeyedTreeView::extendFromKeys(bool ctrl, bool shift, bool byMouse) {
@@ -143,8 +145,12 @@ void KeyedTreeView::currentMoved(int node, Extend how) {
     const int before = current_;
     current_ = node;
     mark(std::move(next));
-    // The control changed the state of the item it left and of the one it reached.
-    for (int n : {before, node})
+    showStateOf(before, node);
+}
+
+// The control changed the state of the item it left and of the one it reached.
+void KeyedTreeView::showStateOf(int left, int reached) {
+    for (int n : {left, reached})
         if (n) setItemSelected(n, isSelected(n));
 }
 
@@ -162,10 +168,9 @@ void KeyedTreeView::toggle(int node) {
 void KeyedTreeView::mark(std::vector<int> next) {
     for (int node : marked_)
         if (!std::binary_search(next.begin(), next.end(), node)) setItemSelected(node, false);
-    for (int node : next) setItemSelected(node, true);
+    for (int node : next)
+        if (!std::binary_search(marked_.begin(), marked_.end(), node)) setItemSelected(node, true);
     marked_ = std::move(next);
-    // The current item shows its state too.
-    if (current_ && !isSelected(current_)) setItemSelected(current_, false);
 }
 
 void KeyedTreeView::setItemSelected(int node, bool on) {

@@ -76,6 +76,7 @@ private:
     // Sets the items' selected state to the new selection (sorted node indexes).
     void mark(std::vector<int> next);
     void setItemSelected(int node, bool on);
+    void showStateOf(int left, int reached);
 
     HWND tree_ = nullptr;
     std::vector<HTREEITEM> items_;  // by node index - 1
