@@ -137,6 +137,7 @@ TEST_F(Win32FrmBig, OpenButtonsShapeExactlyOneDialog) {
         EXPECT_EQ(Strings(pairs.begin(), pairs.begin() + static_cast<long>(expected[i].FirstPairs.size())),
                   expected[i].FirstPairs)
             << i;
+        EXPECT_EQ(pairs.back(), "All supported archives (*.big;*.grm*;*.sga)|*.big;*.grm*;*.sga") << i;
         EXPECT_EQ(r.FilterIndex, 1);
         EXPECT_EQ(r.Flags, 4);
     }
@@ -270,6 +271,18 @@ TEST_F(Win32FrmBig, Hw1ArchiveLeavesBothSaveButtonsOffAndShowsTheList) {
     EXPECT_EQ(items[0].Text, "homeworld.big");
     EXPECT_TRUE(items[0].Expanded);
     EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const auto& i) { return i.Depth == 1; }), 3);
+    // Its entries are extracted through Extract to... and Open (a file node's); its
+    // files have the file picture, its folders the folder picture.
+    EXPECT_TRUE(f.Toolbar1.isEnabled(id(Command::ExtractTo)));
+    EXPECT_FALSE(f.Toolbar1.isEnabled(id(Command::OpenEntry)));
+    ASSERT_EQ(items[1].Text, "readme.txt");
+    selectTreeNode(items[1].Node);
+    EXPECT_TRUE(f.Toolbar1.isEnabled(id(Command::OpenEntry)));
+    EXPECT_FALSE(f.Toolbar1.isEnabled(id(Command::SaveSelected)));
+    for (const auto& i : items) {
+        const bool file = i.Text.find('.') != std::string::npos && i.Depth > 0;
+        EXPECT_EQ(f.tvwBIG.imageOf(i.Node), file ? 1 : 0) << i.Text;
+    }
 }
 
 TEST_F(Win32FrmBig, HelpAboutShowsTheOneAboutBoxModelessly) {
