@@ -267,7 +267,7 @@ private:
             if (lastBackJump(*it, e) >= *it) return *it;
         return e;
     }
-    std::vector<int> leaves(int pos, int e, const Context& ctx) const;
+    std::vector<int> leaves(int pos, int e, const Context& ctx, bool loopTest = false) const;
     int chooseCondition(const std::vector<int>& leafJumps, const std::vector<int>& onFalse,
                         int e, const Context& ctx, bool isIf) const;
     int threadedTrue(int T, int F, const Context& ctx) const;
@@ -294,8 +294,9 @@ private:
 };
 
 // The leaves of a condition from pos: each some expression code and the jump testing it,
-// one after the other with no statement between. Returns their jumps.
-std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx) const {
+// one after the other with no statement between. Returns their jumps. loopTest: the
+// condition of a while starting at pos, where a JMP at pos out of the loop is "while nil".
+std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loopTest) const {
     std::vector<int> jumps;
     const FlowFacts& facts = cf_.facts;
     int level = depth(pos);
@@ -306,9 +307,8 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx) const {
         int o = op(j);
         if (o == OP_JMP) {
             // a JMP is a leaf only as "nil" (no code of its own), never a break
-            if (j != p || target(j) <= j ||
-                std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(j)) != ctx.breakTo.end())
-                break;
+            bool leavesLoop = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(j)) != ctx.breakTo.end();
+            if (j != p || target(j) <= j || (leavesLoop && !(loopTest && j == pos))) break;
         } else if (!isTest(o)) {
             break;
         }
@@ -541,7 +541,7 @@ int Structurer::loop(Region& blk, int w, int e, int nesting) {
     } else {
         r.kind = RegionKind::While;
         body.threadTo = w;  // an empty body: the jump back takes the true jumps along
-        std::vector<int> jumps = leaves(w, closer, body);
+        std::vector<int> jumps = leaves(w, closer, body, true);
         int k = chooseCondition(jumps, body.breakTo, closer, body, false);
         int T = k == 0 ? w : jumps[size_t(k) - 1] + 1;
         CondRange cond;

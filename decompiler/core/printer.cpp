@@ -558,7 +558,9 @@ void Printer::block(BlockId b) {
     const Block& blk = t_.blocks[size_t(b)];
     for (StatId s : blk.stats) {
         statement(s);
-        optionalTok(";", glueBefore);
+        // "return ;" does not parse: a return without values takes no ";"
+        const Stat& st = t_.stats[size_t(s)];
+        if (!(st.kind == StatKind::Return && st.values.empty())) optionalTok(";", glueBefore);
     }
     emit(blk.endPopPc);
     leave();
