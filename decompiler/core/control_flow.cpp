@@ -128,6 +128,10 @@ FlowFacts analyseFlow(const Function& f) {
                 continue;
             }
             if (facts.depth[size_t(p)] == slot) return p;
+            // a nil pushed in one PUSHNIL with the values below it
+            if (opOf(code[size_t(p)]) == OP_PUSHNIL && facts.depth[size_t(p)] < slot &&
+                facts.depth[size_t(p)] + argU(code[size_t(p)]) > slot)
+                return p;
             --p;
         }
         return -1;
@@ -156,7 +160,7 @@ FlowFacts analyseFlow(const Function& f) {
             begin = s;
         }
         int index = int(facts.regions.size());
-        facts.regions.push_back({begin, fin, slot});
+        facts.regions.push_back({begin, fin, slot, slot - facts.depth[size_t(begin)]});
         for (int p = begin; p < fin; ++p)
             if (facts.regionAt[size_t(p)] < 0) facts.regionAt[size_t(p)] = index;
         k = m;

@@ -68,6 +68,17 @@ int SymbolicStack::regionAt(int pc) const {
 
 int SymbolicStack::op(int pc) const { return opOf(f_.code[size_t(pc)]); }
 
+// count nils of the PUSHNIL at pc; the first one carries the instruction when first
+void SymbolicStack::pushNils(int pc, int count, bool first) {
+    for (int k = 0; k < count; ++k) {
+        Expr nil;
+        nil.kind = ExprKind::Nil;
+        nil.pc = k == 0 && first ? pc : none;
+        nil.firstPc = pc;
+        push(add(std::move(nil)));
+    }
+}
+
 void SymbolicStack::enter(int pc) {
     if (++nesting_ > maxNesting) {
         nesting_ = 0;
@@ -179,6 +190,12 @@ int SymbolicStack::step(int pc) {
     int r = regionAt(pc);
     if (r >= 0) {
         const ValueRegion& vr = facts_.regions[size_t(r)];
+        if (vr.nilsBefore > nilsOutside_) {
+            // the nils before the region's own of one PUSHNIL (those of enclosing
+            // regions starting there are pushed already)
+            pushNils(pc, vr.nilsBefore - nilsOutside_, nilsOutside_ == 0);
+            nilsOutside_ = vr.nilsBefore;
+        }
         if (depth() != vr.slot) cannotDecompile(f_, pc, "value of no known shape");
         valueRegion(vr);
         return vr.final;
@@ -192,13 +209,9 @@ int SymbolicStack::step(int pc) {
     case OP_PUSHNIL: {
         int n = argU(i);
         if (n > f_.maxStackSize) cannotDecompile(f_, pc, "PUSHNIL beyond the stack size");
-        for (int k = 0; k < n; ++k) {
-            Expr nil;
-            nil.kind = ExprKind::Nil;
-            nil.pc = k == 0 ? pc : none;
-            nil.firstPc = pc;
-            push(add(std::move(nil)));
-        }
+        if (nilsOutside_ > n) cannotDecompile(f_, pc, "value of no known shape");
+        pushNils(pc, n - nilsOutside_, nilsOutside_ == 0);
+        nilsOutside_ = 0;
         return pc + 1;
     }
     case OP_PUSHINT:

@@ -444,7 +444,9 @@ int Builder::assignment(int pc, int end, int mergedPops) {
     add(std::move(s));
     if (extra > 0) {
         if (mergedPops > 0 && q == end) {
-            if (extra != mergedPops) cannotDecompile(f_, q - 1, "break of no known shape");
+            // the break's own POP merged into the store, after those of blocks ending here
+            if (extra < mergedPops) cannotDecompile(f_, q - 1, "break of no known shape");
+            if (extra > mergedPops) blockEnd(extra - mergedPops, none);
         } else {
             blockEnd(extra, none);
         }
