@@ -510,11 +510,15 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
     bool last = exits.value && it.last;
     // a number tested for "false" is a test the compiler leaves out: it is written x ~= nil
     bool numberDropped = o == OP_JMPF && tree_.exprs[size_t(it.value)].kind == ExprKind::Number;
-    if (direct && !valueLost && !numberDropped) {
+    // and/or or a comparison computed as a value and then tested: written plainly (or
+    // negated) it would be tested jump by jump, so it is compared with nil
+    const Expr& v = tree_.exprs[size_t(it.value)];
+    bool computed = v.kind == ExprKind::Logical || v.valueBegin != none;
+    if (direct && !valueLost && !numberDropped && !computed) {
         it.plain = true;
         return it.value;
     }
-    if (!direct && !last) {  // not x: the jump takes the place of the NOT
+    if (!direct && !last && !computed) {  // not x: the jump takes the place of the NOT
         e.kind = ExprKind::Unary;
         e.op = Operator::Not;
         e.a = it.value;
