@@ -282,6 +282,7 @@ private:
         return v;
     }
     int thenEnd(int T, int F, int e, const Context& ctx) const;
+    int escapeAfterTrue(int T, int e, const Context& ctx) const;
     struct Clause {
         CondRange cond;
         int T = 0, Fa = 0, escape = -1, end = 0;
@@ -306,6 +307,7 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
     int level = depth(pos);
     int p = pos;
     while (p < e) {
+        if (p != pos && !backJumps_[size_t(p)].empty()) break;  // a loop starts here
         int j = nextControl_[size_t(p)];
         if (j >= e) break;
         int o = op(j);
@@ -392,6 +394,25 @@ int Structurer::thenEnd(int T, int F, int e, const Context& ctx) const {
     return -1;
 }
 
+// For a condition ending at T without a jump meaning "false": the JMP that ends its
+// then-block and skips an else part, the first JMP forward at the statement level in
+// [T, e) that no earlier jump goes past; -1 when there is none.
+int Structurer::escapeAfterTrue(int T, int e, const Context& ctx) const {
+    int level = depth(T);
+    int far = -1;
+    auto leavesLoop = [&](int t) { return std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) != ctx.breakTo.end(); };
+    for (int j = T; j < e; ++j) {
+        int o = op(j);
+        if (!isJump(o)) continue;
+        int t = target(j);
+        if (o == OP_JMP && j > T && depth(j) == level && cf_.facts.regionAt[size_t(j)] < 0 &&
+            ((t > j && t <= e) || t == ctx.threadTo) && !leavesLoop(t) && far <= j)
+            return j;
+        if (t > j && !leavesLoop(t)) far = std::max(far, t);
+    }
+    return -1;
+}
+
 // One clause of an if starting at pos inside [pos, e): its condition, where its then-block
 // ends, and, when an else part follows, the JMP after the block and where the if ends.
 // False when no if of known shape starts there.
@@ -407,6 +428,15 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c) const
     c.cond.end = c.T;
     c.cond.onTrue = trueExits(c.T, F, ctx);
     c.cond.onFalse = {F};
+    if (F == c.T) {
+        // no jump means "false": where an else part begins shows only in the JMP before it
+        int j = escapeAfterTrue(c.T, e, ctx);
+        if (j > c.T) {
+            c.Fa = j + 1;
+            c.cond.onFalse.clear();
+            c.cond.endsTrue = true;
+        }
+    }
     // an else part follows when the then-block ends with a JMP that is no break
     c.escape = -1;
     c.end = c.Fa;

@@ -37,6 +37,9 @@ struct CondRange {
     int end = 0;
     std::vector<int> onTrue;
     std::vector<int> onFalse;
+    // Every jump goes to "true" and the code after them is "true" too: the condition ends
+    // in a number the compiler tests by leaving the test out ("a or 1").
+    bool endsTrue = false;
 };
 
 enum class RegionKind : uint8_t { Block, Straight, If, While, Repeat, NumericFor, TableFor, Break };

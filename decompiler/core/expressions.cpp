@@ -508,8 +508,10 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
     bool valueLost = exits.value && it.cls < 0;
     // the last operand of a value: its own code must end in the jump
     bool last = exits.value && it.last;
-    // a number tested for "false" is a test the compiler leaves out: it is written x ~= nil
-    bool numberDropped = o == OP_JMPF && tree_.exprs[size_t(it.value)].kind == ExprKind::Number;
+    // a PUSHINT tested for "false" is a test the compiler leaves out: it is written x ~= nil
+    const Expr& tested = tree_.exprs[size_t(it.value)];
+    bool numberDropped = o == OP_JMPF && tested.kind == ExprKind::Number && tested.pc != none &&
+                         op(tested.pc) == OP_PUSHINT;
     // and/or or a comparison computed as a value and then tested: written plainly (or
     // negated) it would be tested jump by jump, so it is compared with nil
     const Expr& v = tree_.exprs[size_t(it.value)];
@@ -711,6 +713,18 @@ ExprId SymbolicStack::condition(const CondRange& cond, int& testPc) {
     Exits exits;
     exits.onTrue = cond.onTrue;
     exits.onFalse = cond.onFalse;
+    if (cond.endsTrue) {
+        Item one;
+        one.start = cond.end;
+        Expr k;
+        k.kind = ExprKind::Number;
+        k.number = 1;
+        k.aux = 1;  // written as an integer
+        k.pc = none;
+        k.firstPc = cond.end;
+        one.value = add(std::move(k));
+        items.push_back(one);
+    }
     ExprId e = tree(items, exits);
     if (items.back().plain) testPc = items.back().jump;
     leave();
