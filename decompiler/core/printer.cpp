@@ -69,8 +69,14 @@ struct Token {
     bool name = false;       // a name token
     bool lookahead = false;  // read with the token after it already read
     int lookaheadUnless = -1;  // ... unless this optional "(" before it is written
-    int partner = -1;        // an optional "(" and its ")": both written or neither
+    int group = -1;          // tokens written together in place of others (groups_)
     int fixed = 0;           // the line it must stand on, 0 for any
+};
+
+// Tokens that come into use together, and the ones they take the place of.
+struct Group {
+    std::vector<int> on;
+    std::vector<int> off;
 };
 
 // An instruction emitted after token `token`.
@@ -137,6 +143,7 @@ private:
     const SyntaxTree& t_;
     std::vector<Token> toks_;
     std::vector<Mark> marks_;
+    std::vector<Group> groups_;
     int fn_ = 0;
     int indent_ = 0;
     int nesting_ = 0;
@@ -164,15 +171,27 @@ private:
     }
     // An optional "(" before a value and its ")" after it: parentheses that change no
     // code, written only where an instruction after one of them needs its line.
+    int newGroup() {
+        groups_.emplace_back();
+        return int(groups_.size()) - 1;
+    }
+    // an optional token of group g
+    void groupTok(const std::string& text, uint8_t glue, int g) {
+        optionalTok(text, glue);
+        toks_.back().group = g;
+        groups_[size_t(g)].on.push_back(int(toks_.size()) - 1);
+    }
+    // the last token, left out when group g comes into use
+    void replacedBy(int g) {
+        toks_.back().group = g;
+        groups_[size_t(g)].off.push_back(int(toks_.size()) - 1);
+    }
     int optionalOpen() {
-        optionalTok("(", glueAfter);
-        return int(toks_.size()) - 1;
+        int g = newGroup();
+        groupTok("(", glueAfter, g);
+        return g;
     }
-    void optionalClose(int open) {
-        optionalTok(")", glueBefore);
-        toks_.back().partner = open;
-        toks_[size_t(open)].partner = int(toks_.size()) - 1;
-    }
+    void optionalClose(int g) { groupTok(")", glueBefore, g); }
     void opening(const std::string& text) {
         opens_ = true;
         tok(text);
@@ -256,7 +275,9 @@ private:
         if (cond == none) {
             tok("1");
         } else {
+            int open = optionalOpen();
             int p = expr(cond);
+            optionalClose(open);
             emit(p);
         }
         emit(testPc);
@@ -379,19 +400,39 @@ int Printer::unary(ExprId id) {
         chain.push_back(cur);
         cur = ex(cur).a;
     }
-    for (ExprId u : chain) tok(opText(ex(u).op), ex(u).op == Operator::Neg ? glueAfter : 0);
+    // "not x" compiles as "(x == nil)" does, where x ends in no jump and is no nil (whose
+    // PUSHNIL would join the one of "nil"); that form puts the NOT after the "==" and
+    // the token after it on a line of its own
+    std::vector<int> asEqNil(chain.size(), -1);
+    for (size_t k = 0; k < chain.size(); ++k) {
+        const Expr& n = ex(chain[k]);
+        const Expr& o = ex(k + 1 == chain.size() ? cur : chain[k + 1]);
+        bool jumps = o.kind == ExprKind::Logical || o.kind == ExprKind::Nil ||
+                     (o.kind == ExprKind::Binary && o.op >= Operator::Ne && o.op <= Operator::Ge);
+        if (n.op == Operator::Not && !jumps) {
+            asEqNil[k] = newGroup();
+            groupTok("(", glueAfter, asEqNil[k]);
+        }
+        tok(opText(n.op), n.op == Operator::Neg ? glueAfter : 0);
+        if (asEqNil[k] >= 0) replacedBy(asEqNil[k]);
+    }
     const Expr& inner = ex(cur);
     bool parens = binaryLike(inner) && prio(inner).left <= unaryPrio;
     int p = operand(cur, parens);
     for (size_t k = chain.size(); k-- > 0;) {
         const Expr& n = ex(chain[k]);
         ExprId opnd = k + 1 == chain.size() ? cur : chain[k + 1];
+        if (asEqNil[k] >= 0) groupTok("==", 0, asEqNil[k]);
         if (n.op == Operator::Neg)
             tostack(opnd, p);
         else
             emit(p);
         p = none;
         emit(n.pc);
+        if (asEqNil[k] >= 0) {
+            groupTok("nil", 0, asEqNil[k]);
+            groupTok(")", glueBefore, asEqNil[k]);
+        }
     }
     return none;
 }
@@ -448,7 +489,7 @@ void Printer::table(const Expr& e) {
     // the first token of a list part is read with the next one when it is a name
     auto firstIsName = [&](size_t at) {
         int unless = -1;
-        if (at + 1 < toks_.size() && toks_[at].optional && toks_[at].partner >= 0) unless = int(at++);
+        if (at + 1 < toks_.size() && toks_[at].optional && toks_[at].text == "(") unless = int(at++);
         if (at < toks_.size() && toks_[at].name) {
             toks_[at].lookahead = true;
             toks_[at].lookaheadUnless = unless;
@@ -776,8 +817,21 @@ void Printer::layout() {
                       marks_.begin());
     };
     auto setUsed = [&](int j, bool used) {
-        toks_[size_t(j)].used = used;
-        if (toks_[size_t(j)].partner >= 0) toks_[size_t(toks_[size_t(j)].partner)].used = used;
+        int g = toks_[size_t(j)].group;
+        if (g < 0) {
+            toks_[size_t(j)].used = used;
+            return;
+        }
+        for (int k : groups_[size_t(g)].on) toks_[size_t(k)].used = used;
+        for (int k : groups_[size_t(g)].off) toks_[size_t(k)].used = !used;
+    };
+    // the first token that a change of token j's use moves
+    auto lowest = [&](int j) {
+        int g = toks_[size_t(j)].group;
+        if (g < 0) return j;
+        for (int k : groups_[size_t(g)].on) j = std::min(j, k);
+        for (int k : groups_[size_t(g)].off) j = std::min(j, k);
+        return j;
     };
     // Placing marks again costs time: in all, a few times the marks and tokens.
     long budget = 8L * long(marks_.size() + n) + 4096;
@@ -794,10 +848,9 @@ void Printer::layout() {
             int tries = 0;
             for (int j = m.token; j > lo && tries < maxTries && budget > 0; --j) {
                 const Token& t = toks_[size_t(j)];
-                if (!t.optional || t.used || (t.partner >= 0) != (pass == 1)) continue;
+                if (!t.optional || t.used || (t.group >= 0) != (pass == 1)) continue;
                 ++tries;
-                int low = t.partner >= 0 ? std::min(j, t.partner) : j;
-                int from = usedAtOrBefore(low - 1);
+                int from = usedAtOrBefore(lowest(j) - 1);
                 size_t first = firstMarkFrom(std::max(from, 0));
                 setUsed(j, true);
                 budget -= reset(from) + long(c.mark - first) + 1;
