@@ -83,7 +83,8 @@ struct Group {
 struct Mark {
     int token;
     int fn;
-    int pc;
+    int pc;  // for a phantom: the instruction emitted next in its function, none if none
+    bool phantom = false;  // an instruction the compiler emits and takes back at once
 };
 
 struct Prio {
@@ -199,6 +200,9 @@ private:
     void emit(int pc) {
         if (pc != none) marks_.push_back({int(toks_.size()) - 1, fn_, pc});
     }
+    // The constant of a condition that compiles to nothing is pushed and taken back; its
+    // line still counts, as if it were the next instruction's.
+    void emitPhantom() { marks_.push_back({int(toks_.size()) - 1, fn_, none, true}); }
     void emitRange(int from, int to) {
         for (int pc = from; pc < to; ++pc) emit(pc);
     }
@@ -274,6 +278,7 @@ private:
     void condition(ExprId cond, int testPc) {
         if (cond == none) {
             tok("1");
+            emitPhantom();
         } else {
             int open = optionalOpen();
             int p = expr(cond);
@@ -297,6 +302,7 @@ private:
         emit(s.pc);
         opening("end");
     }
+    std::vector<int> placePhantoms();
     void layout();
     std::string render();
 };
@@ -597,11 +603,23 @@ void Printer::target(ExprId id) {
 void Printer::block(BlockId b) {
     enter();
     const Block& blk = t_.blocks[size_t(b)];
+    // A block that ends by popping its locals compiles the same inside "do ... end",
+    // whose "end" stands between that POP and what follows the block.
+    int wrap = -1;
+    if (blk.endPopPc != none && !blk.stats.empty()) {
+        wrap = newGroup();
+        opens_ = true;
+        groupTok("do", 0, wrap);
+    }
     for (StatId s : blk.stats) {
         statement(s);
         optionalTok(";", glueBefore);
     }
     emit(blk.endPopPc);
+    if (wrap >= 0) {
+        opens_ = true;
+        groupTok("end", 0, wrap);
+    }
     leave();
 }
 
@@ -747,12 +765,62 @@ void Printer::statement(StatId id) {
 // pair of parentheses around a value), and the instructions from the last token before
 // it on are placed again. The other tokens stand as early as they may, statements on
 // lines of their own where there is room.
+// Gives each phantom the instruction emitted next in its function, and returns for each
+// mark the line a phantom of it must stand on (0: none). The chunk's line information
+// records a line that no instruction kept where a phantom stood on a line of its own:
+// an entry for an instruction followed by another for the same instruction.
+std::vector<int> Printer::placePhantoms() {
+    std::vector<int> next(t_.functions.size(), none);
+    bool any = false;
+    for (size_t i = marks_.size(); i-- > 0;) {
+        Mark& m = marks_[i];
+        if (m.phantom) {
+            m.pc = next[size_t(m.fn)];
+            any = true;
+        } else {
+            next[size_t(m.fn)] = m.pc;
+        }
+    }
+    std::vector<int> placed(marks_.size(), 0);
+    if (!any) return placed;
+    // per function: the lines recorded and left behind, by instruction, in order
+    std::vector<std::vector<std::pair<int, int>>> left(t_.functions.size());
+    std::vector<size_t> taken(t_.functions.size(), 0);
+    for (size_t f = 0; f < t_.functions.size(); ++f) {
+        const std::vector<int>& info = t_.functions[f].lineInfo;
+        long long line = 0;
+        for (size_t k = 0; k + 1 < info.size(); ++k) {
+            if (info[k] < 0) {
+                line -= info[k];
+                continue;
+            }
+            ++line;
+            // the next entry for an instruction (the last entry is the end mark): the
+            // same instruction again means this line was left behind
+            size_t j = k + 1;
+            while (j + 1 < info.size() && info[j] < 0) ++j;
+            if (j + 1 < info.size() && info[j] == info[k] && line <= INT_MAX)
+                left[f].push_back({info[k], int(line)});
+        }
+    }
+    for (size_t i = 0; i < marks_.size(); ++i) {
+        const Mark& m = marks_[i];
+        if (!m.phantom || m.pc < 0) continue;
+        const auto& l = left[size_t(m.fn)];
+        size_t& t = taken[size_t(m.fn)];
+        while (t < l.size() && l[t].first < m.pc) ++t;
+        if (t < l.size() && l[t].first == m.pc) placed[i] = l[t++].second;
+    }
+    return placed;
+}
+
 void Printer::layout() {
     size_t n = toks_.size();
     // eq: the line a token must stand on (0: none); le: a line it must not stand after;
     // firstRaw: the token after which the first instruction bound to it was emitted
     std::vector<int> eq(n, 0), le(n, INT_MAX), firstRaw(n, -1);
-    std::vector<char> forgiven(marks_.size(), 0);
+    std::vector<char> forgiven(marks_.size(), 0), phantomLow(marks_.size(), 0);
+    std::vector<int> phantomLine = placePhantoms();
     auto usedAtOrBefore = [&](int k) {
         while (k >= 0 && !toks_[size_t(k)].used) --k;
         return k;
@@ -792,13 +860,27 @@ void Printer::layout() {
         for (size_t i = from; i < marks_.size(); ++i) {
             const Mark& m = marks_[i];
             const std::vector<int>& lines = t_.functions[size_t(m.fn)].lines;
-            if (lines.empty() || m.token < 0 || size_t(m.pc) >= lines.size()) continue;
+            if (lines.empty() || m.token < 0 || m.pc < 0 || size_t(m.pc) >= lines.size()) continue;
             int x = lines[size_t(m.pc)];
             bool rises = m.pc == 0 || x > lines[size_t(m.pc) - 1];
+            // A phantom stands on the line the chunk records for it, else where it adds
+            // no line: on its instruction's line or (phantomLow) on the one before.
+            if (m.phantom && phantomLine[i]) {
+                x = phantomLine[i];
+                rises = true;
+            } else if (m.phantom && rises && m.pc > 0 && phantomLow[i]) {
+                x = lines[size_t(m.pc) - 1];
+                rises = false;
+            }
             int a = usedAtOrBefore(m.token);
             if (a < 0) continue;
             size_t e = size_t(effective(a));
             bool clash = rises ? ((eq[e] && eq[e] != x) || le[e] < x) : (eq[e] > x);
+            if (clash && m.phantom && !phantomLine[i] && rises && m.pc > 0 && !phantomLow[i]) {
+                phantomLow[i] = 1;  // on the line before then
+                --i;
+                continue;
+            }
             if (clash && !forgiven[i]) return {i, int(e)};
             if (rises) {
                 if (!eq[e]) eq[e] = x;
@@ -915,8 +997,11 @@ std::string Printer::render() {
     // a chunk may claim lines far beyond what its size could hold: blank lines stay in
     // proportion to the text
     long budget = std::max<long>(1L << 20, 16L * long(toks_.size()));
+    int wrapped = 0;  // blocks inside an optional "do ... end" that came into use
     for (const Token& t : toks_) {
         if (!t.used) continue;
+        bool wrap = t.optional && t.group >= 0 && t.opensLine;
+        if (wrap && t.text == "end") --wrapped;
         if (t.line > cur || !last) {
             if (t.line > cur) {
                 long gap = long(t.line) - cur;
@@ -925,7 +1010,7 @@ std::string Printer::render() {
                 out.append(size_t(gap), '\n');
             }
             cur = t.line;
-            int level = t.indent + (t.opensLine ? 0 : 1);
+            int level = t.indent + wrapped + (t.opensLine ? 0 : 1);
             out.append(size_t(level) * 2, ' ');
         } else {
             bool space = !((last->glue & glueAfter) || (t.glue & glueBefore));
@@ -936,6 +1021,7 @@ std::string Printer::render() {
         }
         out += t.text;
         last = &t;
+        if (wrap && t.text == "do") ++wrapped;
     }
     out += '\n';
     return out;
