@@ -360,6 +360,18 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         if (k > 1 && !fits(0)) continue;
         bool ok = true;
         for (int i = 1; i + 1 < k && ok; ++i) ok = fits(i);
+        // A NOT right before a test is never the whole of what the test reads (the
+        // compiler folds such a NOT into the jump), so a test jumping after a NOT the
+        // way its own value says (JMPT to "true", JMPF to "false") is no leaf of this
+        // condition: with a JMP as "nil" at its end, the shorter condition is meant.
+        for (int i = 0; i < k && ok; ++i) {
+            int j = jumps[size_t(i)];
+            if (j == 0 || op(j - 1) != OP_NOT) continue;
+            int t = target(j);
+            bool toTrue = t == T || t == Tt;
+            bool toFalse = t == F || std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end();
+            if ((op(j) == OP_JMPT && toTrue && !toFalse) || (op(j) == OP_JMPF && toFalse && !toTrue)) ok = false;
+        }
         if (ok) return k;
     }
     return 0;
@@ -528,6 +540,7 @@ int Structurer::loop(Region& blk, int w, int e, int nesting) {
         r.blocks.push_back(block(w, cs, body, nesting + 1));
     } else {
         r.kind = RegionKind::While;
+        body.threadTo = w;  // an empty body: the jump back takes the true jumps along
         std::vector<int> jumps = leaves(w, closer, body);
         int k = chooseCondition(jumps, body.breakTo, closer, body, false);
         int T = k == 0 ? w : jumps[size_t(k) - 1] + 1;
@@ -537,7 +550,6 @@ int Structurer::loop(Region& blk, int w, int e, int nesting) {
         cond.onTrue = trueExits(T, k == 0 ? -1 : target(T - 1), body);
         cond.onFalse = body.breakTo;
         r.conds.push_back(cond);
-        body.threadTo = w;
         r.blocks.push_back(block(T, closer, body, nesting + 1));
     }
     int end = r.end;

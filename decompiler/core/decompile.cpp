@@ -54,6 +54,7 @@ std::vector<FunctionPlan> planFunctions(const Chunk& chunk) {
 std::string nameAt(const Function& f, int index, int slot, int pc, bool debug) {
     if (debug)
         if (const std::string* n = localName(f, slot, pc)) return *n;
+    if (f.isVararg && slot == f.numParams) return "arg";
     return generatedName(index, slot);
 }
 

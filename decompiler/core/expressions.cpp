@@ -495,7 +495,9 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
     bool valueLost = exits.value && it.cls < 0;
     // the last operand of a value: its own code must end in the jump
     bool last = exits.value && it.last;
-    if (direct && !valueLost) {
+    // a number tested for "false" is a test the compiler leaves out: it is written x ~= nil
+    bool numberDropped = o == OP_JMPF && tree_.exprs[size_t(it.value)].kind == ExprKind::Number;
+    if (direct && !valueLost && !numberDropped) {
         it.plain = true;
         return it.value;
     }

@@ -462,6 +462,8 @@ int Builder::pop(int pc, int end) {
         popped_.insert(popped_.begin(), v.begin(), v.end());
         adjustPop_ = pc;
         stack_.drop(u);
+        // with no store after it, the values left are locals: those dropped were theirs
+        if (!consumer) declare(stack_.depth(), {});
         return pc + 1;
     }
     if (pending > 0) declare(stack_.depth(), {});
