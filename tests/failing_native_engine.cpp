@@ -11,7 +11,7 @@
 namespace corvane {
 namespace {
 
-volatile int sink = 0;
+volatile unsigned sink = 0;
 
 int deeper(int n) {
     volatile char frame[512];
@@ -29,7 +29,7 @@ int nativeDecompile(const std::string& bytes, std::string& source) {
     if (holds("abort")) std::abort();
     if (holds("deep")) return deeper(0);
     if (holds("spin"))
-        for (;;) sink = sink + 1;
+        for (;;) sink = sink + 1u;
     source = "-- decompiled\n";
     return CORVANE_RESULT_OK;
 }
