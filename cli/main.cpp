@@ -359,6 +359,7 @@ int loadForExtract(Loaded& l, const Args& a) {
 // standard error, unless every entry asked for was written.
 int runPlan(Loaded& l, const Args& a, const ExtractPlan& plan) {
     ProgressLine bar;
+    l.events.Bar = &bar;
     l.events.OnProgress = [&](const ViewerProgress& p) {
         bar.update(p.EntriesDone, p.EntriesTotal, p.BytesDone, p.BytesTotal);
     };
@@ -367,6 +368,7 @@ int runPlan(Loaded& l, const Args& a, const ExtractPlan& plan) {
     options.DirectoryLines = !a.quiet;
     options.Threads = a.threads;
     const ExtractOutcome outcome = RunExtractPlan(plan, EntrySourceOpener(l.shown(), oZlib), l.events, options);
+    l.events.Bar = nullptr;
     bar.finish();
     if (outcome.complete()) return 0;
     return fail(forTerminal(outcome.summary()));
@@ -455,10 +457,12 @@ int cmdPack(const Args& a) {
     options.Layout = a.layout;
     options.Threads = a.threads;
     options.FollowLinks = a.followLinks;
-    options.Skipped = [](const std::string& path, const std::string& why) {
-        std::fprintf(stderr, "tarrock-cli: %s: skipped: %s\n", shown(path).c_str(), why.c_str());
-    };
     ProgressLine bar;
+    options.Skipped = [&bar](const std::string& path, const std::string& why) {
+        bar.hide();
+        std::fprintf(stderr, "tarrock-cli: %s: skipped: %s\n", shown(path).c_str(), why.c_str());
+        bar.show();
+    };
     options.Progress = [&](const SgaPackProgress& p) {
         bar.update(p.EntriesDone, p.EntriesTotal, p.BytesDone, p.BytesTotal);
     };

@@ -8,7 +8,10 @@
 #include <thread>
 
 #ifndef _WIN32
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "hw1_writer.h"
@@ -790,6 +793,78 @@ TEST(Cli, EntriesClaimingOverAThousandTimesTheArchiveAreWarnedOf) {
     EXPECT_EQ(fs::file_size(dir.file("out/data/zeros.bin")), 2000000u);
     EXPECT_EQ(readFileBytes(dir.file("out/data/claims.bin")), "x");
 }
+
+#ifndef _WIN32
+namespace {
+
+// Runs tarrock-cli with its standard output and error on one terminal and returns the
+// lines the terminal shows at the end (a carriage return goes back to the line's start
+// and later characters overwrite it), each without its trailing blanks.
+std::vector<std::string> shownOnATerminal(const std::vector<std::string>& args) {
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        std::vector<char*> argv{const_cast<char*>(TARROCK_CLI)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(TARROCK_CLI, argv.data());
+        _exit(127);
+    }
+    std::string bytes;
+    char buf[4096];
+    for (ssize_t n; (n = read(terminal, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t column = 0;
+    auto endLine = [&] {
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+        line.clear();
+        column = 0;
+    };
+    for (char c : bytes) {
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            endLine();
+        } else {
+            if (column < line.size()) line[column] = c;
+            else line.push_back(c);
+            ++column;
+        }
+    }
+    if (!line.empty()) endLine();
+    return lines;
+}
+
+}  // namespace
+
+// On a terminal the progress bar is taken off the screen for every report line and
+// drawn again below it: no line of the report is written onto the bar.
+TEST(Cli, ReportLinesNeverLandOnTheProgressBar) {
+    TempDir dir;
+    const std::string bytes = smallArchive().build();
+    writeFileBytes(dir.file("a.sga"), bytes.substr(0, bytes.size() - 1));  // the last entry lost its last byte
+    const std::vector<std::string> lines = shownOnATerminal({"extract-all", dir.file("a.sga"), "-C", dir.file("out")});
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    std::size_t bars = 0;
+    for (const std::string& l : lines) {
+        if (l.rfind("[", 0) != 0) continue;
+        ++bars;
+        EXPECT_NE(l.find(" entries, "), std::string::npos) << all;
+        EXPECT_EQ(l.find("Extract"), std::string::npos) << all;
+        EXPECT_EQ(l.find("Skipped"), std::string::npos) << all;
+    }
+    EXPECT_EQ(bars, 1u) << all;
+    for (const char* line : {"Starting file extract...", "...Extract finished", "Creating directory: art"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << all;
+    EXPECT_NE(all.find("\nSkipped entry 2 art\\sea.txt: "), std::string::npos) << all;
+}
+#endif
 
 #ifndef _WIN32
 // Thousands of entries over one stream of 1 MiB: verify reads it once, and extraction

@@ -100,6 +100,7 @@ std::string decompileChunk(const Chunk& chunk) {
         ft.method = debug && !ft.params.empty() && ft.params[0] == "self";
         ft.lineDefined = f.lineDefined;
         ft.lines = f.lines;
+        ft.lineInfo = f.lineInfo;
     }
     for (const FunctionPlan& p : plans) {
         ControlFlow flow = structure(*p.proto);

@@ -69,15 +69,22 @@ struct Token {
     bool name = false;       // a name token
     bool lookahead = false;  // read with the token after it already read
     int lookaheadUnless = -1;  // ... unless this optional "(" before it is written
-    int partner = -1;        // an optional "(" and its ")": both written or neither
+    int group = -1;          // tokens written together in place of others (groups_)
     int fixed = 0;           // the line it must stand on, 0 for any
+};
+
+// Tokens that come into use together, and the ones they take the place of.
+struct Group {
+    std::vector<int> on;
+    std::vector<int> off;
 };
 
 // An instruction emitted after token `token`.
 struct Mark {
     int token;
     int fn;
-    int pc;
+    int pc;  // for a phantom: the instruction emitted next in its function, none if none
+    bool phantom = false;  // an instruction the compiler emits and takes back at once
 };
 
 struct Prio {
@@ -137,6 +144,7 @@ private:
     const SyntaxTree& t_;
     std::vector<Token> toks_;
     std::vector<Mark> marks_;
+    std::vector<Group> groups_;
     int fn_ = 0;
     int indent_ = 0;
     int nesting_ = 0;
@@ -164,15 +172,27 @@ private:
     }
     // An optional "(" before a value and its ")" after it: parentheses that change no
     // code, written only where an instruction after one of them needs its line.
+    int newGroup() {
+        groups_.emplace_back();
+        return int(groups_.size()) - 1;
+    }
+    // an optional token of group g
+    void groupTok(const std::string& text, uint8_t glue, int g) {
+        optionalTok(text, glue);
+        toks_.back().group = g;
+        groups_[size_t(g)].on.push_back(int(toks_.size()) - 1);
+    }
+    // the last token, left out when group g comes into use
+    void replacedBy(int g) {
+        toks_.back().group = g;
+        groups_[size_t(g)].off.push_back(int(toks_.size()) - 1);
+    }
     int optionalOpen() {
-        optionalTok("(", glueAfter);
-        return int(toks_.size()) - 1;
+        int g = newGroup();
+        groupTok("(", glueAfter, g);
+        return g;
     }
-    void optionalClose(int open) {
-        optionalTok(")", glueBefore);
-        toks_.back().partner = open;
-        toks_[size_t(open)].partner = int(toks_.size()) - 1;
-    }
+    void optionalClose(int g) { groupTok(")", glueBefore, g); }
     void opening(const std::string& text) {
         opens_ = true;
         tok(text);
@@ -180,6 +200,9 @@ private:
     void emit(int pc) {
         if (pc != none) marks_.push_back({int(toks_.size()) - 1, fn_, pc});
     }
+    // The constant of a condition that compiles to nothing is pushed and taken back; its
+    // line still counts, as if it were the next instruction's.
+    void emitPhantom() { marks_.push_back({int(toks_.size()) - 1, fn_, none, true}); }
     void emitRange(int from, int to) {
         for (int pc = from; pc < to; ++pc) emit(pc);
     }
@@ -255,8 +278,11 @@ private:
     void condition(ExprId cond, int testPc) {
         if (cond == none) {
             tok("1");
+            emitPhantom();
         } else {
+            int open = optionalOpen();
             int p = expr(cond);
+            optionalClose(open);
             emit(p);
         }
         emit(testPc);
@@ -276,6 +302,7 @@ private:
         emit(s.pc);
         opening("end");
     }
+    std::vector<int> placePhantoms();
     void layout();
     std::string render();
 };
@@ -379,19 +406,39 @@ int Printer::unary(ExprId id) {
         chain.push_back(cur);
         cur = ex(cur).a;
     }
-    for (ExprId u : chain) tok(opText(ex(u).op), ex(u).op == Operator::Neg ? glueAfter : 0);
+    // "not x" compiles as "(x == nil)" does, where x ends in no jump and is no nil (whose
+    // PUSHNIL would join the one of "nil"); that form puts the NOT after the "==" and
+    // the token after it on a line of its own
+    std::vector<int> asEqNil(chain.size(), -1);
+    for (size_t k = 0; k < chain.size(); ++k) {
+        const Expr& n = ex(chain[k]);
+        const Expr& o = ex(k + 1 == chain.size() ? cur : chain[k + 1]);
+        bool jumps = o.kind == ExprKind::Logical || o.kind == ExprKind::Nil ||
+                     (o.kind == ExprKind::Binary && o.op >= Operator::Ne && o.op <= Operator::Ge);
+        if (n.op == Operator::Not && !jumps) {
+            asEqNil[k] = newGroup();
+            groupTok("(", glueAfter, asEqNil[k]);
+        }
+        tok(opText(n.op), n.op == Operator::Neg ? glueAfter : 0);
+        if (asEqNil[k] >= 0) replacedBy(asEqNil[k]);
+    }
     const Expr& inner = ex(cur);
     bool parens = binaryLike(inner) && prio(inner).left <= unaryPrio;
     int p = operand(cur, parens);
     for (size_t k = chain.size(); k-- > 0;) {
         const Expr& n = ex(chain[k]);
         ExprId opnd = k + 1 == chain.size() ? cur : chain[k + 1];
+        if (asEqNil[k] >= 0) groupTok("==", 0, asEqNil[k]);
         if (n.op == Operator::Neg)
             tostack(opnd, p);
         else
             emit(p);
         p = none;
         emit(n.pc);
+        if (asEqNil[k] >= 0) {
+            groupTok("nil", 0, asEqNil[k]);
+            groupTok(")", glueBefore, asEqNil[k]);
+        }
     }
     return none;
 }
@@ -448,7 +495,7 @@ void Printer::table(const Expr& e) {
     // the first token of a list part is read with the next one when it is a name
     auto firstIsName = [&](size_t at) {
         int unless = -1;
-        if (at + 1 < toks_.size() && toks_[at].optional && toks_[at].partner >= 0) unless = int(at++);
+        if (at + 1 < toks_.size() && toks_[at].optional && toks_[at].text == "(") unless = int(at++);
         if (at < toks_.size() && toks_[at].name) {
             toks_[at].lookahead = true;
             toks_[at].lookaheadUnless = unless;
@@ -556,11 +603,25 @@ void Printer::target(ExprId id) {
 void Printer::block(BlockId b) {
     enter();
     const Block& blk = t_.blocks[size_t(b)];
+    // A block that ends by popping its locals compiles the same inside "do ... end",
+    // whose "end" stands between that POP and what follows the block.
+    int wrap = -1;
+    if (blk.endPopPc != none && !blk.stats.empty()) {
+        wrap = newGroup();
+        opens_ = true;
+        groupTok("do", 0, wrap);
+    }
     for (StatId s : blk.stats) {
         statement(s);
-        optionalTok(";", glueBefore);
+        // "return ;" does not parse: a return without values takes no ";"
+        const Stat& st = t_.stats[size_t(s)];
+        if (!(st.kind == StatKind::Return && st.values.empty())) optionalTok(";", glueBefore);
     }
     emit(blk.endPopPc);
+    if (wrap >= 0) {
+        opens_ = true;
+        groupTok("end", 0, wrap);
+    }
     leave();
 }
 
@@ -706,12 +767,62 @@ void Printer::statement(StatId id) {
 // pair of parentheses around a value), and the instructions from the last token before
 // it on are placed again. The other tokens stand as early as they may, statements on
 // lines of their own where there is room.
+// Gives each phantom the instruction emitted next in its function, and returns for each
+// mark the line a phantom of it must stand on (0: none). The chunk's line information
+// records a line that no instruction kept where a phantom stood on a line of its own:
+// an entry for an instruction followed by another for the same instruction.
+std::vector<int> Printer::placePhantoms() {
+    std::vector<int> next(t_.functions.size(), none);
+    bool any = false;
+    for (size_t i = marks_.size(); i-- > 0;) {
+        Mark& m = marks_[i];
+        if (m.phantom) {
+            m.pc = next[size_t(m.fn)];
+            any = true;
+        } else {
+            next[size_t(m.fn)] = m.pc;
+        }
+    }
+    std::vector<int> placed(marks_.size(), 0);
+    if (!any) return placed;
+    // per function: the lines recorded and left behind, by instruction, in order
+    std::vector<std::vector<std::pair<int, int>>> left(t_.functions.size());
+    std::vector<size_t> taken(t_.functions.size(), 0);
+    for (size_t f = 0; f < t_.functions.size(); ++f) {
+        const std::vector<int>& info = t_.functions[f].lineInfo;
+        long long line = 0;
+        for (size_t k = 0; k + 1 < info.size(); ++k) {
+            if (info[k] < 0) {
+                line -= info[k];
+                continue;
+            }
+            ++line;
+            // the next entry for an instruction (the last entry is the end mark): the
+            // same instruction again means this line was left behind
+            size_t j = k + 1;
+            while (j + 1 < info.size() && info[j] < 0) ++j;
+            if (j + 1 < info.size() && info[j] == info[k] && line <= INT_MAX)
+                left[f].push_back({info[k], int(line)});
+        }
+    }
+    for (size_t i = 0; i < marks_.size(); ++i) {
+        const Mark& m = marks_[i];
+        if (!m.phantom || m.pc < 0) continue;
+        const auto& l = left[size_t(m.fn)];
+        size_t& t = taken[size_t(m.fn)];
+        while (t < l.size() && l[t].first < m.pc) ++t;
+        if (t < l.size() && l[t].first == m.pc) placed[i] = l[t++].second;
+    }
+    return placed;
+}
+
 void Printer::layout() {
     size_t n = toks_.size();
     // eq: the line a token must stand on (0: none); le: a line it must not stand after;
     // firstRaw: the token after which the first instruction bound to it was emitted
     std::vector<int> eq(n, 0), le(n, INT_MAX), firstRaw(n, -1);
-    std::vector<char> forgiven(marks_.size(), 0);
+    std::vector<char> forgiven(marks_.size(), 0), phantomLow(marks_.size(), 0);
+    std::vector<int> phantomLine = placePhantoms();
     auto usedAtOrBefore = [&](int k) {
         while (k >= 0 && !toks_[size_t(k)].used) --k;
         return k;
@@ -751,13 +862,27 @@ void Printer::layout() {
         for (size_t i = from; i < marks_.size(); ++i) {
             const Mark& m = marks_[i];
             const std::vector<int>& lines = t_.functions[size_t(m.fn)].lines;
-            if (lines.empty() || m.token < 0 || size_t(m.pc) >= lines.size()) continue;
+            if (lines.empty() || m.token < 0 || m.pc < 0 || size_t(m.pc) >= lines.size()) continue;
             int x = lines[size_t(m.pc)];
             bool rises = m.pc == 0 || x > lines[size_t(m.pc) - 1];
+            // A phantom stands on the line the chunk records for it, else where it adds
+            // no line: on its instruction's line or (phantomLow) on the one before.
+            if (m.phantom && phantomLine[i]) {
+                x = phantomLine[i];
+                rises = true;
+            } else if (m.phantom && rises && m.pc > 0 && phantomLow[i]) {
+                x = lines[size_t(m.pc) - 1];
+                rises = false;
+            }
             int a = usedAtOrBefore(m.token);
             if (a < 0) continue;
             size_t e = size_t(effective(a));
             bool clash = rises ? ((eq[e] && eq[e] != x) || le[e] < x) : (eq[e] > x);
+            if (clash && m.phantom && !phantomLine[i] && rises && m.pc > 0 && !phantomLow[i]) {
+                phantomLow[i] = 1;  // on the line before then
+                --i;
+                continue;
+            }
             if (clash && !forgiven[i]) return {i, int(e)};
             if (rises) {
                 if (!eq[e]) eq[e] = x;
@@ -776,8 +901,21 @@ void Printer::layout() {
                       marks_.begin());
     };
     auto setUsed = [&](int j, bool used) {
-        toks_[size_t(j)].used = used;
-        if (toks_[size_t(j)].partner >= 0) toks_[size_t(toks_[size_t(j)].partner)].used = used;
+        int g = toks_[size_t(j)].group;
+        if (g < 0) {
+            toks_[size_t(j)].used = used;
+            return;
+        }
+        for (int k : groups_[size_t(g)].on) toks_[size_t(k)].used = used;
+        for (int k : groups_[size_t(g)].off) toks_[size_t(k)].used = !used;
+    };
+    // the first token that a change of token j's use moves
+    auto lowest = [&](int j) {
+        int g = toks_[size_t(j)].group;
+        if (g < 0) return j;
+        for (int k : groups_[size_t(g)].on) j = std::min(j, k);
+        for (int k : groups_[size_t(g)].off) j = std::min(j, k);
+        return j;
     };
     // Placing marks again costs time: in all, a few times the marks and tokens.
     long budget = 8L * long(marks_.size() + n) + 4096;
@@ -794,10 +932,9 @@ void Printer::layout() {
             int tries = 0;
             for (int j = m.token; j > lo && tries < maxTries && budget > 0; --j) {
                 const Token& t = toks_[size_t(j)];
-                if (!t.optional || t.used || (t.partner >= 0) != (pass == 1)) continue;
+                if (!t.optional || t.used || (t.group >= 0) != (pass == 1)) continue;
                 ++tries;
-                int low = t.partner >= 0 ? std::min(j, t.partner) : j;
-                int from = usedAtOrBefore(low - 1);
+                int from = usedAtOrBefore(lowest(j) - 1);
                 size_t first = firstMarkFrom(std::max(from, 0));
                 setUsed(j, true);
                 budget -= reset(from) + long(c.mark - first) + 1;
@@ -862,8 +999,11 @@ std::string Printer::render() {
     // a chunk may claim lines far beyond what its size could hold: blank lines stay in
     // proportion to the text
     long budget = std::max<long>(1L << 20, 16L * long(toks_.size()));
+    int wrapped = 0;  // blocks inside an optional "do ... end" that came into use
     for (const Token& t : toks_) {
         if (!t.used) continue;
+        bool wrap = t.optional && t.group >= 0 && t.opensLine;
+        if (wrap && t.text == "end") --wrapped;
         if (t.line > cur || !last) {
             if (t.line > cur) {
                 long gap = long(t.line) - cur;
@@ -872,7 +1012,7 @@ std::string Printer::render() {
                 out.append(size_t(gap), '\n');
             }
             cur = t.line;
-            int level = t.indent + (t.opensLine ? 0 : 1);
+            int level = t.indent + wrapped + (t.opensLine ? 0 : 1);
             out.append(size_t(level) * 2, ' ');
         } else {
             bool space = !((last->glue & glueAfter) || (t.glue & glueBefore));
@@ -883,6 +1023,7 @@ std::string Printer::render() {
         }
         out += t.text;
         last = &t;
+        if (wrap && t.text == "do") ++wrapped;
     }
     out += '\n';
     return out;

@@ -126,6 +126,7 @@ struct FunctionTree {
     BlockId body = none;
     int32_t endPc = none;          // END
     std::vector<int> lines;        // line of every instruction (empty when stripped)
+    std::vector<int> lineInfo;     // the line information as stored (empty when stripped)
 };
 
 struct SyntaxTree {

@@ -135,6 +135,15 @@ void ExtractPlan::directory(std::string root, std::string archivePath, ShowAs sh
 }
 
 void ExtractPlan::entry(EntryStep step) {
+    // The planners create the folders their names give up to the last "\"; a name
+    // may hold a "/" after it, which is written as a separator too: that folder
+    // comes first (unless the entry is refused anyway).
+    const std::size_t slash = step.Text.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::size_t backslash = step.Text.find_last_of('\\');
+        if ((backslash == std::string::npos || backslash < slash) && ArchivePathToDisk(step.Root, step.Text).ok())
+            directory(step.Root, step.Text.substr(0, slash), ShowAs::ArchivePath);
+    }
     OpensArchive = true;
     ++EntriesTotal;
     BytesTotal += step.Bytes;
