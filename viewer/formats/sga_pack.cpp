@@ -118,15 +118,18 @@ enum class EntryKind { Directory, File, Skipped };
 // where it leads (target). Sets why for a skipped entry.
 EntryKind kindOf(const fsys::directory_entry& entry, const fsys::path& canonicalRoot, bool followLinks,
                  fsys::path& target, std::string& why) {
+    // The kind the listing gave, where it gave one; otherwise a look at the entry.
     std::error_code ec;
-    const fsys::file_status own = entry.symlink_status(ec);
+    const bool link = entry.is_symlink(ec);
+    if (!ec && !link) {
+        if (entry.is_directory(ec)) return EntryKind::Directory;
+        if (!ec && entry.is_regular_file(ec)) return EntryKind::File;
+    }
     if (ec) {
         why = ec.message();
         return EntryKind::Skipped;
     }
-    if (fsys::is_directory(own)) return EntryKind::Directory;
-    if (fsys::is_regular_file(own)) return EntryKind::File;
-    if (!fsys::is_symlink(own)) {
+    if (!link) {
         why = "not a regular file";
         return EntryKind::Skipped;
     }
