@@ -27,22 +27,26 @@
 
 namespace {
 
-// One command: its usage line and what it does.
+// One command: its usage line, what it does and the options it takes (each followed by
+// a space).
 struct CommandHelp {
     const char* Name;
     const char* Usage;
     const char* Text;
+    const char* Options;
 };
 
 const CommandHelp kCommands[] = {
     {"info", "info ARCHIVE [--debug] [--json]",
      "Loads ARCHIVE as the window does and prints its report (the log box's lines).\n"
      "  --debug  also writes the load's debug file, ARCHIVE.debug.txt\n"
-     "  --json   the archive's header values as one JSON object instead\n"},
-    {"tree", "tree ARCHIVE", "Prints every tree node: key TAB parent key TAB text.\n"},
+     "  --json   the archive's header values as one JSON object instead\n",
+     "--debug --json "},
+    {"tree", "tree ARCHIVE", "Prints every tree node: key TAB parent key TAB text.\n", ""},
     {"list", "list ARCHIVE [--json]",
      "Prints the stored size, real size and path of every entry, then the totals.\n"
-     "  --json   the same as one JSON object\n"},
+     "  --json   the same as one JSON object\n",
+     "--json "},
     {"extract", "extract ARCHIVE SELECTOR... [-C DIR] [-q] [--debug] [-j N]",
      "Save Selected File for each SELECTOR, below DIR/data: a tree node key (see tree),\n"
      "or an archive path, where * and ? stand for characters of one name, / and \\ both\n"
@@ -51,23 +55,27 @@ const CommandHelp kCommands[] = {
      "  -C DIR   extract below DIR/data (DIR is created when missing); default: here\n"
      "  -q       leave out the \"Creating directory\" lines\n"
      "Status 1 when a selector names a folder node or nothing, or an entry was skipped\n"
-     "or failed.\n"},
+     "or failed.\n",
+     "-C -q --debug -j "},
     {"extract-all", "extract-all ARCHIVE [-C DIR] [-q] [--debug] [-j N]",
      "Save All Files in Archive below DIR/data.\n"
      "  -C DIR   as for extract\n"
      "  -q       leave out the \"Creating directory\" lines\n"
      "  --debug  writes ARCHIVE.debug.extract.txt\n"
-     "Status 1 when an entry was skipped or failed.\n"},
+     "Status 1 when an entry was skipped or failed.\n",
+     "-C -q --debug -j "},
     {"verify", "verify ARCHIVE [--json] [-j N]",
      "Checks the two MD5 digests of the file header and every entry's CRC32 in its\n"
      "entry header (Homeworld 1: expands every entry and checks its size); one line\n"
      "per problem, status 1 if any.\n"
-     "  --json   the result as one JSON object\n"},
+     "  --json   the result as one JSON object\n",
+     "--json -j "},
     {"pack", "pack SOURCE_DIR ARCHIVE [--alias NAME] [--level 0-9] [--layout hw2|dow] [--follow-links] [-j N]",
      "Writes an SGA archive of a directory tree (alias Data, level 9 by default).\n"
      "Links in the tree are left out, each with a line on standard error, and so are\n"
      "pipes and devices; status 1 when anything was left out.\n"
-     "  --follow-links  pack a link to a file inside the tree as that file\n"},
+     "  --follow-links  pack a link to a file inside the tree as that file\n",
+     "--alias --level --layout --follow-links -j "},
 };
 
 std::string usage() {
@@ -86,6 +94,7 @@ struct UsageError {
 struct Args {
     std::string command;
     std::vector<std::string> positional;
+    std::vector<std::string> options;  // the options given, as named in the usage
     std::string directory;
     bool debug = false;
     bool json = false;
@@ -104,6 +113,8 @@ Args parse(int argc, char** argv) {
     a.command = argv[1];
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg.size() > 1 && arg[0] == '-' && arg[1] != 'n' && arg != "--" && arg != "--help" && arg != "-h")
+            a.options.push_back(arg.compare(0, 2, "-j") == 0 ? "-j" : arg);
         auto value = [&](const char* option) -> std::string {
             if (i + 1 >= argc) throw UsageError{std::string(option) + " needs a value"};
             return argv[++i];
@@ -348,6 +359,7 @@ int loadForExtract(Loaded& l, const Args& a) {
 // standard error, unless every entry asked for was written.
 int runPlan(Loaded& l, const Args& a, const ExtractPlan& plan) {
     ProgressLine bar;
+    l.events.Bar = &bar;
     l.events.OnProgress = [&](const ViewerProgress& p) {
         bar.update(p.EntriesDone, p.EntriesTotal, p.BytesDone, p.BytesTotal);
     };
@@ -356,6 +368,7 @@ int runPlan(Loaded& l, const Args& a, const ExtractPlan& plan) {
     options.DirectoryLines = !a.quiet;
     options.Threads = a.threads;
     const ExtractOutcome outcome = RunExtractPlan(plan, EntrySourceOpener(l.shown(), oZlib), l.events, options);
+    l.events.Bar = nullptr;
     bar.finish();
     if (outcome.complete()) return 0;
     return fail(forTerminal(outcome.summary()));
@@ -424,7 +437,7 @@ int cmdVerify(const Args& a) {
         if (a.json) return printJson(r.Problems, r.EntryHeaders, r.EntriesChecked);
         for (const std::string& p : r.Problems)
             std::printf("%s: %s\n", shown(a.positional[0]).c_str(), forTerminal(p).c_str());
-        if (!r.EntryHeaders)
+        if (!r.EntryHeaders && r.EntriesOutside < static_cast<int>(l.sga().Files.size()))
             std::printf("%s: the archive has no entry headers; only its digests were checked\n",
                         shown(a.positional[0]).c_str());
         if (r.Problems.empty())
@@ -444,10 +457,12 @@ int cmdPack(const Args& a) {
     options.Layout = a.layout;
     options.Threads = a.threads;
     options.FollowLinks = a.followLinks;
-    options.Skipped = [](const std::string& path, const std::string& why) {
-        std::fprintf(stderr, "tarrock-cli: %s: skipped: %s\n", shown(path).c_str(), why.c_str());
-    };
     ProgressLine bar;
+    options.Skipped = [&bar](const std::string& path, const std::string& why) {
+        bar.hide();
+        std::fprintf(stderr, "tarrock-cli: %s: skipped: %s\n", shown(path).c_str(), why.c_str());
+        bar.show();
+    };
     options.Progress = [&](const SgaPackProgress& p) {
         bar.update(p.EntriesDone, p.EntriesTotal, p.BytesDone, p.BytesTotal);
     };
@@ -486,6 +501,11 @@ int main(int argc, char** argv) {
             {"extract-all", cmdExtractAll}, {"verify", cmdVerify}, {"pack", cmdPack}};
         auto it = commands.find(a.command);
         if (it == commands.end()) throw UsageError{"unknown command " + a.command};
+        for (const CommandHelp& c : kCommands)
+            if (a.command == c.Name)
+                for (const std::string& o : a.options)
+                    if (!std::strstr(c.Options, (o + " ").c_str()))
+                        throw UsageError{a.command + " does not take " + o};
         if (a.help) {
             for (const CommandHelp& c : kCommands)
                 if (a.command == c.Name) std::printf("usage: tarrock-cli %s\n%s", c.Usage, c.Text);

@@ -1,5 +1,7 @@
 #include "terminal_events.h"
 
+#include <cstring>
+
 #include "text.h"
 
 #ifdef _WIN32
@@ -29,14 +31,21 @@ void TerminalEvents::logLine(std::string_view line) {
     if (!PrintLog) return;
     std::string out = linesForTerminal(line);
     out.push_back('\n');
+    if (Bar) Bar->hide();
     std::fwrite(out.data(), 1, out.size(), stdout);
+    if (Bar) {
+        std::fflush(stdout);
+        Bar->show();
+    }
 }
 
 void TerminalEvents::message(std::string_view text) {
     ++MessagesShown;
     if (!PrintMessages) return;
     std::fflush(stdout);
+    if (Bar) Bar->hide();
     std::fprintf(stderr, "tarrock-cli: %s\n", linesForTerminal(text).c_str());
+    if (Bar) Bar->show();
 }
 
 ProgressLine::ProgressLine()
@@ -45,9 +54,9 @@ ProgressLine::ProgressLine()
 void ProgressLine::update(long long entriesDone, long long entriesTotal, long long bytesDone, long long bytesTotal) {
     if (!active_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (drawn_ && entriesDone < entriesTotal && now - last_ < std::chrono::milliseconds(100)) return;
+    if (started_ && entriesDone < entriesTotal && now - last_ < std::chrono::milliseconds(100)) return;
     last_ = now;
-    drawn_ = true;
+    started_ = true;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const double fraction = bytesTotal > 0 ? double(bytesDone) / double(bytesTotal)
                             : entriesTotal > 0 ? double(entriesDone) / double(entriesTotal)
@@ -57,12 +66,32 @@ void ProgressLine::update(long long entriesDone, long long entriesTotal, long lo
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.resize(width, '-');
     const double rate = seconds > 0 ? double(bytesDone) / seconds / (1024.0 * 1024.0) : 0.0;
-    std::fprintf(stderr, "\r[%s] %lld/%lld entries, %.1f/%.1f MiB, %.1f MiB/s ", bar.c_str(), entriesDone,
-                 entriesTotal, bytesDone / 1048576.0, bytesTotal / 1048576.0, rate);
+    char text[160];
+    std::snprintf(text, sizeof text, "[%s] %lld/%lld entries, %.1f/%.1f MiB, %.1f MiB/s ", bar.c_str(), entriesDone,
+                  entriesTotal, bytesDone / 1048576.0, bytesTotal / 1048576.0, rate);
+    const std::size_t shorter = text_.size() > std::strlen(text) ? text_.size() - std::strlen(text) : 0;
+    text_ = text;
+    std::fprintf(stderr, "\r%s%*s", text, static_cast<int>(shorter), "");
     std::fflush(stderr);
+    drawn_ = true;
+}
+
+void ProgressLine::hide() {
+    if (!drawn_) return;
+    std::fprintf(stderr, "\r%*s\r", static_cast<int>(text_.size()), "");
+    std::fflush(stderr);
+    drawn_ = false;
+}
+
+void ProgressLine::show() {
+    if (!active_ || drawn_ || text_.empty()) return;
+    std::fprintf(stderr, "\r%s", text_.c_str());
+    std::fflush(stderr);
+    drawn_ = true;
 }
 
 void ProgressLine::finish() {
     if (active_ && drawn_) std::fputc('\n', stderr);
     drawn_ = false;
+    text_.clear();
 }

@@ -9,8 +9,11 @@
 
 #include "viewer_events.h"
 
+class ProgressLine;
+
 class TerminalEvents : public ViewerEvents {
 public:
+    ProgressLine* Bar = nullptr;  // taken off the screen while a report line is printed
     bool DebugToFile = false;
     bool PrintLog = true;   // false: report lines are dropped (tree, list)
     bool PrintMessages = true;  // false: messages are counted, not printed
@@ -26,16 +29,21 @@ public:
 };
 
 // A one-line progress bar on standard error, drawn only when it is a terminal and at
-// most ten times a second; finish() ends the line.
+// most ten times a second; finish() ends the line. Lines printed while it is drawn go
+// between hide() and show(), so that none is appended to the bar.
 class ProgressLine {
 public:
     ProgressLine();
     void update(long long entriesDone, long long entriesTotal, long long bytesDone, long long bytesTotal);
+    void hide();
+    void show();
     void finish();
 
 private:
     bool active_;
+    bool started_ = false;
     bool drawn_ = false;
+    std::string text_;  // the bar as last drawn
     std::chrono::steady_clock::time_point start_, last_;
 };
 

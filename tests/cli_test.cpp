@@ -4,9 +4,14 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
+#include <thread>
 
 #ifndef _WIN32
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "hw1_writer.h"
@@ -114,6 +119,13 @@ TEST(Cli, FailuresAndTheirStatuses) {
         {{"pack", dir.path(), dir.file("x.sga"), "-j", "0"}, 2, "-j takes a thread count from 1 to 1024", 0},
         {{"verify", dir.file("x.sga"), "-j2x"}, 2, "-j takes a thread count", 0},
         {{"pack", dir.path(), dir.file("x.sga"), "--layout", "hw1"}, 2, "--layout takes hw2 or dow", 0},
+        // An option another command takes is refused too, never silently left out.
+        {{"tree", dir.file("bad.sga"), "--json"}, 2, "tree does not take --json", 0},
+        {{"list", dir.file("bad.sga"), "-C", dir.path()}, 2, "list does not take -C", 0},
+        {{"info", dir.file("bad.sga"), "-j4"}, 2, "info does not take -j", 0},
+        {{"verify", dir.file("bad.sga"), "--debug"}, 2, "verify does not take --debug", 0},
+        {{"extract-all", dir.file("bad.sga"), "--json"}, 2, "extract-all does not take --json", 0},
+        {{"pack", dir.path(), dir.file("x.sga"), "-q"}, 2, "pack does not take -q", 0},
     };
     for (const Case& c : cases) {
         ProgramRun r = cli(c.args);
@@ -167,6 +179,33 @@ TEST(Cli, PackWritesTheSameBytesForTheSameTree) {
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(cli({"list", dir.file("src/self.sga")}).Out.find("self.sga"), std::string::npos);
     EXPECT_EQ(cli({"tree", dir.file("src/self.sga")}).Out.substr(0, 11), "n-1\t\tAttrib");
+}
+
+// Two pack commands writing one archive at once: each ends with status 0 or 1 (never
+// 0 with a broken archive), the archive ends as one of the two trees, whole, and no
+// temporary file is left beside it.
+TEST(Cli, TwoPacksIntoOneArchiveLeaveOneSoundArchive) {
+    TempDir dir;
+    makeTree(dir.file("a"));
+    fs::create_directories(dir.file("b/big"));
+    for (int f = 0; f < 40; ++f)
+        writeFileBytes(dir.file("b/big/f" + std::to_string(f) + ".txt"), std::string(100000 + f, "ab"[f % 2]));
+    fs::create_directory(dir.file("out"));
+    const std::string archive = dir.file("out/mod.sga");
+    for (int round = 0; round < 4; ++round) {
+        ProgramRun runs[2];
+        std::thread other([&] { runs[1] = cli({"pack", dir.file("b"), archive}); });
+        runs[0] = cli({"pack", dir.file("a"), archive});
+        other.join();
+        for (const ProgramRun& r : runs) EXPECT_TRUE(r.Status == 0 || r.Status == 1) << r.Status << r.Err;
+        EXPECT_TRUE(runs[0].Status == 0 || runs[1].Status == 0) << runs[0].Err << runs[1].Err;
+        const ProgramRun v = cli({"verify", archive});
+        EXPECT_EQ(v.Status, 0) << v.Out << v.Err;
+        const std::string list = cli({"list", archive}).Out;
+        EXPECT_TRUE(list.find("  5 files\n") != std::string::npos || list.find("  40 files\n") != std::string::npos)
+            << list;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("out")), fs::directory_iterator()), 1) << round;
+    }
 }
 
 TEST(Cli, PackRefusesWhatTheLayoutCannotHold) {
@@ -561,7 +600,9 @@ TEST(Cli, APipeOrDeviceIsRefusedAtOnce) {
     ASSERT_EQ(mkfifo(dir.file("pipe.sga").c_str(), 0600), 0);
     for (const std::string& path : {dir.file("pipe.sga"), std::string("/dev/zero")})
         for (const char* command : {"info", "list", "verify", "extract-all"}) {
-            const ProgramRun r = cli({command, path, "-C", dir.path()});
+            std::vector<std::string> args{command, path};
+            if (std::string(command) == "extract-all") args.insert(args.end(), {"-C", dir.path()});
+            const ProgramRun r = cli(args);
             EXPECT_EQ(r.Status, 1) << command << " " << path;
             EXPECT_NE(r.Err.find(path + ": not a regular file"), std::string::npos) << r.Err;
         }
@@ -702,3 +743,130 @@ TEST(Cli, EntriesClaimingOverAThousandTimesTheArchiveAreWarnedOf) {
     EXPECT_EQ(fs::file_size(dir.file("out/data/zeros.bin")), 2000000u);
     EXPECT_EQ(readFileBytes(dir.file("out/data/claims.bin")), "x");
 }
+
+#ifndef _WIN32
+namespace {
+
+// Runs tarrock-cli with its standard output and error on one terminal and returns the
+// lines the terminal shows at the end (a carriage return goes back to the line's start
+// and later characters overwrite it), each without its trailing blanks.
+std::vector<std::string> shownOnATerminal(const std::vector<std::string>& args) {
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        std::vector<char*> argv{const_cast<char*>(TARROCK_CLI)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(TARROCK_CLI, argv.data());
+        _exit(127);
+    }
+    std::string bytes;
+    char buf[4096];
+    for (ssize_t n; (n = read(terminal, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t column = 0;
+    auto endLine = [&] {
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+        line.clear();
+        column = 0;
+    };
+    for (char c : bytes) {
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            endLine();
+        } else {
+            if (column < line.size()) line[column] = c;
+            else line.push_back(c);
+            ++column;
+        }
+    }
+    if (!line.empty()) endLine();
+    return lines;
+}
+
+}  // namespace
+
+// On a terminal the progress bar is taken off the screen for every report line and
+// drawn again below it: no line of the report is written onto the bar.
+TEST(Cli, ReportLinesNeverLandOnTheProgressBar) {
+    TempDir dir;
+    const std::string bytes = smallArchive().build();
+    writeFileBytes(dir.file("a.sga"), bytes.substr(0, bytes.size() - 1));  // the last entry lost its last byte
+    const std::vector<std::string> lines = shownOnATerminal({"extract-all", dir.file("a.sga"), "-C", dir.file("out")});
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    std::size_t bars = 0;
+    for (const std::string& l : lines) {
+        if (l.rfind("[", 0) != 0) continue;
+        ++bars;
+        EXPECT_NE(l.find(" entries, "), std::string::npos) << all;
+        EXPECT_EQ(l.find("Extract"), std::string::npos) << all;
+        EXPECT_EQ(l.find("Skipped"), std::string::npos) << all;
+    }
+    EXPECT_EQ(bars, 1u) << all;
+    for (const char* line : {"Starting file extract...", "...Extract finished", "Creating directory: art"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << all;
+    EXPECT_NE(all.find("\nSkipped entry 2 art\\sea.txt: "), std::string::npos) << all;
+}
+#endif
+
+#ifndef _WIN32
+// Thousands of entries over one stream of 1 MiB: verify reads it once, and extraction
+// writes what the archive says until the disk is full, then stops with status 1 and
+// one line, every file it kept whole and no temporary file left. The full disk is a
+// tmpfs of 24 MiB (more than the entries being written at once) in a mount namespace
+// of its own, skipped where none can be made.
+TEST(Cli, EntriesOverOneStreamStopCleanlyOnAFullDisk) {
+    TempDir dir;
+    const std::string data(1 << 20, 'q');
+    const std::string stream = zlibCompress(data, 9);
+    constexpr int n = 32767;
+    SgaWriter w;
+    w.Directories = {{"", 1, 1, 0, n}};
+    for (int j = 0; j < n; ++j)
+        w.addSharing("e" + std::to_string(j) + ".bin", stream, static_cast<std::int32_t>(data.size()), 264);
+    w.writeTo(dir.file("bomb.sga"));
+
+    const ProgramRun v = cli({"verify", dir.file("bomb.sga")});
+    EXPECT_EQ(v.Status, 1);
+    EXPECT_NE(v.Out.find("entry 32766 e32766.bin: its bytes overlap those of entry 0 e0.bin\n"), std::string::npos);
+
+    fs::create_directory(dir.file("disk"));
+    const std::string script =
+        "mount -t tmpfs -o size=24m tarrock-test \"$1\" || exit 99\n"
+        "\"$2\" extract-all \"$3\" -C \"$1\" -q >/dev/null\n"
+        "status=$?\n"
+        "cd \"$1/data\" && for f in * .[!.]*; do [ -e \"$f\" ] && echo \"$f $(wc -c < \"$f\")\"; done\n"
+        "exit $status\n";
+    const ProgramRun r = runProgram("/usr/bin/unshare", {"-rm", "sh", "-c", script, "sh", dir.file("disk"), TARROCK_CLI,
+                                                         dir.file("bomb.sga")});
+    if (r.Status == 99 || r.Err.find("unshare:") != std::string::npos)
+        GTEST_SKIP() << "no mount namespace with a tmpfs here: " << r.Err;
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_EQ(r.Err.rfind("tarrock-cli: Extraction stopped: ", 0), 0u) << r.Err;
+    EXPECT_NE(r.Err.find(": No space left on device ("), std::string::npos) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    const std::size_t of = r.Err.find(" of 32767 entries extracted)\n");
+    ASSERT_NE(of, std::string::npos) << r.Err;
+    const int extracted = std::stoi(r.Err.substr(r.Err.rfind('(', of) + 1));
+    // The files kept: as many as it says, each whole, and nothing else.
+    std::istringstream files(r.Out);
+    std::string name;
+    std::size_t size = 0;
+    int kept = 0;
+    while (files >> name >> size) {
+        EXPECT_EQ(name.rfind("e", 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - 4), ".bin") << name;
+        EXPECT_EQ(size, data.size()) << name;
+        ++kept;
+    }
+    EXPECT_GE(kept, 1) << r.Out;
+    EXPECT_EQ(kept, extracted) << r.Out;
+}
+#endif

@@ -1,10 +1,11 @@
 # Tests of the Lua 4.0 decompiler (loader, listing, decompiler, command).
 if(TARGET corvane_core)
   tarrock_add_test(decompiler_corpus_test
-    SOURCES decompiler_corpus_test.cpp decompiler_normaliser.cpp
+    SOURCES decompiler_corpus_test.cpp
     LIBS corvane_core)
   target_compile_definitions(decompiler_corpus_test PRIVATE
-    CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
+    CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40"
+    LUA40_REFERENCE_COMPILER="${TARROCK_LUAC40}")
 endif()
 if(TARGET corvane_core)
   tarrock_add_test(decompiler_loader_test

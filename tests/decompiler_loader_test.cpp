@@ -242,7 +242,6 @@ TEST(Decompiler, ShapesOfNoSourceAreUnsupported) {
         {insU(OP_POP, 3), insU(OP_END, 0)},
         {insS(OP_FORLOOP, -1), insU(OP_END, 0)},
         {insU(OP_PUSHINT, 0), insS(OP_FORPREP, 0), insU(OP_END, 0)},
-        {insS(OP_JMP, 0), insU(OP_END, 0)},
         {insU(OP_PUSHNILJMP, 0), insU(OP_END, 0)},
         {insAB(OP_CALL, 3, 0), insU(OP_END, 0)},
         {insU(OP_RETURN, 3), insU(OP_END, 0)},
@@ -335,7 +334,7 @@ TEST(Decompiler, ContinuationLinesFollowTheLineInformation) {
     f.strings = {"s", "a", "b", "f"};
     f.lineInfo = {0, 1, -1, 4, 6, INT_MAX - 2};  // lines 1, 2, 4 (pc 4), 5 (pc 6)
     EXPECT_EQ(decompileChunk(loadChunk(chunkOf(f))),
-              "s = \"a\" ..\n\"b\"\n\nf(1,\n2)\n");
+              "s = \"a\"\n  .. \"b\"\n\nf(1,\n  2)\n");
 }
 
 // Returns in both branches inside a table loop, without debug information.

@@ -530,9 +530,44 @@ TEST_F(ExtractTest, NothingIsWrittenThroughALinkBelowTheOutputRoot) {
     EXPECT_EQ(fileNamesIn(outside), (std::vector<std::string>{"victim"}));
 }
 
-// Each level of a deep tree is created once, from its parent's handle: thousands of
-// levels (each directory path the archive holds in full) take no longer than their
-// bytes.
+// A link planted while the run goes on (the directory moved away and a link to
+// elsewhere put in its place) redirects nothing: each entry lands in the directory
+// the run created, or is skipped saying why; nothing reaches the link's target.
+TEST_F(ExtractTest, ALinkPlantedDuringTheRunRedirectsNothing) {
+    if (kWindows) GTEST_SKIP() << "symbolic links are a POSIX-only case";
+    const std::string outside = dir_.file("outside");
+    fs::create_directory(outside);
+    writeFileBytes(outside + "/victim", "precious");
+    SgaWriter w = threeLevelArchive();
+    load(w);
+    bool planted = false;
+    events_.OnCheckpoint = [&] {
+        if (planted || !fs::is_directory("data/art")) return;
+        fs::rename("data/art", "data/moved");
+        fs::create_directory_symlink(outside, "data/art");
+        planted = true;
+    };
+    const ExtractOutcome outcome = ExtractAll(events_, catalogue_, events_.Tree, archive_, zlib_);
+    ASSERT_TRUE(planted);
+    EXPECT_EQ(fileNamesIn(outside), (std::vector<std::string>{"victim"}));
+    EXPECT_EQ(readFileBytes(outside + "/victim"), "precious");
+    EXPECT_EQ(outcome.Written + outcome.Skipped, 3);
+    EXPECT_EQ(readFileBytes("data/root.txt"), "stored bytes\r\n");
+    struct Entry {
+        const char* moved;  // where it lands when written
+        const char* skipped;
+    } entries[] = {{"data/moved/ship.bin", "Skipped entry 1 art\\ship.bin: the path goes through the link art"},
+                   {"data/moved/fx/glow.txt", "Skipped entry 2 art\\fx\\glow.txt: the path goes through the link art"}};
+    for (const Entry& e : entries) {
+        const bool skipped = std::count(events_.Log.begin(), events_.Log.end(), e.skipped) == 1;
+        EXPECT_NE(fs::exists(e.moved), skipped) << e.moved;
+    }
+}
+
+// Each level of a deep tree is created once, from its parent's handle, and each entry
+// reaches its directory from the one before it, however many threads copy: thousands
+// of levels with a file in every one (each directory path the archive holds in full)
+// take no longer than their bytes.
 TEST_F(ExtractTest, ThousandsOfNestedLevelsAreCreated) {
     if (kWindows) GTEST_SKIP() << "paths of thousands of levels pass what Windows paths can hold";
     constexpr int kLevels = 5000;
@@ -542,21 +577,25 @@ TEST_F(ExtractTest, ThousandsOfNestedLevelsAreCreated) {
     for (int d = 1; d <= kLevels; ++d) {
         path += d == 1 ? "d" : "\\d";
         const auto next = static_cast<std::int16_t>(d == kLevels ? d + 1 : d + 2);
-        w.Directories.push_back({path, static_cast<std::int16_t>(d + 1), next, 0, static_cast<std::int16_t>(d == kLevels)});
+        w.Directories.push_back(
+            {path, static_cast<std::int16_t>(d + 1), next, static_cast<std::int16_t>(d - 1), static_cast<std::int16_t>(d)});
+        w.addStored("f.txt", std::to_string(d));
     }
-    w.addStored("deepest.txt", "bottom");
     load(w);
     extractAll();
     ASSERT_EQ(events_.Log.size(), kLevels + 3u);
     EXPECT_EQ(events_.Log[kLevels], "Creating directory: " + path);
+    EXPECT_EQ(events_.Log.back(), "...Extract finished");
     // Walked one level at a time: the whole path is longer than the system takes at
     // once (and than the clean-up could remove).
     const fs::path work = fs::current_path();
     fs::current_path("data");
-    for (int d = 0; d < kLevels; ++d) fs::current_path("d");
-    EXPECT_EQ(readFileBytes("deepest.txt"), "bottom");
-    fs::remove("deepest.txt");
+    for (int d = 1; d <= kLevels; ++d) {
+        fs::current_path("d");
+        ASSERT_EQ(readFileBytes("f.txt"), std::to_string(d));
+    }
     for (int d = 0; d < kLevels; ++d) {
+        fs::remove("f.txt");
         fs::current_path("..");
         fs::remove("d");
     }

@@ -242,6 +242,52 @@ TEST_F(ExtractWindowTest, ExtractToWritesTheSelectionAndAsksBeforeReplacing) {
     platform::ui::setReplaceQuestionHook({});
 }
 
+// The Archive menu's keys reach their commands wherever the focus is: the filter box
+// (where Ctrl+E would otherwise move the cursor), the tree and the log box. Esc
+// cancels a running Extract to... there too.
+TEST_F(ExtractWindowTest, ArchiveKeysWorkFromEveryPartOfTheWindow) {
+    generatedArchive().writeTo(archive_);
+    frmBIG f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    open(f);
+    const std::string out = dir_.file("chosen");
+    int chosen = 0;
+    platform::ui::setFolderDialogHook([&](const platform::ui::FolderDialogRequest&) -> std::optional<QString> {
+        ++chosen;
+        return QString::fromStdString(out);
+    });
+    QWidget* focus = nullptr;
+    platform::ui::setReplaceQuestionHook([&](const platform::ui::ReplaceRequest&) {
+        QTest::keyClick(focus, Qt::Key_Escape);
+        return platform::ui::ReplaceChoice::ReplaceAll;
+    });
+    f.selectNode(f.tree().find("n5\\f29"));
+    for (QWidget* w : std::initializer_list<QWidget*>{f.txtFilter, f.tvwBIG, f.txtDebug}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        focus = w;
+        w->setFocus();
+        ASSERT_TRUE(w->hasFocus());
+        fs::remove_all(out);
+        const int before = chosen;
+        QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);  // a fresh folder: nothing to ask
+        f.waitForCommand();
+        QApplication::processEvents();
+        EXPECT_EQ(chosen, before + 1);
+        EXPECT_EQ(readFileBytes(out + "/ui/file4.dat"), std::string(1400, 'f'));
+        EXPECT_EQ(f.lblStatus->text(), "1 file extracted");
+        writeFileBytes(out + "/ui/file4.dat", "mine");  // again: the question comes, then Esc
+        QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+        f.waitForCommand();
+        QApplication::processEvents();
+        EXPECT_EQ(readFileBytes(out + "/ui/file4.dat"), "mine");
+        EXPECT_EQ(f.lblStatus->text(), "Extraction cancelled: 0 of 1 entries extracted");
+    }
+    platform::ui::setFolderDialogHook({});
+    platform::ui::setReplaceQuestionHook({});
+}
+
 // Enter or a double click on a file opens it with the desktop's program; on a folder
 // it opens or closes the folder.
 TEST_F(ExtractWindowTest, EnterOnAFileOpensItFromAPrivateFolder) {

@@ -311,6 +311,19 @@ TEST_F(Hw1ExtractTest, SaveAllNamesWhatItCannotWrite) {
                      "Skipped entry 5 d: other entries lie in a folder of that name", "...Extract finished"}));
 }
 
+// A name may hold "/" after its last "\": that is a folder too, created before the
+// entry is written, and the run goes on with the entries after it.
+TEST_F(Hw1ExtractTest, SaveAllWritesNamesWithASlashBelowTheirFolders) {
+    Hw1Writer w;
+    w.addStored("a/b.txt", "slash");
+    w.addStored("x\\y/z.txt", "both");
+    w.addStored("after.txt", "after");
+    load(w);
+    const ExtractOutcome o = saveAll();
+    EXPECT_TRUE(o.complete()) << o.summary();
+    EXPECT_EQ(written(), (Files{{"data/a/b.txt", "slash"}, {"data/x/y/z.txt", "both"}, {"data/after.txt", "after"}}));
+}
+
 // Save Selected: the node's entry below .\data, its folders created outermost first;
 // folders and the root copy nothing.
 TEST_F(Hw1ExtractTest, SaveSelectedWritesTheNodesEntry) {

@@ -14,7 +14,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -162,6 +164,34 @@ TEST(OutputFile, StaleTemporariesOfEndedProcessesAreRemoved) {
     const std::set<std::string> names = namesIn(dir.path());
     for (const Case& c : cases) EXPECT_EQ(names.count(c.name), c.kept ? 1u : 0u) << c.name;
 }
+
+#ifndef _WIN32
+// A writer killed with SIGKILL halfway through leaves its temporary file; the next
+// output anyone writes in that directory removes it, and the target never changed.
+TEST(OutputFile, WhatAKilledWriterLeftIsRemovedByTheNextRun) {
+    TempDir dir;
+    writeFileBytes(dir.file("out"), "before");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::OutputFile out(dir.file("out"));
+        out.write(std::string(200000, 'x'));  // past the buffer: on disk
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::string prefix = ".tarrock-" + std::to_string(child) + "-";
+    std::set<std::string> names = namesIn(dir.path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names.begin()->rfind(prefix, 0), 0u) << *names.begin();
+    EXPECT_EQ(readFileBytes(dir.file("out")), "before");
+
+    platform::writeFileReplacing(dir.file("other"), "y", 1);
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"other", "out"}));
+}
+#endif
 
 TEST(InputFile, OnlyRegularFilesAreRead) {
     TempDir dir;

@@ -5,6 +5,12 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <utility>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "desktop.h"
 #include "extract.h"
@@ -188,16 +194,36 @@ TEST_F(ViewerAppTest, FailedLoadsSayWhyAndLeaveNothingOfTheEarlierArchive) {
     EXPECT_EQ(view_.Status, view_.Notices[0]);
     EXPECT_EQ(view_.Status.rfind(platform::pathToAnsi(dir_.file("missing.sga")) + ": ", 0), 0u) << view_.Status;
 
+    // Only a regular file is read: a folder, a pipe or a device is refused at once (a
+    // pipe is never waited on), the same way.
+    fs::create_directory(dir_.file("folder.sga"));
+    std::vector<std::pair<std::string, std::string>> refused = {{dir_.file("folder.sga"), "is a directory"}};
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(dir_.file("pipe.sga").c_str(), 0600), 0);
+    refused.push_back({dir_.file("pipe.sga"), "not a regular file"});
+    refused.push_back({"/dev/zero", "not a regular file"});
+#endif
+    for (const auto& [path, why] : refused) {
+        app_.openArchive(archive_);
+        const std::size_t notices = view_.Notices.size();
+        app_.openArchive(path);
+        EXPECT_EQ(app_.tree().count(), 0) << path;
+        EXPECT_EQ(view_.Status, platform::pathToAnsi(path) + ": " + why);
+        ASSERT_EQ(view_.Notices.size(), notices + 1) << path;
+        EXPECT_EQ(view_.Notices.back(), view_.Status);
+    }
+
     // A directory that claims files the table lacks ends the load in the file step:
     // the tree keeps what it had placed, and Save All writes what the catalogue holds.
     SgaWriter w = sampleArchive();
     w.Directories[2].NextFile = 9;  // scripts claims files the table does not hold
     w.writeTo(dir_.file("damaged.sga"));
+    const std::size_t notices = view_.Notices.size();
     app_.openArchive(dir_.file("damaged.sga"));
     EXPECT_EQ(app_.lastLoad().Result, LoadResult::EndedEarly);
     EXPECT_EQ(view_.Title, "damaged.sga - Tarrock v1.6.0");
-    ASSERT_EQ(view_.Notices.size(), 2u);
-    EXPECT_EQ(view_.Notices[1], platform::pathToAnsi(dir_.file("damaged.sga")) +
+    ASSERT_EQ(view_.Notices.size(), notices + 1);
+    EXPECT_EQ(view_.Notices.back(), platform::pathToAnsi(dir_.file("damaged.sga")) +
                                     ": load stopped: directory 2 names file 5, outside the file table of 5");
     EXPECT_NE(node("n1\\f4"), 0);
     EXPECT_EQ(node("n2\\f2"), 0);

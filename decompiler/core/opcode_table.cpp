@@ -79,6 +79,8 @@ const OpInfo opInfo[OP_COUNT] = {
     {"CLOSURE", A::AB, O::Function, R::PopPush, S::ArgB, S::N1, J::None},
 };
 
+int popsOf(uint32_t i) { return slots(opInfo[opOf(i)].pops, i); }
+
 int depthAfter(uint32_t i, int depthBefore) {
     const OpInfo& info = opInfo[opOf(i)];
     switch (info.rule) {

@@ -90,6 +90,9 @@ inline bool isJump(int op) { return opInfo[op].jump != JumpKind::None && op != O
 // The target of the jump at pc (isJump(opOf(i)) must hold).
 inline int jumpTarget(uint32_t i, int pc) { return pc + 1 + argS(i); }
 
+// The slots instruction i pops when it falls through (for the PopPush rule).
+int popsOf(uint32_t i);
+
 // The depth after instruction i that falls through, given the depth before it.
 int depthAfter(uint32_t i, int depthBefore);
 

@@ -22,7 +22,7 @@ Compiled compileLua40(const std::string& compiler, const std::string& source,
     writeFileBytes(dir.file(name), source);
     std::vector<std::string> args;
     if (stripped) args.push_back("-s");
-    args.insert(args.end(), {"-o", "out.luac", name});
+    args.insert(args.end(), {"-o", dir.file("out.luac"), name});
     ProgramRun run = runProgram(compiler, args, dir.path());
     Compiled c;
     c.Ok = run.Status == 0;

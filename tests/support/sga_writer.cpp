@@ -54,6 +54,19 @@ SgaWriter::File& SgaWriter::addCompressed(std::string name, const std::string& d
     return Files.back();
 }
 
+SgaWriter::File& SgaWriter::addSharing(std::string name, const std::string& stream, std::int32_t realSize,
+                                       std::int32_t entryOffset) {
+    File f;
+    f.Name = std::move(name);
+    f.UncompressedSize = realSize;
+    f.Flags = 0x10;
+    f.EntryOffset = entryOffset;
+    f.CompressedSize = static_cast<std::int32_t>(stream.size());
+    if (Files.empty()) f.Stored = stream;
+    Files.push_back(std::move(f));
+    return Files.back();
+}
+
 std::size_t SgaWriter::nameAreaOffset() const {
     return 204 + 138 * Tocs.size() + 12 * Directories.size() + EntrySize * Files.size();
 }

@@ -50,6 +50,9 @@ struct SgaWriter {
     File& addStored(std::string name, std::string data);
     // A zlib-compressed entry, flagged 0x10.
     File& addCompressed(std::string name, const std::string& data, int level = 9);
+    // A compressed entry (flagged 0x10) claiming realSize whose bytes are stream at
+    // entryOffset: written there by the first entry only, so that later ones share them.
+    File& addSharing(std::string name, const std::string& stream, std::int32_t realSize, std::int32_t entryOffset);
 
     // Offset where the name area's first byte (directory 0's NUL) lies.
     std::size_t nameAreaOffset() const;

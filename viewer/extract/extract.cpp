@@ -161,6 +161,15 @@ std::int64_t wholeEntryMemory(const SgaFile& f) {
 
 }  // namespace
 
+int CheckEntry(const SgaCatalogue& catalogue, std::int64_t archiveSize, int i, std::int64_t& capacity,
+               std::string& refusal) {
+    std::int32_t origSize = 0;
+    if (checkEntry(catalogue, archiveSize, i, origSize, refusal) == kEntryRefused) return kEntryRefused;
+    const SgaFile& entry = catalogue.Files[static_cast<std::size_t>(i)];
+    capacity = compressed(entry) ? clsZlib::workCapacity(origSize) : entry.CompressedSize;
+    return 0;
+}
+
 int ReadEntry(const SgaCatalogue& catalogue, platform::InputFile& archive, int i, clsZlib& oZlib,
               clsZlib::ByteArray& buffer, std::string& refusal) {
     std::int32_t origSize = 0;
@@ -217,14 +226,13 @@ SgaEntrySource::SgaEntrySource(const SgaCatalogue& catalogue, const std::string&
     readers_.take();  // opens the archive now: a missing one fails the run before it starts
 }
 
-EntryResult SgaEntrySource::copy(const EntryStep& step, OutputRoots& roots) {
+EntryResult SgaEntrySource::copy(const EntryStep& step, const OutputTree::Place& out) {
     EntryResult r;
     auto skip = [&](const std::string& why) {
         r.Status = EntryStatus::Skipped;
         r.Lines.push_back({ReportLine::To::Log, "Skipped entry " + num(step.Index) + " " + step.Text + ": " + why});
         return r;
     };
-    const OutputTree::Place out = roots.place(step.Root, step.Text);
     if (!out.ok()) return skip(out.Refusal);
 
     const auto reader = readers_.take();

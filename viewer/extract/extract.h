@@ -31,6 +31,12 @@ std::string DataDirectory();
 // sizes its data header gives.
 bool SgaCatalogueLoaded(const SgaCatalogue& catalogue);
 
+// ReadEntry's checks of entry i, made without reading the archive (of archiveSize
+// bytes): 0 with capacity set to the most bytes reading it may give (its stored size,
+// or the work buffer of its inflation), or kEntryRefused with refusal saying why.
+int CheckEntry(const SgaCatalogue& catalogue, std::int64_t archiveSize, int i, std::int64_t& capacity,
+               std::string& refusal);
+
 // Reads entry i's stored bytes into buffer and inflates them through oZlib when its
 // two sizes differ. Returns 0 when buffer holds the entry, zlib's result when inflating
 // failed, or kEntryRefused (with refusal saying why) for an entry whose bytes lie
@@ -62,7 +68,7 @@ class SgaEntrySource : public EntrySource {
 public:
     SgaEntrySource(const SgaCatalogue& catalogue, const std::string& archivePath, clsZlib& oZlib,
                    std::int64_t streamAbove = kSgaStreamAbove);
-    EntryResult copy(const EntryStep& step, OutputRoots& roots) override;
+    EntryResult copy(const EntryStep& step, const OutputTree::Place& out) override;
     std::int64_t memory(const EntryStep& step) const override;
 
 private:

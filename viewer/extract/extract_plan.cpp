@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "diagnostic_log.h"
 #include "errors.h"
@@ -170,6 +171,15 @@ void ExtractPlan::directory(std::string root, std::string archivePath, ShowAs sh
 }
 
 void ExtractPlan::entry(EntryStep step) {
+    // The planners create the folders their names give up to the last "\"; a name
+    // may hold a "/" after it, which is written as a separator too: that folder
+    // comes first (unless the entry is refused anyway).
+    const std::size_t slash = step.Text.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::size_t backslash = step.Text.find_last_of('\\');
+        if ((backslash == std::string::npos || backslash < slash) && ArchivePathToDisk(step.Root, step.Text).ok())
+            directory(step.Root, step.Text.substr(0, slash), ShowAs::ArchivePath);
+    }
     OpensArchive = true;
     ++EntriesTotal;
     BytesTotal += step.Bytes;
@@ -294,6 +304,14 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
             bool NotCopied = false;  // the run stopped first
         };
         std::vector<char> mayCopy(entries.size(), 0);
+        // Where each entry goes, found in plan order as it starts: the directories the
+        // run walks one after another are the ones its output roots keep open, so a
+        // deep tree costs each entry a level or two, whatever the threads.
+        struct Where {
+            OutputTree::Place Place;
+            std::exception_ptr Error;  // thrown at the entry's turn
+        };
+        std::vector<Where> places(entries.size());
         std::atomic<bool> stopping{false};
         std::size_t next = 0;      // the first step whose events have not come yet
         std::size_t consumed = 0;  // the entries that have had their turn
@@ -309,7 +327,9 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
                 c.Result.Lines.push_back({ReportLine::To::Log, "Kept the existing file " + plan.Steps[i].Entry.Text});
             } else {
                 try {
-                    c.Result = source->copy(plan.Steps[i].Entry, roots);
+                    const Where where = std::exchange(places[e], {});
+                    if (where.Error) std::rethrow_exception(where.Error);
+                    c.Result = source->copy(plan.Steps[i].Entry, where.Place);
                     if (c.Result.Status == EntryStatus::Written) ++written;
                 } catch (...) {
                     c.Error = std::current_exception();
@@ -337,10 +357,11 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
             progress.BytesDone += plan.Steps[i].Entry.Bytes;
         };
         // Batch b holds the entries batches[b] to batches[b + 1] - 1, copied one after
-        // another by one thread: it holds the memory of the largest.
+        // another by one thread: it holds the memory of the largest. A batch waiting for
+        // its turn holds its directory open, so few wait: four per thread.
         platform::ThreadPool pool(threads);
         platform::forEachInOrder<std::vector<Copied>>(
-            pool, batches.size() - 1, kCopyInFlightBytes,
+            pool, batches.size() - 1, kCopyInFlightBytes, platform::InOrderWindow{0},
             [&](std::size_t b) {
                 std::int64_t most = 0;
                 for (std::size_t e = batches[b]; e < batches[b + 1]; ++e) most = std::max(most, memory(e));
@@ -355,6 +376,14 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
                 for (std::size_t e = batches[b]; e < batches[b + 1]; ++e) {
                     runAheadTo(entries[e]);
                     mayCopy[e] = !blocked;
+                    const PlanStep& s = plan.Steps[entries[e]];
+                    if (mayCopy[e] && !kept.count(entries[e])) {
+                        try {
+                            places[e].Place = roots.place(s.Entry.Root, s.Entry.Text);
+                        } catch (...) {
+                            places[e].Error = std::current_exception();
+                        }
+                    }
                 }
             },
             [&](std::size_t b) {

@@ -116,12 +116,12 @@ struct ExtractPlan {
 class EntrySource {
 public:
     virtual ~EntrySource() = default;
-    // Copies one entry to ArchivePathToDisk(step.Root, step.Text), reached through
-    // roots (the run's output roots: never through a link): replaced only when the
-    // entry is complete and sound. Throws IoError when the archive cannot be read or
-    // the output cannot be written. Called from any thread, for different entries at
-    // once.
-    virtual EntryResult copy(const EntryStep& step, OutputRoots& roots) = 0;
+    // Copies one entry to out, the place of ArchivePathToDisk(step.Root, step.Text)
+    // reached through the run's output roots (never through a link; an entry whose
+    // place was refused is skipped saying why): replaced only when the entry is
+    // complete and sound. Throws IoError when the archive cannot be read or the output
+    // cannot be written. Called from any thread, for different entries at once.
+    virtual EntryResult copy(const EntryStep& step, const OutputTree::Place& out) = 0;
     // What copying step holds in memory, for the run's budget.
     virtual std::int64_t memory(const EntryStep& step) const { return step.Memory; }
 };

@@ -67,14 +67,13 @@ Hw1EntrySource::Hw1EntrySource(const Hw1Catalogue& catalogue, const std::string&
     readers_.take();  // the archive is opened now: a file that cannot be read stops the run before it begins
 }
 
-EntryResult Hw1EntrySource::copy(const EntryStep& step, OutputRoots& roots) {
+EntryResult Hw1EntrySource::copy(const EntryStep& step, const OutputTree::Place& out) {
     EntryResult r;
     auto skip = [&](const std::string& why) {
         r.Status = EntryStatus::Skipped;
         r.Lines.push_back({ReportLine::To::Log, "Skipped entry " + num(step.Index) + " " + step.Text + ": " + why});
         return r;
     };
-    const OutputTree::Place out = roots.place(step.Root, step.Text);
     if (!out.ok()) return skip(out.Refusal);
 
     const Hw1Record& record = catalogue_.Entries.at(static_cast<std::size_t>(step.Index));

@@ -63,7 +63,7 @@ bool Hw1CatalogueLoaded(const Hw1Catalogue& catalogue);
 class Hw1EntrySource : public EntrySource {
 public:
     Hw1EntrySource(const Hw1Catalogue& catalogue, const std::string& archivePath);
-    EntryResult copy(const EntryStep& step, OutputRoots& roots) override;
+    EntryResult copy(const EntryStep& step, const OutputTree::Place& out) override;
 
 private:
     struct Reader {

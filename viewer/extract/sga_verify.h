@@ -10,8 +10,9 @@
 
 struct SgaVerifyResult {
     std::vector<std::string> Problems;  // one line each: the digests', then entry by entry
-    bool EntryHeaders = false;          // every entry has a 264-byte header before its data
+    bool EntryHeaders = false;          // every entry the file holds has a 264-byte header before its data
     int EntriesChecked = 0;
+    int EntriesOutside = 0;  // entries whose bytes lie outside the file (each one a problem)
     int RangesRead = 0;  // distinct byte ranges read (and inflated) for the checks
 };
 

@@ -1,0 +1,651 @@
+// Control-flow structuring. The compiler keeps a stack depth that every statement starts
+// and ends at (the number of active locals), so statement boundaries show in the depth;
+// loops show as jumps back to their start; everything else is forward jumps whose targets
+// are the ends of the constructs they belong to. One thing blurs that: a JMP emitted right
+// where jumps were waiting for their target takes them along, so that they jump straight
+// to where the JMP goes ("threaded" jumps below). Each block therefore knows where jumps
+// pending at its end go when such a JMP follows it.
+#include "control_flow.h"
+
+#include <algorithm>
+
+#include "opcode_table.h"
+
+namespace corvane {
+
+[[noreturn]] void cannotDecompile(const Function& f, int pc, const std::string& what) {
+    throw ChunkError(FailureKind::Unsupported,
+                     "cannot decompile instruction " + std::to_string(pc + 1) +
+                         " of the function defined at line " + std::to_string(f.lineDefined) +
+                         " (at offset " + std::to_string(f.codeOffset + size_t(pc) * 4) +
+                         "): " + what);
+}
+
+namespace {
+
+bool isTest(int op) { return opInfo[op].jump == JumpKind::Test; }
+
+}  // namespace
+
+FlowFacts analyseFlow(const Function& f) {
+    const std::vector<uint32_t>& code = f.code;
+    int n = int(code.size());
+    FlowFacts facts;
+    facts.depth.assign(size_t(n) + 1, 0);
+    int d = f.numParams + (f.isVararg ? 1 : 0);
+    for (int pc = 0; pc < n; ++pc) {
+        uint32_t i = code[pc];
+        int op = opOf(i);
+        facts.depth[size_t(pc)] = d;
+        const OpInfo& info = opInfo[op];
+        bool ok = true;
+        switch (info.rule) {
+        case DepthRule::PopPush: {
+            int need = popsOf(i);
+            switch (op) {
+            case OP_SETTABLE: need = std::max(argA(i), argB(i)); ok = argA(i) >= 3; break;
+            case OP_SETLIST: need = argB(i) + 1; break;
+            case OP_SETMAP: need = 2 * argU(i) + 1; break;
+            case OP_FORPREP: case OP_FORLOOP: case OP_LFORLOOP: need = 3; break;
+            case OP_LFORPREP: need = 1; break;
+            case OP_CONCAT: ok = argU(i) >= 2; break;
+            default: break;
+            }
+            if (need > d) ok = false;
+            d = depthAfter(i, d);
+            break;
+        }
+        case DepthRule::ToArgU:
+            if (argU(i) > d) ok = false;
+            d = argU(i);
+            break;
+        case DepthRule::ToArgB:
+            if (argA(i) >= d || argB(i) > argA(i)) ok = false;
+            d = argB(i);
+            break;
+        case DepthRule::Call:
+            if (argA(i) >= d) ok = false;
+            d = depthAfter(i, d);
+            break;
+        }
+        if (!ok || d < 0) cannotDecompile(f, pc, std::string(info.name) + " takes more than the stack holds");
+        if (d > f.maxStackSize)
+            cannotDecompile(f, pc, "code pushes beyond its stack size " + std::to_string(f.maxStackSize));
+    }
+    facts.depth[size_t(n)] = d;
+    for (int pc = 0; pc < n; ++pc) {
+        uint32_t i = code[pc];
+        int op = opOf(i);
+        if (op == OP_PUSHNILJMP) {
+            if (pc + 2 > n || pc + 1 >= n) cannotDecompile(f, pc, "PUSHNILJMP at the end of the code");
+            continue;
+        }
+        if (!isJump(op)) continue;
+        int t = jumpTarget(i, pc);
+        if (facts.depth[size_t(t)] != depthAtTarget(i, facts.depth[size_t(pc)]))
+            cannotDecompile(f, pc, "jump to a place of another stack depth");
+    }
+
+    // value regions, innermost first (in the order of their final instruction)
+    struct Jump {
+        int final, slot, pc;
+    };
+    std::vector<Jump> valueJumps;
+    auto scheme = [&](int t) -> int {  // the final of a jump to PUSHNILJMP or to the PUSHINT after it
+        if (t < n && opOf(code[t]) == OP_PUSHNILJMP) return t + 2;
+        if (t >= 1 && opOf(code[t - 1]) == OP_PUSHNILJMP && opOf(code[t]) == OP_PUSHINT &&
+            argS(code[t]) == 1)
+            return t + 1;
+        return -1;
+    };
+    for (int pc = 0; pc < n; ++pc) {
+        uint32_t i = code[pc];
+        int op = opOf(i);
+        if (!isJump(op)) continue;
+        int t = jumpTarget(i, pc);
+        if (op == OP_JMPONT || op == OP_JMPONF) {
+            valueJumps.push_back({t, facts.depth[size_t(t)] - 1, pc});
+        } else if (isTest(op) || op == OP_JMP) {
+            int fin = scheme(t);
+            if (fin >= 0 && fin <= n) {
+                valueJumps.push_back({fin, facts.depth[size_t(t)], pc});
+            } else if (op == OP_JMP && pc + 4 <= n && t == pc + 4 && opOf(code[pc + 1]) == OP_POP &&
+                       opOf(code[pc + 2]) == OP_PUSHNILJMP) {
+                valueJumps.push_back({t, facts.depth[size_t(t)] - 1, pc});
+            }
+        }
+    }
+    std::sort(valueJumps.begin(), valueJumps.end(),
+              [](const Jump& a, const Jump& b) { return a.final != b.final ? a.final < b.final : a.pc < b.pc; });
+    facts.regionAt.assign(size_t(n), -1);
+    // the latest pc <= from with the given depth, outside the regions found so far
+    auto leafStart = [&](int from, int slot) {
+        int p = from;
+        while (p >= 0) {
+            int r = facts.regionAt[size_t(p)];
+            if (r >= 0 && facts.regions[size_t(r)].begin < p) {
+                p = facts.regions[size_t(r)].begin;
+                continue;
+            }
+            if (facts.depth[size_t(p)] == slot) return p;
+            --p;
+        }
+        return -1;
+    };
+    for (size_t k = 0; k < valueJumps.size();) {
+        size_t m = k;
+        int fin = valueJumps[k].final;
+        int slot = valueJumps[k].slot;
+        int begin = fin;
+        for (; m < valueJumps.size() && valueJumps[m].final == fin; ++m) {
+            if (valueJumps[m].slot != slot)
+                cannotDecompile(f, valueJumps[m].pc, "value jumps of two stack depths meet");
+            int s = leafStart(valueJumps[m].pc, slot);
+            if (s < 0) cannotDecompile(f, valueJumps[m].pc, "value jump without its operand");
+            begin = std::min(begin, s);
+        }
+        // earlier operands whose jumps lead into the region belong to it
+        while (begin > 0) {
+            int j = begin - 1;
+            int op = opOf(code[j]);
+            if (!(isTest(op) || op == OP_JMP) || facts.regionAt[size_t(j)] >= 0) break;
+            int t = jumpTarget(code[j], j);
+            if (t <= begin || t > fin) break;
+            int s = leafStart(j, slot);
+            if (s < 0) break;
+            begin = s;
+        }
+        int index = int(facts.regions.size());
+        facts.regions.push_back({begin, fin, slot});
+        for (int p = begin; p < fin; ++p)
+            if (facts.regionAt[size_t(p)] < 0) facts.regionAt[size_t(p)] = index;
+        k = m;
+    }
+    return facts;
+}
+
+namespace {
+
+struct Context {
+    std::vector<int> breakTo;  // where a break of the innermost loop jumps
+    int threadTo = -1;         // where jumps pending at the block's end are sent
+};
+
+class Structurer {
+public:
+    Structurer(const Function& f, ControlFlow& cf) : f_(f), code_(f.code), cf_(cf) {
+        int n = int(code_.size());
+        const FlowFacts& facts = cf_.facts;
+        backJumps_.resize(size_t(n));
+        targeted_.assign(size_t(n) + 1, 0);
+        forLoopTo_.assign(size_t(n), -1);
+        nextControl_.assign(size_t(n) + 1, n);
+        for (int pc = 0; pc < n; ++pc) {
+            int op = opOf(code_[pc]);
+            if (!isJump(op)) continue;
+            int t = jumpTarget(code_[pc], pc);
+            ++targeted_[size_t(t)];
+            if (op == OP_FORLOOP || op == OP_LFORLOOP) {
+                if (t <= pc) forLoopTo_[size_t(t)] = pc;
+            } else if ((op == OP_JMP || isTest(op)) && t <= pc && facts.regionAt[size_t(pc)] < 0) {
+                backJumps_[size_t(t)].push_back(pc);
+            }
+        }
+        for (int pc = 0; pc < n; ++pc)
+            if (!backJumps_[size_t(pc)].empty()) loopStarts_.push_back(pc);
+        for (int pc = n - 1; pc >= 0; --pc) {
+            int op = opOf(code_[pc]);
+            bool control = facts.regionAt[size_t(pc)] < 0 &&
+                           (op == OP_JMP || isTest(op) || op == OP_FORPREP || op == OP_LFORPREP);
+            nextControl_[size_t(pc)] = control ? pc : nextControl_[size_t(pc) + 1];
+        }
+    }
+
+    int block(int s, int e, const Context& ctx, int nesting);
+
+private:
+    const Function& f_;
+    const std::vector<uint32_t>& code_;
+    ControlFlow& cf_;
+    std::vector<std::vector<int>> backJumps_;
+    std::vector<int> loopStarts_;
+    std::vector<int> forLoopTo_;
+    std::vector<int> nextControl_;
+    std::vector<int> targeted_;     // how many jumps go to each pc
+
+    int op(int pc) const { return opOf(code_[size_t(pc)]); }
+    int target(int pc) const { return jumpTarget(code_[size_t(pc)], pc); }
+    int depth(int pc) const { return cf_.facts.depth[size_t(pc)]; }
+    bool isJmp(int pc) const { return pc >= 0 && pc < int(code_.size()) && op(pc) == OP_JMP; }
+    // where a jump to pc ends up when a JMP at pc takes it along
+    int threadDest(int pc) const { return isJmp(pc) ? target(pc) : -1; }
+    std::vector<int> exitsAt(int pc) const {
+        std::vector<int> v{pc};
+        if (isJmp(pc)) v.push_back(target(pc));
+        return v;
+    }
+
+    int add(Region r) {
+        cf_.regions.push_back(std::move(r));
+        return int(cf_.regions.size()) - 1;
+    }
+    void straight(Region& blk, int a, int b, int mergedPops = 0) {
+        if (a >= b && mergedPops == 0) return;
+        Region r;
+        r.kind = RegionKind::Straight;
+        r.begin = a;
+        r.end = b;
+        r.mergedPops = mergedPops;
+        int id = add(std::move(r));
+        blk.items.push_back(id);
+    }
+    // the latest pc in [lo, from] at the given depth outside value regions
+    int statementStart(int from, int level, int lo) const {
+        const FlowFacts& facts = cf_.facts;
+        int p = from;
+        while (p >= lo) {
+            int r = facts.regionAt[size_t(p)];
+            if (r >= 0 && facts.regions[size_t(r)].begin < p) {
+                p = facts.regions[size_t(r)].begin;
+                continue;
+            }
+            if (depth(p) == level) return p;
+            --p;
+        }
+        cannotDecompile(f_, from, "statement without its start");
+    }
+    // the last jump back to w from within [w, e), or -1
+    int lastBackJump(int w, int e) const {
+        const std::vector<int>& v = backJumps_[size_t(w)];
+        auto it = std::lower_bound(v.begin(), v.end(), e);
+        if (it == v.begin()) return -1;
+        return *(it - 1);
+    }
+    int nextLoopStart(int pc, int e) const {
+        auto it = std::lower_bound(loopStarts_.begin(), loopStarts_.end(), pc);
+        for (; it != loopStarts_.end() && *it < e; ++it)
+            if (lastBackJump(*it, e) >= *it) return *it;
+        return e;
+    }
+    std::vector<int> leaves(int pos, int e, const Context& ctx) const;
+    int chooseCondition(const std::vector<int>& leafJumps, const std::vector<int>& onFalse,
+                        int e, const Context& ctx, bool isIf) const;
+    int threadedTrue(int T, int F, const Context& ctx) const;
+    std::vector<int> trueExits(int T, int F, const Context& ctx) const {
+        std::vector<int> v{T};
+        int t = threadedTrue(T, F, ctx);
+        if (t >= 0) v.push_back(t);
+        return v;
+    }
+    int thenEnd(int T, int F, int e, const Context& ctx) const;
+    struct Clause {
+        CondRange cond;
+        int T = 0, Fa = 0, escape = -1, end = 0;
+    };
+    bool planClause(int pos, int e, const Context& ctx, Clause& c) const;
+    bool startsIf(int pos, int e) const;
+    int ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting);
+    int loop(Region& blk, int w, int e, int nesting);
+    int conditionStart(int w, int closer, const std::vector<int>& exits) const;
+    int forLoop(Region& blk, int st, int prep, int e, int nesting);
+    void checkNesting(int nesting, int pc) const {
+        if (nesting > maxNesting) cannotDecompile(f_, pc, "nested too deeply");
+    }
+};
+
+// The leaves of a condition from pos: each some expression code and the jump testing it,
+// one after the other with no statement between. Returns their jumps.
+std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx) const {
+    std::vector<int> jumps;
+    const FlowFacts& facts = cf_.facts;
+    int level = depth(pos);
+    int p = pos;
+    while (p < e) {
+        int j = nextControl_[size_t(p)];
+        if (j >= e) break;
+        int o = op(j);
+        if (o == OP_JMP) {
+            // a JMP is a leaf only as "nil" (no code of its own), never a break
+            if (j != p || target(j) <= j ||
+                std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(j)) != ctx.breakTo.end())
+                break;
+        } else if (!isTest(o)) {
+            break;
+        }
+        if (depthAfter(code_[size_t(j)], depth(j)) != level) break;
+        bool clean = true;
+        for (int q = p + 1; q <= j && clean; ++q) {
+            int r = facts.regionAt[size_t(q)];
+            if (r >= 0 && facts.regions[size_t(r)].begin < q) continue;
+            if (depth(q) == level) clean = false;
+        }
+        if (!clean) break;
+        jumps.push_back(j);
+        p = j + 1;
+    }
+    return jumps;
+}
+
+// How many of the leaves form the condition: the most whose jumps all go to the end of the
+// condition, to where its last jump goes, or to the start of a later leaf. 0 when none.
+// Where jumps meaning "true" go when the block after a condition ending at T starts with a
+// JMP that took them along: a break, or the JMP to the end of an if whose then-block is
+// empty (its false jumps then go just past it). -1 when it does not.
+int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
+    if (!isJmp(T)) return -1;
+    int t = target(T);
+    bool isBreak = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) != ctx.breakTo.end();
+    if (isBreak || (F == T + 1 && (t >= F || t == ctx.threadTo))) return t;
+    return -1;
+}
+
+int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector<int>& onFalse,
+                                int e, const Context& ctx, bool isIf) const {
+    for (int k = int(jumps.size()); k >= 1; --k) {
+        int last = jumps[size_t(k) - 1];
+        int T = last + 1;
+        int F = target(last);
+        if (!onFalse.empty() && std::find(onFalse.begin(), onFalse.end(), F) == onFalse.end()) continue;
+        if (isIf && thenEnd(T, F, e, ctx) < 0) continue;
+        int Tt = threadedTrue(T, F, ctx);
+        auto fits = [&](int i) {
+            int t = target(jumps[size_t(i)]);
+            if (t == T || t == Tt || t == F) return true;
+            if (std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end()) return true;
+            if (t <= jumps[size_t(i)] + 1 || t > T) return false;
+            // the start of a later leaf
+            auto it = std::lower_bound(jumps.begin(), jumps.begin() + k, t - 1);
+            return it != jumps.begin() + k && *it == t - 1;
+        };
+        if (k > 1 && !fits(0)) continue;
+        bool ok = true;
+        for (int i = 1; i + 1 < k && ok; ++i) ok = fits(i);
+        // A NOT right before a test is never the whole of what the test reads (the
+        // compiler folds such a NOT into the jump), so a test jumping after a NOT the
+        // way its own value says (JMPT to "true", JMPF to "false") is no leaf of this
+        // condition: with a JMP as "nil" at its end, the shorter condition is meant.
+        for (int i = 0; i < k && ok; ++i) {
+            int j = jumps[size_t(i)];
+            if (j == 0 || op(j - 1) != OP_NOT) continue;
+            int t = target(j);
+            bool toTrue = t == T || t == Tt;
+            bool toFalse = t == F || std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end();
+            if ((op(j) == OP_JMPT && toTrue && !toFalse) || (op(j) == OP_JMPF && toFalse && !toTrue)) ok = false;
+        }
+        if (ok) return k;
+    }
+    return 0;
+}
+
+// Where the then-block of a condition ending at T ends: where its false jumps go, or the
+// JMP there that took them along; -1 when there is no such place.
+int Structurer::thenEnd(int T, int F, int e, const Context& ctx) const {
+    if (F >= T && F <= e) return F;
+    if (ctx.threadTo == F) return e;
+    if (e - 1 >= T && isJmp(e - 1) && target(e - 1) == F) return e - 1;
+    for (int p = T + 1; p < e; ++p)
+        if (isJmp(p) && isJmp(p - 1) && target(p) == F && target(p - 1) > p) return p;
+    return -1;
+}
+
+// One clause of an if starting at pos inside [pos, e): its condition, where its then-block
+// ends, and, when an else part follows, the JMP after the block and where the if ends.
+// False when no if of known shape starts there.
+bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c) const {
+    std::vector<int> jumps = leaves(pos, e, ctx);
+    int k = chooseCondition(jumps, {}, e, ctx, true);
+    if (k == 0) return false;
+    int last = jumps[size_t(k) - 1];
+    c.T = last + 1;
+    int F = target(last);
+    c.Fa = thenEnd(c.T, F, e, ctx);
+    c.cond.begin = pos;
+    c.cond.end = c.T;
+    c.cond.onTrue = trueExits(c.T, F, ctx);
+    c.cond.onFalse = {F};
+    // an else part follows when the then-block ends with a JMP that is no break
+    c.escape = -1;
+    c.end = c.Fa;
+    if (c.Fa - 1 >= c.T && isJmp(c.Fa - 1)) {
+        int j = c.Fa - 1;
+        int t = target(j);
+        bool closesLoop = t >= c.T && t <= j;
+        bool isBreak = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) != ctx.breakTo.end();
+        int before = j - 1 >= c.T ? op(j - 1) : -1;
+        bool afterEnd = before == OP_RETURN || before == OP_TAILCALL || (before == OP_JMP && j - 1 >= c.T);
+        if (j - 1 >= c.T && op(j - 1) == OP_PUSHNIL && j - 2 >= c.T && isJmp(j - 2)) afterEnd = true;
+        if (!closesLoop && (!isBreak || afterEnd)) c.escape = j;
+    }
+    if (c.escape < 0) return true;
+    int E = target(c.escape);
+    if (!(E >= c.Fa && E <= e)) {
+        if (ctx.threadTo == E) E = e;
+        else if (e - 1 >= c.Fa && isJmp(e - 1) && target(e - 1) == E) E = e - 1;
+        else return false;
+    }
+    c.end = E;
+    return true;
+}
+
+// True when the code at pos (below e) begins an if statement.
+bool Structurer::startsIf(int pos, int e) const {
+    if (pos >= e || nextLoopStart(pos, e) == pos) return false;
+    int c = nextControl_[size_t(pos)];
+    if (c >= e || !(isTest(op(c)) || op(c) == OP_JMP)) return false;
+    int level = depthAfter(code_[size_t(c)], depth(c));
+    if (depth(pos) != level) return false;
+    const FlowFacts& facts = cf_.facts;
+    for (int q = pos + 1; q <= c; ++q) {
+        int r = facts.regionAt[size_t(q)];
+        if (r >= 0 && facts.regions[size_t(r)].begin < q) continue;
+        if (depth(q) == level) return false;
+    }
+    return true;
+}
+
+// An if with its clauses: an else part that is one if ending where this one ends is an
+// elseif, read here in a loop rather than as a nested if.
+int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting) {
+    checkNesting(nesting, st);
+    Region r;
+    r.kind = RegionKind::If;
+    r.begin = st;
+    Clause c;
+    if (!planClause(st, e, ctx, c)) cannotDecompile(f_, st, "conditional jump of no known shape");
+    int bound = e;
+    Context cctx = ctx;
+    for (;;) {
+        r.conds.push_back(c.cond);
+        if (c.escape < 0) {
+            Context inner = cctx;
+            inner.threadTo = c.Fa == bound ? cctx.threadTo : threadDest(c.Fa);
+            r.blocks.push_back(block(c.T, c.Fa, inner, nesting + 1));
+            r.escapes.push_back(-1);
+            r.end = c.Fa;
+            break;
+        }
+        Context thenCtx = cctx;
+        thenCtx.threadTo = target(c.escape);
+        r.blocks.push_back(block(c.T, c.escape, thenCtx, nesting + 1));
+        r.escapes.push_back(c.escape);
+        Context elseCtx = cctx;
+        elseCtx.threadTo = c.end == bound ? cctx.threadTo : threadDest(c.end);
+        Clause next;
+        if (startsIf(c.Fa, c.end) && planClause(c.Fa, c.end, elseCtx, next) && next.end == c.end) {
+            bound = c.end;
+            cctx = elseCtx;
+            c = next;
+            continue;
+        }
+        r.hasElse = true;
+        r.blocks.push_back(block(c.Fa, c.end, elseCtx, nesting + 1));
+        r.end = c.end;
+        break;
+    }
+    int end = r.end;
+    int id = add(std::move(r));
+    blk.items.push_back(id);
+    return end;
+}
+
+// The start of the condition of a repeat loop starting at w whose last jump is at closer:
+// earlier tests belong to it while their jumps go to the loop start, past the loop or into
+// the condition.
+int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits) const {
+    int level = depthAfter(code_[size_t(closer)], depth(closer));
+    int cs = op(closer) == OP_JMP ? closer : statementStart(closer, level, w);
+    for (;;) {
+        int j = cs - 1;
+        if (j < w || cf_.facts.regionAt[size_t(j)] >= 0 || !isTest(op(j))) break;
+        int t = target(j);
+        bool fits = t == w || std::find(exits.begin(), exits.end(), t) != exits.end() || (t > cs && t <= closer);
+        if (!fits || depthAfter(code_[size_t(j)], depth(j)) != level) break;
+        cs = statementStart(j, level, w);
+    }
+    return cs;
+}
+
+int Structurer::loop(Region& blk, int w, int e, int nesting) {
+    checkNesting(nesting, w);
+    int closer = lastBackJump(w, e);
+    Region r;
+    r.begin = w;
+    r.end = closer + 1;
+    r.closer = closer;
+    int X = closer + 1;
+    Context body;
+    body.breakTo = exitsAt(X);
+    // "repeat ... until nil" ends in a JMP as "while 1 do ... end" does; but a JMP that
+    // closes a while takes along the jumps waiting for it, so nothing jumps to it; and a
+    // JMP after tests of the loop's condition is the "nil" at its end
+    int cs = conditionStart(w, closer, body.breakTo);
+    bool repeat = op(closer) != OP_JMP || targeted_[size_t(closer)] > (w == closer ? 1 : 0);
+    if (!repeat && cs > w) {
+        // tests after the body that leave the loop are the condition of a repeat: those
+        // of a while body could only go back to its start
+        for (int j = cs; j < closer && !repeat; ++j)
+            if (isTest(op(j)) && cf_.facts.regionAt[size_t(j)] < 0 &&
+                std::find(body.breakTo.begin(), body.breakTo.end(), target(j)) != body.breakTo.end())
+                repeat = true;
+    }
+    if (repeat) {
+        r.kind = RegionKind::Repeat;
+        CondRange cond;
+        cond.begin = cs;
+        cond.end = X;
+        cond.onTrue = body.breakTo;
+        cond.onFalse = {w};
+        r.conds.push_back(cond);
+        body.threadTo = -1;
+        r.blocks.push_back(block(w, cs, body, nesting + 1));
+    } else {
+        r.kind = RegionKind::While;
+        body.threadTo = w;  // an empty body: the jump back takes the true jumps along
+        std::vector<int> jumps = leaves(w, closer, body);
+        int k = chooseCondition(jumps, body.breakTo, closer, body, false);
+        int T = k == 0 ? w : jumps[size_t(k) - 1] + 1;
+        CondRange cond;
+        cond.begin = w;
+        cond.end = T;
+        cond.onTrue = trueExits(T, k == 0 ? -1 : target(T - 1), body);
+        cond.onFalse = body.breakTo;
+        r.conds.push_back(cond);
+        r.blocks.push_back(block(T, closer, body, nesting + 1));
+    }
+    int end = r.end;
+    int id = add(std::move(r));
+    blk.items.push_back(id);
+    return end;
+}
+
+int Structurer::forLoop(Region& blk, int st, int prep, int e, int nesting) {
+    checkNesting(nesting, prep);
+    int loopPc = prep + 1 < int(code_.size()) ? forLoopTo_[size_t(prep) + 1] : -1;
+    int want = op(prep) == OP_FORPREP ? OP_FORLOOP : OP_LFORLOOP;
+    if (loopPc < 0 || loopPc >= e || op(loopPc) != want)
+        cannotDecompile(f_, prep, "loop without its closing instruction");
+    int X = loopPc + 1;
+    Context body;
+    body.breakTo = exitsAt(X);
+    int t = target(prep);
+    if (std::find(body.breakTo.begin(), body.breakTo.end(), t) == body.breakTo.end())
+        cannotDecompile(f_, prep, "loop that does not skip to its end");
+    Region r;
+    r.kind = op(prep) == OP_FORPREP ? RegionKind::NumericFor : RegionKind::TableFor;
+    r.begin = st;
+    r.end = X;
+    r.prep = prep;
+    r.closer = loopPc;
+    r.blocks.push_back(block(prep + 1, loopPc, body, nesting + 1));
+    int id = add(std::move(r));
+    blk.items.push_back(id);
+    return X;
+}
+
+int Structurer::block(int s, int e, const Context& ctx, int nesting) {
+    checkNesting(nesting, s < int(code_.size()) ? s : 0);
+    Region blk;
+    blk.kind = RegionKind::Block;
+    blk.begin = s;
+    blk.end = e;
+    int pc = s;
+    int run = s;  // start of the straight code not yet added
+    while (pc < e) {
+        int w = nextLoopStart(pc, e);
+        int c = std::min(nextControl_[size_t(pc)], e);
+        if (w < e && w <= c) {
+            straight(blk, run, w);
+            pc = run = loop(blk, w, e, nesting + 1);
+            continue;
+        }
+        if (c >= e) break;
+        int o = op(c);
+        if (o == OP_FORPREP || o == OP_LFORPREP) {
+            int level = depth(c) - (o == OP_FORPREP ? 3 : 1);
+            int st = statementStart(c, level, run);
+            straight(blk, run, st);
+            pc = run = forLoop(blk, st, c, e, nesting + 1);
+            continue;
+        }
+        if (o == OP_JMP && std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(c)) != ctx.breakTo.end()) {
+            int k = c + 1 < e && op(c + 1) == OP_PUSHNIL ? argU(code_[size_t(c) + 1]) : 0;
+            int pop = k > 0 && c - 1 >= run && op(c - 1) == OP_POP && argU(code_[size_t(c) - 1]) == k ? c - 1 : -1;
+            int st = pop >= 0 ? pop : c;
+            straight(blk, run, st, k > 0 && pop < 0 ? k : 0);
+            Region br;
+            br.kind = RegionKind::Break;
+            br.begin = st;
+            br.end = c + 1 + (k > 0 ? 1 : 0);
+            br.closer = c;
+            br.breakPop = pop;
+            br.breakNil = k > 0 ? c + 1 : -1;
+            int id = add(std::move(br));
+            blk.items.push_back(id);
+            pc = run = cf_.regions[size_t(id)].end;
+            continue;
+        }
+        if (o == OP_JMP || isTest(o)) {
+            int level = depthAfter(code_[size_t(c)], depth(c));
+            int st = statementStart(c, level, run);
+            straight(blk, run, st);
+            pc = run = ifStatement(blk, st, e, ctx, nesting + 1);
+            continue;
+        }
+        cannotDecompile(f_, c, "jump of no known shape");
+    }
+    straight(blk, run, e);
+    return add(std::move(blk));
+}
+
+}  // namespace
+
+ControlFlow structure(const Function& f) {
+    ControlFlow cf;
+    cf.facts = analyseFlow(f);
+    Structurer s(f, cf);
+    int n = int(f.code.size());
+    cf.root = s.block(0, n - 1, Context{}, 0);
+    return cf;
+}
+
+}  // namespace corvane

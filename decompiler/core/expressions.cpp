@@ -1,0 +1,703 @@
+// Expression rebuilding over the symbolic stack, and and/or trees read off jumps.
+//
+// How the compiler writes a short-circuit expression: every operand ("item") is its code
+// and a jump; `a and b` jumps from a when a is false, `a or b` when a is true, and a jump
+// goes to the start of the first later operand, at its own level of parentheses, whose
+// operator continues in the jump's direction ("and" continues on true, "or" on false),
+// else out of the whole expression. Read backwards: each item's target gives the
+// direction it jumps in, each direction the operator after the item, and the targets
+// that skip operators give the parentheses.
+#include "expressions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+#include "opcode_table.h"
+
+namespace corvane {
+
+bool isIdentifier(const std::string& s) {
+    static const char* const keywords[] = {"and", "break", "do", "else", "elseif", "end",
+                                           "for", "function", "if", "local", "nil", "not",
+                                           "or", "repeat", "return", "then", "until", "while"};
+    if (s.empty()) return false;
+    unsigned char c0 = static_cast<unsigned char>(s[0]);
+    if (!(std::isalpha(c0) || c0 == '_') || c0 >= 0x80) return false;
+    for (unsigned char c : s)
+        if (!(std::isalnum(c) || c == '_') || c >= 0x80) return false;
+    for (const char* k : keywords)
+        if (s == k) return false;
+    return true;
+}
+
+namespace {
+
+bool isComparison(int op) { return op >= OP_JMPNE && op <= OP_JMPGE; }
+bool isLeafJump(int op) {
+    return (op >= OP_JMPNE && op <= OP_JMP);  // the tests, JMPONT/JMPONF and JMP
+}
+const Operator negated[] = {Operator::Eq, Operator::Ne, Operator::Ge, Operator::Gt, Operator::Le, Operator::Lt};
+
+}  // namespace
+
+SymbolicStack::SymbolicStack(SyntaxTree& tree, const Function& f, const FlowFacts& facts,
+                             const std::vector<int>& childIndex, const std::vector<std::string>& upvalues,
+                             LocalDeclarer& declarer)
+    : tree_(tree), f_(f), facts_(facts), childIndex_(childIndex), upvalues_(upvalues), declarer_(declarer) {
+    for (size_t r = 0; r < facts.regions.size(); ++r) byBegin_.push_back(int(r));
+    std::sort(byBegin_.begin(), byBegin_.end(), [&](int x, int y) {
+        const ValueRegion& a = facts.regions[size_t(x)];
+        const ValueRegion& b = facts.regions[size_t(y)];
+        return a.begin != b.begin ? a.begin < b.begin : a.final > b.final;
+    });
+    firstRegion_.assign(f.code.size() + 1, -1);
+    for (size_t k = byBegin_.size(); k-- > 0;)
+        firstRegion_[size_t(facts.regions[size_t(byBegin_[k])].begin)] = int(k);
+}
+
+// The outermost value region that starts at pc inside the one being built, or -1.
+int SymbolicStack::regionAt(int pc) const {
+    for (int k = firstRegion_[size_t(pc)]; k >= 0 && k < int(byBegin_.size()); ++k) {
+        const ValueRegion& r = facts_.regions[size_t(byBegin_[size_t(k)])];
+        if (r.begin != pc) break;
+        if (r.final < bound_) return byBegin_[size_t(k)];
+    }
+    return -1;
+}
+
+int SymbolicStack::op(int pc) const { return opOf(f_.code[size_t(pc)]); }
+
+void SymbolicStack::enter(int pc) {
+    if (++nesting_ > maxNesting) {
+        nesting_ = 0;
+        cannotDecompile(f_, pc, "nested too deeply");
+    }
+}
+
+void SymbolicStack::push(ExprId e) {
+    StackEntry s;
+    s.expr = e;
+    entries_.push_back(std::move(s));
+}
+
+ExprId SymbolicStack::pop(int pc) {
+    if (depth() <= locals_) cannotDecompile(f_, pc, "stack underflow");
+    StackEntry s = std::move(entries_.back());
+    entries_.pop_back();
+    if (s.expr == none) cannotDecompile(f_, pc, "value of no known shape");
+    return s.expr;
+}
+
+void SymbolicStack::makeLocals(const std::vector<std::string>& names) {
+    for (const std::string& n : names) {
+        if (locals_ >= depth()) cannotDecompile(f_, 0, "local without its value");
+        StackEntry& s = entries_[size_t(locals_)];
+        s = StackEntry{};
+        s.local = true;
+        s.name = n;
+        ++locals_;
+    }
+}
+
+void SymbolicStack::pushLocal(const std::string& name) {
+    if (depth() != locals_) cannotDecompile(f_, 0, "local above pending values");
+    StackEntry s;
+    s.local = true;
+    s.name = name;
+    entries_.push_back(std::move(s));
+    ++locals_;
+}
+
+void SymbolicStack::drop(int count) {
+    entries_.resize(size_t(depth() - count));
+    if (locals_ > depth()) locals_ = depth();
+}
+
+void SymbolicStack::removeLocals(int count) {
+    entries_.resize(size_t(depth() - count));
+    locals_ -= count;
+}
+
+std::vector<ExprId> SymbolicStack::values(int from, int to) const {
+    std::vector<ExprId> v;
+    for (int k = from; k < to; ++k) {
+        const StackEntry& s = entries_[size_t(k)];
+        if (s.more || s.self) continue;
+        v.push_back(s.expr);
+    }
+    return v;
+}
+
+ExprId SymbolicStack::pendingLocal(int slot, int pc) {
+    if (slot >= depth()) cannotDecompile(f_, pc, "local slot above the stack");
+    if (slot >= locals_) declarer_.declareBelow(slot + 1, pc);
+    Expr e;
+    e.kind = ExprKind::Local;
+    e.aux = slot;
+    e.text = entries_[size_t(slot)].name;
+    e.pc = pc;
+    e.firstPc = pc;
+    return add(std::move(e));
+}
+
+ExprId SymbolicStack::call(int pc) {
+    uint32_t i = f_.code[size_t(pc)];
+    int a = argA(i);
+    if (a < locals_ || a >= depth()) cannotDecompile(f_, pc, "call of a slot that holds no function");
+    Expr c;
+    c.kind = ExprKind::Call;
+    c.pc = pc;
+    const StackEntry& fn = entries_[size_t(a)];
+    int argsFrom = a + 1;
+    if (fn.expr != none && tree_.exprs[size_t(fn.expr)].kind == ExprKind::Call &&
+        tree_.exprs[size_t(fn.expr)].method && tree_.exprs[size_t(fn.expr)].pc == none) {
+        // a:name(...) prepared by PUSHSELF
+        if (a + 1 >= depth() || !entries_[size_t(a) + 1].self) cannotDecompile(f_, pc, "method call without its object");
+        const Expr& m = tree_.exprs[size_t(fn.expr)];
+        c.method = true;
+        c.a = m.a;
+        c.text = m.text;
+        c.pc2 = m.pc2;
+        c.firstPc = m.firstPc;
+        argsFrom = a + 2;
+    } else {
+        if (fn.expr == none) cannotDecompile(f_, pc, "call of a slot that holds no function");
+        ExprKind k = tree_.exprs[size_t(fn.expr)].kind;
+        if (k != ExprKind::Global && k != ExprKind::Local && k != ExprKind::Upvalue &&
+            k != ExprKind::Index && k != ExprKind::Call)
+            cannotDecompile(f_, pc, "call of a value that is no variable");
+        c.a = fn.expr;
+        c.firstPc = tree_.exprs[size_t(fn.expr)].firstPc;
+    }
+    c.list = values(argsFrom);
+    entries_.resize(size_t(a));
+    return add(std::move(c));
+}
+
+int SymbolicStack::step(int pc) {
+    int r = regionAt(pc);
+    if (r >= 0) {
+        const ValueRegion& vr = facts_.regions[size_t(r)];
+        if (depth() != vr.slot) cannotDecompile(f_, pc, "value of no known shape");
+        valueRegion(vr);
+        return vr.final;
+    }
+    uint32_t i = f_.code[size_t(pc)];
+    int o = opOf(i);
+    Expr e;
+    e.pc = pc;
+    e.firstPc = pc;
+    switch (o) {
+    case OP_PUSHNIL: {
+        int n = argU(i);
+        if (n > f_.maxStackSize) cannotDecompile(f_, pc, "PUSHNIL beyond the stack size");
+        for (int k = 0; k < n; ++k) {
+            Expr nil;
+            nil.kind = ExprKind::Nil;
+            nil.pc = k == 0 ? pc : none;
+            nil.firstPc = pc;
+            push(add(std::move(nil)));
+        }
+        return pc + 1;
+    }
+    case OP_PUSHINT:
+        e.kind = ExprKind::Number;
+        e.number = argS(i);
+        e.aux = 1;  // written as an integer
+        break;
+    case OP_PUSHSTRING:
+        e.kind = ExprKind::String;
+        e.text = f_.strings[size_t(argU(i))];
+        break;
+    case OP_PUSHNUM: case OP_PUSHNEGNUM:
+        e.kind = ExprKind::Number;
+        e.number = o == OP_PUSHNUM ? f_.numbers[size_t(argU(i))] : -f_.numbers[size_t(argU(i))];
+        break;
+    case OP_PUSHUPVALUE:
+        if (size_t(argU(i)) >= upvalues_.size()) cannotDecompile(f_, pc, "upvalue out of range");
+        e.kind = ExprKind::Upvalue;
+        e.text = upvalues_[size_t(argU(i))];
+        break;
+    case OP_GETLOCAL:
+        push(pendingLocal(argU(i), pc));
+        return pc + 1;
+    case OP_GETGLOBAL:
+        e.kind = ExprKind::Global;
+        e.text = f_.strings[size_t(argU(i))];
+        if (!isIdentifier(e.text)) cannotDecompile(f_, pc, "global whose name is no identifier");
+        break;
+    case OP_GETTABLE: {
+        ExprId k = pop(pc);
+        ExprId t = pop(pc);
+        e.kind = ExprKind::Index;
+        e.a = t;
+        e.b = k;
+        e.firstPc = tree_.exprs[size_t(t)].firstPc;
+        break;
+    }
+    case OP_GETDOTTED: case OP_GETINDEXED: {
+        ExprId key;
+        if (o == OP_GETDOTTED) {
+            Expr s;
+            s.kind = ExprKind::String;
+            s.text = f_.strings[size_t(argU(i))];
+            s.pc = pc;
+            s.firstPc = pc;
+            key = add(std::move(s));
+        } else {
+            key = pendingLocal(argU(i), pc);
+        }
+        ExprId t = pop(pc);
+        e.kind = ExprKind::Index;
+        e.a = t;
+        e.b = key;
+        e.pc = none;
+        e.firstPc = tree_.exprs[size_t(t)].firstPc;
+        break;
+    }
+    case OP_PUSHSELF: {
+        ExprId t = pop(pc);
+        const std::string& name = f_.strings[size_t(argU(i))];
+        if (!isIdentifier(name)) cannotDecompile(f_, pc, "method name that is no identifier");
+        e.kind = ExprKind::Call;
+        e.method = true;
+        e.a = t;
+        e.text = name;
+        e.pc = none;
+        e.pc2 = pc;
+        e.firstPc = tree_.exprs[size_t(t)].firstPc;
+        push(add(std::move(e)));
+        StackEntry self;
+        self.self = true;
+        entries_.push_back(self);
+        return pc + 1;
+    }
+    case OP_CREATETABLE:
+        e.kind = ExprKind::Table;
+        e.aux = int32_t(tree_.tables.size());
+        e.number = argU(i);  // the size it announces
+        tree_.tables.emplace_back();
+        break;
+    case OP_SETLIST: case OP_SETMAP: {
+        bool list = o == OP_SETLIST;
+        int n = list ? argB(i) : 2 * argU(i);
+        int tpos = depth() - n - 1;
+        if (tpos < locals_) cannotDecompile(f_, pc, "table store without its table");
+        ExprId tid = entries_[size_t(tpos)].expr;
+        if (tid == none || tree_.exprs[size_t(tid)].kind != ExprKind::Table)
+            cannotDecompile(f_, pc, "table store without its table");
+        TableData& t = tree_.tables[size_t(tree_.exprs[size_t(tid)].aux)];
+        if (list) {
+            if (argA(i) != int(t.listFlushes.size()) || (!t.record.empty() && t.recordFirst == false && !t.list.empty()))
+                cannotDecompile(f_, pc, "table items of no known order");
+            if (t.list.empty() && !t.record.empty()) t.recordFirst = true;
+            for (int k = tpos + 1; k < depth(); ++k) {
+                if (entries_[size_t(k)].expr == none) cannotDecompile(f_, pc, "table item of no known shape");
+                t.list.push_back(entries_[size_t(k)].expr);
+            }
+            t.listFlushes.push_back(pc);
+        } else {
+            if (!t.list.empty() && t.recordFirst) cannotDecompile(f_, pc, "table items of no known order");
+            for (int k = tpos + 1; k + 1 < depth(); k += 2) {
+                if (entries_[size_t(k)].expr == none || entries_[size_t(k) + 1].expr == none)
+                    cannotDecompile(f_, pc, "table item of no known shape");
+                t.record.emplace_back(entries_[size_t(k)].expr, entries_[size_t(k) + 1].expr);
+            }
+            t.recordFlushes.push_back(pc);
+        }
+        entries_.resize(size_t(tpos) + 1);
+        return pc + 1;
+    }
+    case OP_ADD: case OP_SUB: case OP_MULT: case OP_DIV: case OP_POW: {
+        ExprId b = pop(pc);
+        ExprId a = pop(pc);
+        static const Operator ops[] = {Operator::Add, Operator::Add, Operator::Sub, Operator::Mul, Operator::Div, Operator::Pow};
+        e.kind = ExprKind::Binary;
+        e.op = ops[o - OP_ADD];
+        e.a = a;
+        e.b = b;
+        e.firstPc = tree_.exprs[size_t(a)].firstPc;
+        break;
+    }
+    case OP_ADDI: {
+        ExprId a = pop(pc);
+        int s = argS(i);
+        Expr k;
+        k.kind = ExprKind::Number;
+        k.aux = 1;
+        k.number = s < 0 ? -double(s) : double(s);
+        k.pc = pc;
+        k.firstPc = pc;
+        e.kind = ExprKind::Binary;
+        e.op = s < 0 ? Operator::Sub : Operator::Add;
+        e.a = a;
+        e.b = add(std::move(k));
+        e.pc = none;
+        e.firstPc = tree_.exprs[size_t(a)].firstPc;
+        break;
+    }
+    case OP_CONCAT: {
+        int n = argU(i);
+        if (n < 2 || depth() - n < locals_) cannotDecompile(f_, pc, "CONCAT of values not on the stack");
+        e.kind = ExprKind::Concat;
+        for (int k = depth() - n; k < depth(); ++k) {
+            if (entries_[size_t(k)].expr == none) cannotDecompile(f_, pc, "value of no known shape");
+            e.list.push_back(entries_[size_t(k)].expr);
+        }
+        entries_.resize(size_t(depth() - n));
+        e.firstPc = tree_.exprs[size_t(e.list[0])].firstPc;
+        break;
+    }
+    case OP_MINUS: case OP_NOT:
+        e.kind = ExprKind::Unary;
+        e.op = o == OP_MINUS ? Operator::Neg : Operator::Not;
+        e.a = pop(pc);
+        e.firstPc = tree_.exprs[size_t(e.a)].firstPc;
+        break;
+    case OP_CLOSURE: {
+        int a = argA(i), b = argB(i);
+        if (b > depth() - locals_) cannotDecompile(f_, pc, "CLOSURE takes more values than pushed");
+        for (int k = depth() - b; k < depth(); ++k) {
+            ExprId u = entries_[size_t(k)].expr;
+            ExprKind kind = u == none ? ExprKind::Nil : tree_.exprs[size_t(u)].kind;
+            if (kind != ExprKind::Global && kind != ExprKind::Local)
+                cannotDecompile(f_, pc, "upvalue that is no plain name");
+        }
+        e.firstPc = b > 0 ? pc - b : pc;
+        entries_.resize(size_t(depth() - b));
+        e.kind = ExprKind::Function;
+        e.aux = childIndex_[size_t(a)];
+        break;
+    }
+    case OP_CALL: {
+        int b = argB(i);
+        if (b == 0) return -1;
+        ExprId c = call(pc);
+        push(c);
+        if (b != multipleResults)
+            for (int k = 1; k < b; ++k) {
+                StackEntry more;
+                more.more = true;
+                entries_.push_back(more);
+            }
+        return pc + 1;
+    }
+    default:
+        return -1;
+    }
+    push(add(std::move(e)));
+    return pc + 1;
+}
+
+// One operand of a short-circuit expression: its code, the jump testing it and where the
+// jump goes.
+struct SymbolicStack::Item {
+    int start = 0;         // the first instruction of its code
+    int jump = -1;         // its jump; -1 for the last operand of a value, which has none
+    int op = -1;
+    int target = -1;
+    ExprId value = none;   // what it tests (a comparison's left operand)
+    ExprId right = none;   // a comparison's right operand
+    int cls = 0;           // where it jumps: a later item, or exitTrue / exitFalse
+    bool both = false;     // its target is both exits (the two are one place)
+    bool dir = false;      // the jump is taken when the operand is true
+    bool plain = false;    // the jump is emitted by the operator after it (a tested value)
+    bool last = false;     // no operator follows it
+};
+
+// Where an expression's jumps end: for a value, where the value is complete (final) and
+// the PUSHNILJMP / PUSHINT 1 that give comparisons their value; for a condition, the
+// places that mean true and false.
+struct SymbolicStack::Exits {
+    bool value = false;
+    int final = -1;
+    int nilAt = -1;
+    int oneAt = -1;
+    std::vector<int> onTrue;
+    std::vector<int> onFalse;
+};
+
+namespace {
+
+constexpr int exitTrue = -2;
+constexpr int exitFalse = -3;
+
+bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+}  // namespace
+
+int SymbolicStack::runItems(int begin, int end, bool value, std::vector<Item>& items) {
+    int base = depth();
+    int pc = begin;
+    while (pc < end) {
+        Item it;
+        it.start = pc;
+        for (;;) {
+            if (pc >= end) break;
+            int o = op(pc);
+            if (regionAt(pc) < 0 && (isLeafJump(o) || o == OP_PUSHNILJMP)) break;
+            int next = step(pc);
+            if (next < 0) cannotDecompile(f_, pc, std::string(opInfo[o].name) + " inside an expression");
+            pc = next;
+        }
+        if (pc >= end) break;
+        uint32_t i = f_.code[size_t(pc)];
+        int o = opOf(i);
+        int t = o == OP_PUSHNILJMP ? -1 : jumpTarget(i, pc);
+        if (value && (o == OP_PUSHNILJMP || (o == OP_JMP && t == end && pc + 1 < end && op(pc + 1) == OP_POP)))
+            break;
+        if (o == OP_PUSHNILJMP) cannotDecompile(f_, pc, "PUSHNILJMP of no known shape");
+        it.jump = pc;
+        it.op = o;
+        it.target = t;
+        if (isComparison(o)) {
+            it.right = pop(pc);
+            it.value = pop(pc);
+        } else if (o == OP_JMP) {
+            if (it.start != pc) cannotDecompile(f_, pc, "conditional jump of no known shape");
+            Expr nil;
+            nil.kind = ExprKind::Nil;
+            nil.pc = pc;
+            nil.firstPc = pc;
+            it.value = add(std::move(nil));
+        } else {
+            it.value = pop(pc);
+        }
+        if (depth() != base) cannotDecompile(f_, pc, "conditional jump of no known shape");
+        items.push_back(it);
+        ++pc;
+    }
+    return pc;
+}
+
+ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
+    if (it.jump < 0) return it.value;
+    int o = it.op;
+    Expr e;
+    e.pc = it.jump;
+    e.firstPc = it.start;
+    if (isComparison(o)) {
+        int rel = o - OP_JMPNE;
+        e.kind = ExprKind::Binary;
+        e.op = it.dir ? Operator(int(Operator::Ne) + rel) : negated[rel];
+        e.a = it.value;
+        e.b = it.right;
+        return add(std::move(e));
+    }
+    if (o == OP_JMPONT || o == OP_JMPONF) {
+        it.plain = true;
+        return it.value;
+    }
+    if (o == OP_JMP) return it.value;
+    bool direct = (o == OP_JMPT) == it.dir;  // the jump tests the value itself
+    // a jump that gives no value of its own (to PUSHNILJMP or the PUSHINT after it)
+    bool valueLost = exits.value && it.cls < 0;
+    // the last operand of a value: its own code must end in the jump
+    bool last = exits.value && it.last;
+    // a number tested for "false" is a test the compiler leaves out: it is written x ~= nil
+    bool numberDropped = o == OP_JMPF && tree_.exprs[size_t(it.value)].kind == ExprKind::Number;
+    if (direct && !valueLost && !numberDropped) {
+        it.plain = true;
+        return it.value;
+    }
+    if (!direct && !last) {  // not x: the jump takes the place of the NOT
+        e.kind = ExprKind::Unary;
+        e.op = Operator::Not;
+        e.a = it.value;
+        return add(std::move(e));
+    }
+    // x ~= nil: its jump takes the place of the nil; "not" turns the jump round
+    Expr nil;
+    nil.kind = ExprKind::Nil;
+    nil.pc = it.jump;
+    nil.firstPc = it.jump;
+    e.kind = ExprKind::Binary;
+    e.op = Operator::Ne;
+    e.a = it.value;
+    e.b = add(std::move(nil));
+    e.pc = none;
+    ExprId ne = add(std::move(e));
+    if (direct) return ne;
+    Expr n;
+    n.kind = ExprKind::Unary;
+    n.op = Operator::Not;
+    n.a = ne;
+    n.pc = none;
+    n.firstPc = it.start;
+    return add(std::move(n));
+}
+
+// Items [lo, hi] as one (parenthesised) expression whose true and false exits are onTrue
+// and onFalse (item indices, or exitTrue / exitFalse).
+ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue, int onFalse,
+                            const Exits& exits) {
+    int pcForErrors = items[size_t(lo)].start;
+    enter(pcForErrors);
+    int n = int(items.size());
+    if (lo == hi) {
+        Item& it = items[size_t(lo)];
+        if (it.jump >= 0) {
+            int want = it.dir ? onTrue : onFalse;
+            int other = it.dir ? onFalse : onTrue;
+            int through = lo + 1 < n ? lo + 1 : (exits.value ? exitFalse : exitTrue);
+            bool ok = it.cls == want || (it.both && want < 0);
+            if (!ok || other != through) cannotDecompile(f_, it.jump, "conditional jump of no known shape");
+        }
+        ExprId e = leaf(it, exits);
+        leave();
+        return e;
+    }
+    // the operators of this level: where no earlier jump goes past, and no earlier jump
+    // out of the group goes the way the operator continues
+    std::vector<int> at;
+    int furthest = -1;
+    bool outTrue = false, outFalse = false;
+    for (int r = lo + 1; r <= hi; ++r) {
+        const Item& it = items[size_t(r) - 1];
+        if (it.jump >= 0) {
+            if (it.cls > lo && it.cls <= hi)
+                furthest = std::max(furthest, it.cls);
+            else
+                (it.dir ? outTrue : outFalse) = true;
+        }
+        bool andOp = !items[size_t(r) - 1].dir;
+        if (furthest <= r && !(andOp ? outTrue : outFalse)) at.push_back(r);
+    }
+    if (at.empty()) cannotDecompile(f_, pcForErrors, "conditional jump of no known shape");
+    size_t k = at.size();
+    std::vector<int> elemTrue(k + 1), elemFalse(k + 1);
+    int nextAnd = onTrue, nextOr = onFalse;
+    for (size_t p = k + 1; p-- > 0;) {
+        elemTrue[p] = nextAnd;
+        elemFalse[p] = nextOr;
+        if (p >= 1) {
+            int r = at[p - 1];
+            if (!items[size_t(r) - 1].dir)
+                nextAnd = r;
+            else
+                nextOr = r;
+        }
+    }
+    ExprId tree = group(items, lo, at[0] - 1, elemTrue[0], elemFalse[0], exits);
+    for (size_t p = 1; p <= k; ++p) {
+        int from = at[p - 1];
+        int to = p < k ? at[p] - 1 : hi;
+        ExprId right = group(items, from, to, elemTrue[p], elemFalse[p], exits);
+        const Item& before = items[size_t(from) - 1];
+        Expr e;
+        e.kind = ExprKind::Logical;
+        e.op = before.dir ? Operator::Or : Operator::And;
+        e.a = tree;
+        e.b = right;
+        e.pc = before.plain ? before.jump : none;
+        e.firstPc = tree_.exprs[size_t(tree)].firstPc;
+        tree = add(std::move(e));
+    }
+    leave();
+    return tree;
+}
+
+ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
+    int n = int(items.size());
+    for (int k = 0; k < n; ++k) {
+        Item& it = items[size_t(k)];
+        if (it.jump < 0) continue;
+        int t = it.target;
+        bool isOn = it.op == OP_JMPONT || it.op == OP_JMPONF;
+        it.cls = INT_MIN;
+        if (exits.value) {
+            if (t == exits.final && isOn) it.cls = it.op == OP_JMPONT ? exitTrue : exitFalse;
+            else if (t == exits.oneAt && !isOn) it.cls = exitTrue;
+            else if (t == exits.nilAt && !isOn) it.cls = exitFalse;
+        } else {
+            bool inF = contains(exits.onFalse, t), inT = contains(exits.onTrue, t);
+            if (inF || inT) {
+                it.cls = inF ? exitFalse : exitTrue;
+                it.both = inF && inT;
+            }
+        }
+        if (it.cls == INT_MIN) {
+            // the start of a later item
+            auto found = std::lower_bound(items.begin() + k + 1, items.end(), t,
+                                          [](const Item& x, int pc) { return x.start < pc; });
+            if (found == items.end() || found->start != t || found - items.begin() < k + 2)
+                cannotDecompile(f_, it.jump, "conditional jump of no known shape");
+            it.cls = int(found - items.begin());
+        }
+    }
+    // directions, from the last item back: a jump to an item goes the way the operator
+    // before that item continues
+    for (int k = n - 1; k >= 0; --k) {
+        Item& it = items[size_t(k)];
+        if (it.jump < 0) continue;
+        if (it.cls == exitTrue) it.dir = true;
+        else if (it.cls == exitFalse) it.dir = false;
+        else it.dir = !items[size_t(it.cls) - 1].dir;
+        bool isOn = it.op == OP_JMPONT || it.op == OP_JMPONF;
+        if (isOn && it.dir != (it.op == OP_JMPONT)) cannotDecompile(f_, it.jump, "conditional jump of no known shape");
+        if (it.op == OP_JMP && it.dir) cannotDecompile(f_, it.jump, "conditional jump of no known shape");
+    }
+    items.back().last = true;
+    return group(items, 0, n - 1, exitTrue, exitFalse, exits);
+}
+
+ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
+    enter(r.begin);
+    int saved = bound_;
+    bound_ = r.final;
+    int base = depth();
+    std::vector<Item> items;
+    int stop = runItems(r.begin, r.final, true, items);
+    Exits exits;
+    exits.value = true;
+    exits.final = r.final;
+    int schemeBegin = none;
+    if (stop < r.final) {
+        schemeBegin = stop;
+        exits.nilAt = op(stop) == OP_PUSHNILJMP ? stop : stop + 2;
+        exits.oneAt = exits.nilAt + 1;
+        if (exits.oneAt + 1 != r.final || op(exits.oneAt) != OP_PUSHINT ||
+            argS(f_.code[size_t(exits.oneAt)]) != 1 || op(exits.nilAt) != OP_PUSHNILJMP)
+            cannotDecompile(f_, stop, "value of no known shape");
+    }
+    if (depth() == base + 1) {
+        Item last;
+        last.start = items.empty() ? r.begin : items.back().jump + 1;
+        last.value = pop(stop);
+        items.push_back(last);
+    } else if (depth() != base || schemeBegin == none) {
+        cannotDecompile(f_, r.begin, "value of no known shape");
+    }
+    if (items.empty()) cannotDecompile(f_, r.begin, "value of no known shape");
+    ExprId e = tree(items, exits);
+    if (schemeBegin != none) {
+        tree_.exprs[size_t(e)].valueBegin = schemeBegin;
+        tree_.exprs[size_t(e)].valueEnd = r.final;
+    }
+    tree_.exprs[size_t(e)].firstPc = r.begin;
+    bound_ = saved;
+    push(e);
+    leave();
+    return e;
+}
+
+ExprId SymbolicStack::condition(const CondRange& cond, int& testPc) {
+    testPc = none;
+    if (cond.begin >= cond.end) return none;
+    enter(cond.begin);
+    int base = depth();
+    std::vector<Item> items;
+    int stop = runItems(cond.begin, cond.end, false, items);
+    if (stop != cond.end || items.empty() || items.back().jump != cond.end - 1 || depth() != base)
+        cannotDecompile(f_, cond.begin, "conditional jump of no known shape");
+    Exits exits;
+    exits.onTrue = cond.onTrue;
+    exits.onFalse = cond.onFalse;
+    ExprId e = tree(items, exits);
+    if (items.back().plain) testPc = items.back().jump;
+    leave();
+    return e;
+}
+
+}  // namespace corvane

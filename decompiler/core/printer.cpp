@@ -1,0 +1,1037 @@
+// The printer: tokens in the compiler's reading order with the instructions emitted after
+// each, then lines for the tokens, then the text.
+#include "printer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "chunk.h"
+#include "expressions.h"
+
+namespace corvane {
+
+std::string numberText(double d) {
+    if (d != d) return "(0/0)";
+    if (d > 1.7976931348623157e308) return "1e9999";
+    char buf[64];
+    for (int digits : {14, 15, 16, 17}) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, d);
+        if (std::strtod(buf, nullptr) == d) break;
+    }
+    return buf;
+}
+
+std::string quoteString(const std::string& s) {
+    std::string out = "\"";
+    out.reserve(s.size() + 2);
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\v': out += "\\v"; break;
+        default:
+            if (c < 32 || c == 127) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\%03d", c);
+                out += buf;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+namespace {
+
+constexpr uint8_t glueBefore = 1;  // no space before the token
+constexpr uint8_t glueAfter = 2;   // no space after it
+
+struct Token {
+    std::string text;
+    int line = 0;
+    int indent = 0;
+    uint8_t glue = 0;
+    bool optional = false;   // the grammar allows it here; written only when a line needs it
+    bool used = true;
+    bool opensLine = false;  // a statement, end, else...: best at the start of a line
+    bool name = false;       // a name token
+    bool lookahead = false;  // read with the token after it already read
+    int lookaheadUnless = -1;  // ... unless this optional "(" before it is written
+    int group = -1;          // tokens written together in place of others (groups_)
+    int fixed = 0;           // the line it must stand on, 0 for any
+};
+
+// Tokens that come into use together, and the ones they take the place of.
+struct Group {
+    std::vector<int> on;
+    std::vector<int> off;
+};
+
+// An instruction emitted after token `token`.
+struct Mark {
+    int token;
+    int fn;
+    int pc;  // for a phantom: the instruction emitted next in its function, none if none
+    bool phantom = false;  // an instruction the compiler emits and takes back at once
+};
+
+struct Prio {
+    int left, right;
+};
+
+constexpr int unaryPrio = 7;
+constexpr Prio concatPrio{4, 3};
+
+Prio prioOf(Operator op) {
+    switch (op) {
+    case Operator::Add: case Operator::Sub: return {5, 5};
+    case Operator::Mul: case Operator::Div: return {6, 6};
+    case Operator::Pow: return {9, 8};
+    case Operator::And: case Operator::Or: return {1, 1};
+    case Operator::Neg: case Operator::Not: return {unaryPrio, unaryPrio};
+    default: return {2, 2};  // comparisons
+    }
+}
+
+const char* opText(Operator op) {
+    switch (op) {
+    case Operator::Add: return "+";
+    case Operator::Sub: return "-";
+    case Operator::Mul: return "*";
+    case Operator::Div: return "/";
+    case Operator::Pow: return "^";
+    case Operator::Ne: return "~=";
+    case Operator::Eq: return "==";
+    case Operator::Lt: return "<";
+    case Operator::Le: return "<=";
+    case Operator::Gt: return ">";
+    case Operator::Ge: return ">=";
+    case Operator::Neg: return "-";
+    case Operator::Not: return "not";
+    case Operator::And: return "and";
+    case Operator::Or: return "or";
+    }
+    return "?";
+}
+
+constexpr int maxPrinterNesting = 4 * 200;
+
+class Printer {
+public:
+    explicit Printer(const SyntaxTree& t) : t_(t) {}
+
+    std::string run() {
+        fn_ = 0;
+        block(t_.functions[0].body);
+        emit(t_.functions[0].endPc);
+        layout();
+        return render();
+    }
+
+private:
+    const SyntaxTree& t_;
+    std::vector<Token> toks_;
+    std::vector<Mark> marks_;
+    std::vector<Group> groups_;
+    int fn_ = 0;
+    int indent_ = 0;
+    int nesting_ = 0;
+    bool opens_ = false;
+
+    const Expr& ex(ExprId e) const { return t_.exprs[size_t(e)]; }
+
+    void tok(const std::string& text, uint8_t glue = 0) {
+        Token t;
+        t.text = text;
+        t.glue = glue;
+        t.indent = indent_;
+        t.opensLine = opens_;
+        opens_ = false;
+        toks_.push_back(std::move(t));
+    }
+    void nameTok(const std::string& text) {
+        tok(text);
+        toks_.back().name = true;
+    }
+    void optionalTok(const std::string& text, uint8_t glue) {
+        tok(text, glue);
+        toks_.back().optional = true;
+        toks_.back().used = false;
+    }
+    // An optional "(" before a value and its ")" after it: parentheses that change no
+    // code, written only where an instruction after one of them needs its line.
+    int newGroup() {
+        groups_.emplace_back();
+        return int(groups_.size()) - 1;
+    }
+    // an optional token of group g
+    void groupTok(const std::string& text, uint8_t glue, int g) {
+        optionalTok(text, glue);
+        toks_.back().group = g;
+        groups_[size_t(g)].on.push_back(int(toks_.size()) - 1);
+    }
+    // the last token, left out when group g comes into use
+    void replacedBy(int g) {
+        toks_.back().group = g;
+        groups_[size_t(g)].off.push_back(int(toks_.size()) - 1);
+    }
+    int optionalOpen() {
+        int g = newGroup();
+        groupTok("(", glueAfter, g);
+        return g;
+    }
+    void optionalClose(int g) { groupTok(")", glueBefore, g); }
+    void opening(const std::string& text) {
+        opens_ = true;
+        tok(text);
+    }
+    void emit(int pc) {
+        if (pc != none) marks_.push_back({int(toks_.size()) - 1, fn_, pc});
+    }
+    // The constant of a condition that compiles to nothing is pushed and taken back; its
+    // line still counts, as if it were the next instruction's.
+    void emitPhantom() { marks_.push_back({int(toks_.size()) - 1, fn_, none, true}); }
+    void emitRange(int from, int to) {
+        for (int pc = from; pc < to; ++pc) emit(pc);
+    }
+    void enter() {
+        if (++nesting_ > maxPrinterNesting)
+            throw ChunkError(FailureKind::Unsupported, "cannot decompile: nested too deeply");
+    }
+    void leave() { --nesting_; }
+
+    // e put on the stack: its pending load, then what turns its jumps into a value
+    void tostack(ExprId e, int pending) {
+        emit(pending);
+        const Expr& x = ex(e);
+        if (x.valueBegin != none) emitRange(x.valueBegin, x.valueEnd);
+    }
+    void value(ExprId e) {
+        int open = optionalOpen();
+        int p = expr(e);
+        optionalClose(open);
+        tostack(e, p);
+    }
+
+    static bool binaryLike(const Expr& e) {
+        return e.kind == ExprKind::Binary || e.kind == ExprKind::Logical || e.kind == ExprKind::Concat;
+    }
+    static bool unaryLike(const Expr& e) {
+        return e.kind == ExprKind::Unary || (e.kind == ExprKind::Number && std::signbit(e.number));
+    }
+    Prio prio(const Expr& e) const { return e.kind == ExprKind::Concat ? concatPrio : prioOf(e.op); }
+    // parentheses around the left operand of an operator of priority p
+    bool parensLeft(ExprId c, Prio p) const {
+        const Expr& e = ex(c);
+        if (e.kind == ExprKind::Concat && p.left == concatPrio.left) return true;
+        if (binaryLike(e)) return prio(e).right < p.left;
+        if (unaryLike(e)) return p.left > unaryPrio;
+        return false;
+    }
+    // parentheses around the right operand
+    bool parensRight(ExprId c, Prio p) const {
+        const Expr& e = ex(c);
+        if (e.kind == ExprKind::Concat && p.left == concatPrio.left) return true;
+        if (binaryLike(e)) return prio(e).left <= p.right;
+        return false;
+    }
+    int operand(ExprId e, bool parens) {
+        if (!parens) {
+            int open = optionalOpen();
+            int p = expr(e);
+            optionalClose(open);
+            return p;
+        }
+        tok("(", glueAfter);
+        int p = expr(e);
+        tok(")", glueBefore);
+        return p;
+    }
+
+    int expr(ExprId id);
+    int binary(ExprId id);
+    int unary(ExprId id);
+    void concat(const Expr& e);
+    int index(const Expr& e);
+    void call(const Expr& e);
+    void table(const Expr& e);
+    void functionBody(int index, bool method, int keyword);
+    void explist(const std::vector<ExprId>& v) {
+        for (size_t k = 0; k < v.size(); ++k) {
+            if (k) tok(",", glueBefore);
+            value(v[k]);
+        }
+    }
+    void target(ExprId e);
+    void condition(ExprId cond, int testPc) {
+        if (cond == none) {
+            tok("1");
+            emitPhantom();
+        } else {
+            int open = optionalOpen();
+            int p = expr(cond);
+            optionalClose(open);
+            emit(p);
+        }
+        emit(testPc);
+    }
+    void inner(BlockId b) {
+        ++indent_;
+        block(b);
+        --indent_;
+    }
+    void block(BlockId b);
+    void statement(StatId s);
+    // The body of either `for`: its preparing jump before `do`, its closing one before `end`.
+    void forBody(const Stat& s) {
+        emit(s.pc2);
+        tok("do");
+        inner(s.body);
+        emit(s.pc);
+        opening("end");
+    }
+    std::vector<int> placePhantoms();
+    void layout();
+    std::string render();
+};
+
+int Printer::expr(ExprId id) {
+    enter();
+    const Expr& e = ex(id);
+    int pending = none;
+    switch (e.kind) {
+    case ExprKind::Nil:
+        emit(e.pc);
+        tok("nil");
+        break;
+    case ExprKind::Number: {
+        double v = e.number;
+        if (std::signbit(v)) {
+            tok("-", glueAfter);
+            v = -v;
+        }
+        if (e.aux == 1)
+            tok(std::to_string((long long)v));
+        else
+            tok(numberText(v));
+        emit(e.pc);
+        break;
+    }
+    case ExprKind::String:
+        emit(e.pc);
+        tok(quoteString(e.text));
+        break;
+    case ExprKind::Global: case ExprKind::Local:
+        nameTok(e.text);
+        pending = e.pc;
+        break;
+    case ExprKind::Upvalue:
+        tok("%", glueAfter);
+        tok(e.text);
+        emit(e.pc);
+        break;
+    case ExprKind::Index: pending = index(e); break;
+    case ExprKind::Call: call(e); break;
+    case ExprKind::Function:
+        tok("function");
+        functionBody(e.aux, false, -1);
+        emitRange(e.firstPc, e.pc);
+        emit(e.pc);
+        break;
+    case ExprKind::Table: table(e); break;
+    case ExprKind::Binary: case ExprKind::Logical: pending = binary(id); break;
+    case ExprKind::Unary: pending = unary(id); break;
+    case ExprKind::Concat: concat(e); break;
+    }
+    leave();
+    return pending;
+}
+
+// A chain of binary operators, the left operands without parentheses walked in a loop.
+int Printer::binary(ExprId id) {
+    std::vector<ExprId> spine;
+    ExprId cur = id;
+    for (;;) {
+        spine.push_back(cur);
+        const Expr& n = ex(cur);
+        const Expr& l = ex(n.a);
+        if ((l.kind == ExprKind::Binary || l.kind == ExprKind::Logical) && !parensLeft(n.a, prio(n)))
+            cur = n.a;
+        else
+            break;
+    }
+    ExprId left = ex(spine.back()).a;
+    int p = operand(left, parensLeft(left, prio(ex(spine.back()))));
+    for (size_t k = spine.size(); k-- > 0;) {
+        const Expr& n = ex(spine[k]);
+        bool logical = n.kind == ExprKind::Logical;
+        tok(opText(n.op));
+        if (logical) {
+            emit(p);
+            emit(n.pc);
+        } else {
+            tostack(left, p);
+        }
+        p = operand(n.b, parensRight(n.b, prio(n)));
+        if (logical) {
+            emit(p);
+        } else {
+            tostack(n.b, p);
+            emit(n.pc);
+        }
+        p = none;
+        left = spine[k];
+    }
+    return none;
+}
+
+// A chain of unary operators: the tokens, then the operand, then each operator's code from
+// the innermost out.
+int Printer::unary(ExprId id) {
+    std::vector<ExprId> chain;
+    ExprId cur = id;
+    while (ex(cur).kind == ExprKind::Unary) {
+        chain.push_back(cur);
+        cur = ex(cur).a;
+    }
+    // "not x" compiles as "(x == nil)" does, where x ends in no jump and is no nil (whose
+    // PUSHNIL would join the one of "nil"); that form puts the NOT after the "==" and
+    // the token after it on a line of its own
+    std::vector<int> asEqNil(chain.size(), -1);
+    for (size_t k = 0; k < chain.size(); ++k) {
+        const Expr& n = ex(chain[k]);
+        const Expr& o = ex(k + 1 == chain.size() ? cur : chain[k + 1]);
+        bool jumps = o.kind == ExprKind::Logical || o.kind == ExprKind::Nil ||
+                     (o.kind == ExprKind::Binary && o.op >= Operator::Ne && o.op <= Operator::Ge);
+        if (n.op == Operator::Not && !jumps) {
+            asEqNil[k] = newGroup();
+            groupTok("(", glueAfter, asEqNil[k]);
+        }
+        tok(opText(n.op), n.op == Operator::Neg ? glueAfter : 0);
+        if (asEqNil[k] >= 0) replacedBy(asEqNil[k]);
+    }
+    const Expr& inner = ex(cur);
+    bool parens = binaryLike(inner) && prio(inner).left <= unaryPrio;
+    int p = operand(cur, parens);
+    for (size_t k = chain.size(); k-- > 0;) {
+        const Expr& n = ex(chain[k]);
+        ExprId opnd = k + 1 == chain.size() ? cur : chain[k + 1];
+        if (asEqNil[k] >= 0) groupTok("==", 0, asEqNil[k]);
+        if (n.op == Operator::Neg)
+            tostack(opnd, p);
+        else
+            emit(p);
+        p = none;
+        emit(n.pc);
+        if (asEqNil[k] >= 0) {
+            groupTok("nil", 0, asEqNil[k]);
+            groupTok(")", glueBefore, asEqNil[k]);
+        }
+    }
+    return none;
+}
+
+void Printer::concat(const Expr& e) {
+    size_t n = e.list.size();
+    for (size_t k = 0; k < n; ++k) {
+        ExprId c = e.list[k];
+        bool last = k + 1 == n;
+        int p = operand(c, last ? parensRight(c, concatPrio) : parensLeft(c, concatPrio));
+        if (!last) tok("..");
+        tostack(c, p);
+    }
+    emit(e.pc);
+}
+
+int Printer::index(const Expr& e) {
+    int p = expr(e.a);
+    const Expr& key = ex(e.b);
+    if (key.kind == ExprKind::String && isIdentifier(key.text) && e.pc == none) {
+        tok(".", glueBefore | glueAfter);
+        emit(p);
+        tok(key.text);
+        emit(key.pc);
+        return none;
+    }
+    tok("[", glueBefore | glueAfter);
+    emit(p);
+    value(e.b);
+    tok("]", glueBefore);
+    return e.pc;
+}
+
+void Printer::call(const Expr& e) {
+    int p = expr(e.a);
+    if (e.method) {
+        tok(":", glueBefore | glueAfter);
+        tok(e.text);
+        emit(p);
+        emit(e.pc2);
+    } else {
+        emit(p);
+    }
+    tok("(", glueBefore | glueAfter);
+    explist(e.list);
+    tok(")", glueBefore);
+    emit(e.pc);
+}
+
+void Printer::table(const Expr& e) {
+    const TableData& td = t_.tables[size_t(e.aux)];
+    emit(e.pc);
+    tok("{", glueAfter);
+    // the first token of a list part is read with the next one when it is a name
+    auto firstIsName = [&](size_t at) {
+        int unless = -1;
+        if (at + 1 < toks_.size() && toks_[at].optional && toks_[at].text == "(") unless = int(at++);
+        if (at < toks_.size() && toks_[at].name) {
+            toks_[at].lookahead = true;
+            toks_[at].lookaheadUnless = unless;
+        }
+    };
+    auto listPart = [&]() {
+        size_t n = td.list.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (k) tok(",", glueBefore);
+            size_t at = toks_.size();
+            value(td.list[k]);
+            if (k == 0) firstIsName(at);
+            if ((k + 1) % 62 == 0 && (k + 1) / 62 - 1 < td.listFlushes.size()) emit(td.listFlushes[(k + 1) / 62 - 1]);
+        }
+        if (n > 0) optionalTok(",", glueBefore);
+        if (n % 62 != 0 && !td.listFlushes.empty()) emit(td.listFlushes.back());
+    };
+    auto recordPart = [&]() {
+        size_t n = td.record.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (k) tok(",", glueBefore);
+            const Expr& key = ex(td.record[k].first);
+            if (key.kind == ExprKind::String && isIdentifier(key.text)) {
+                nameTok(key.text);
+                if (k == 0) toks_.back().lookahead = true;
+                emit(key.pc);
+            } else {
+                tok("[", glueAfter);
+                value(td.record[k].first);
+                tok("]", glueBefore);
+            }
+            tok("=");
+            value(td.record[k].second);
+            if ((k + 1) % 31 == 0 && (k + 1) / 31 - 1 < td.recordFlushes.size())
+                emit(td.recordFlushes[(k + 1) / 31 - 1]);
+        }
+        if (n > 0) optionalTok(",", glueBefore);
+        if (n % 31 != 0 && !td.recordFlushes.empty()) emit(td.recordFlushes.back());
+    };
+    bool list = !td.list.empty(), record = !td.record.empty();
+    if (td.recordFirst) {
+        recordPart();
+        if (list) {
+            tok(";", glueBefore);
+            listPart();
+        }
+    } else {
+        listPart();
+        if (record) {
+            if (list) tok(";", glueBefore);
+            recordPart();
+        }
+    }
+    tok("}", glueBefore);
+}
+
+// The parameters and body of nested function `index`. Its line defined is the line of the
+// token `keyword` ("function" of a statement), else of the "(" after "function".
+void Printer::functionBody(int index, bool method, int keyword) {
+    enter();
+    const FunctionTree& ft = t_.functions[size_t(index)];
+    tok("(", glueBefore | glueAfter);
+    toks_[keyword >= 0 ? size_t(keyword) : toks_.size() - 1].fixed = ft.lineDefined;
+    bool first = true;
+    for (size_t k = method ? 1 : 0; k < ft.params.size(); ++k) {
+        if (!first) tok(",", glueBefore);
+        tok(ft.params[k]);
+        first = false;
+    }
+    if (ft.vararg) {
+        if (!first) tok(",", glueBefore);
+        tok("...");
+    }
+    tok(")", glueBefore);
+    int saved = fn_;
+    fn_ = index;
+    inner(ft.body);
+    opening("end");
+    emit(ft.endPc);
+    fn_ = saved;
+    leave();
+}
+
+void Printer::target(ExprId id) {
+    const Expr& e = ex(id);
+    if (e.kind != ExprKind::Index) {
+        nameTok(e.text);
+        return;
+    }
+    int p = expr(e.a);
+    const Expr& key = ex(e.b);
+    if (key.kind == ExprKind::String && isIdentifier(key.text)) {
+        tok(".", glueBefore | glueAfter);
+        emit(p);
+        tok(key.text);
+        emit(key.pc);
+        return;
+    }
+    tok("[", glueBefore | glueAfter);
+    emit(p);
+    value(e.b);
+    tok("]", glueBefore);
+}
+
+void Printer::block(BlockId b) {
+    enter();
+    const Block& blk = t_.blocks[size_t(b)];
+    // A block that ends by popping its locals compiles the same inside "do ... end",
+    // whose "end" stands between that POP and what follows the block.
+    int wrap = -1;
+    if (blk.endPopPc != none && !blk.stats.empty()) {
+        wrap = newGroup();
+        opens_ = true;
+        groupTok("do", 0, wrap);
+    }
+    for (StatId s : blk.stats) {
+        statement(s);
+        optionalTok(";", glueBefore);
+    }
+    emit(blk.endPopPc);
+    if (wrap >= 0) {
+        opens_ = true;
+        groupTok("end", 0, wrap);
+    }
+    leave();
+}
+
+void Printer::statement(StatId id) {
+    const Stat& s = t_.stats[size_t(id)];
+    opens_ = true;
+    switch (s.kind) {
+    case StatKind::Assign: {
+        if (s.asFunction) {
+            const Expr& fn = ex(s.values[0]);
+            const Expr& t = ex(s.targets[0]);
+            bool method = t.kind == ExprKind::Index && t_.functions[size_t(fn.aux)].method;
+            tok("function");
+            size_t keyword = toks_.size() - 1;
+            if (t.kind == ExprKind::Index) {
+                int p = expr(t.a);
+                tok(method ? ":" : ".", glueBefore | glueAfter);
+                emit(p);
+                tok(ex(t.b).text);
+                emit(ex(t.b).pc);
+            } else {
+                tok(t.text);
+            }
+            functionBody(fn.aux, method, int(keyword));
+            emitRange(fn.firstPc, fn.pc);
+            emit(fn.pc);
+            for (int pc : s.stores) emit(pc);
+            emit(s.popPc);
+            break;
+        }
+        for (size_t k = 0; k < s.targets.size(); ++k) {
+            if (k) tok(",", glueBefore);
+            target(s.targets[k]);
+        }
+        tok("=");
+        explist(s.values);
+        emit(s.adjustPc);
+        for (int pc : s.stores) emit(pc);
+        emit(s.popPc);
+        break;
+    }
+    case StatKind::Local:
+        tok("local");
+        for (size_t k = 0; k < s.names.size(); ++k) {
+            if (k) tok(",", glueBefore);
+            tok(s.names[k]);
+        }
+        if (!s.values.empty()) {
+            tok("=");
+            explist(s.values);
+        }
+        emit(s.adjustPc);
+        break;
+    case StatKind::CallStat: {
+        int p = expr(s.values[0]);
+        emit(p);
+        break;
+    }
+    case StatKind::Return:
+        tok("return");
+        explist(s.values);
+        emit(s.pc);
+        break;
+    case StatKind::Break:
+        tok("break");
+        emit(s.popPc);
+        emit(s.pc);
+        emit(s.pc2);
+        break;
+    case StatKind::If: {
+        for (size_t c = 0; c < s.clauses.size(); ++c) {
+            const Clause& cl = s.clauses[c];
+            if (c == 0) {
+                tok("if");
+            } else {
+                opening("elseif");
+            }
+            condition(cl.cond, cl.testPc);
+            tok("then");
+            inner(cl.block);
+            emit(cl.escapePc);
+        }
+        if (s.elseBlock != none) {
+            opening("else");
+            inner(s.elseBlock);
+        }
+        opening("end");
+        break;
+    }
+    case StatKind::While: {
+        tok("while");
+        condition(s.cond, s.testPc);
+        tok("do");
+        inner(s.body);
+        emit(s.pc);
+        opening("end");
+        break;
+    }
+    case StatKind::Repeat: {
+        tok("repeat");
+        inner(s.body);
+        opening("until");
+        condition(s.cond, s.testPc);
+        break;
+    }
+    case StatKind::NumericFor:
+        tok("for");
+        tok(s.names[0]);
+        tok("=");
+        value(s.values[0]);
+        tok(",", glueBefore);
+        value(s.values[1]);
+        if (s.values.size() > 2) {
+            tok(",", glueBefore);
+            value(s.values[2]);
+        }
+        emit(s.stepPc);
+        forBody(s);
+        break;
+    case StatKind::TableFor:
+        tok("for");
+        tok(s.names[0]);
+        tok(",", glueBefore);
+        tok(s.names[1]);
+        tok("in");
+        value(s.values[0]);
+        forBody(s);
+        break;
+    case StatKind::Do:
+        tok("do");
+        inner(s.body);
+        opening("end");
+        break;
+    }
+    opens_ = false;
+}
+
+// Lines for the tokens. Each instruction has its line from the chunk: where its line is
+// higher than the one before it, the last token read before it must stand on exactly that
+// line; elsewhere on that line or before. Tokens read while the next one was looked at
+// count as that next one. Where two instructions after one token need two lines, an
+// optional token between them comes into use (a ";" or "," the grammar allows, or a
+// pair of parentheses around a value), and the instructions from the last token before
+// it on are placed again. The other tokens stand as early as they may, statements on
+// lines of their own where there is room.
+// Gives each phantom the instruction emitted next in its function, and returns for each
+// mark the line a phantom of it must stand on (0: none). The chunk's line information
+// records a line that no instruction kept where a phantom stood on a line of its own:
+// an entry for an instruction followed by another for the same instruction.
+std::vector<int> Printer::placePhantoms() {
+    std::vector<int> next(t_.functions.size(), none);
+    bool any = false;
+    for (size_t i = marks_.size(); i-- > 0;) {
+        Mark& m = marks_[i];
+        if (m.phantom) {
+            m.pc = next[size_t(m.fn)];
+            any = true;
+        } else {
+            next[size_t(m.fn)] = m.pc;
+        }
+    }
+    std::vector<int> placed(marks_.size(), 0);
+    if (!any) return placed;
+    // per function: the lines recorded and left behind, by instruction, in order
+    std::vector<std::vector<std::pair<int, int>>> left(t_.functions.size());
+    std::vector<size_t> taken(t_.functions.size(), 0);
+    for (size_t f = 0; f < t_.functions.size(); ++f) {
+        const std::vector<int>& info = t_.functions[f].lineInfo;
+        long long line = 0;
+        for (size_t k = 0; k + 1 < info.size(); ++k) {
+            if (info[k] < 0) {
+                line -= info[k];
+                continue;
+            }
+            ++line;
+            // the next entry for an instruction (the last entry is the end mark): the
+            // same instruction again means this line was left behind
+            size_t j = k + 1;
+            while (j + 1 < info.size() && info[j] < 0) ++j;
+            if (j + 1 < info.size() && info[j] == info[k] && line <= INT_MAX)
+                left[f].push_back({info[k], int(line)});
+        }
+    }
+    for (size_t i = 0; i < marks_.size(); ++i) {
+        const Mark& m = marks_[i];
+        if (!m.phantom || m.pc < 0) continue;
+        const auto& l = left[size_t(m.fn)];
+        size_t& t = taken[size_t(m.fn)];
+        while (t < l.size() && l[t].first < m.pc) ++t;
+        if (t < l.size() && l[t].first == m.pc) placed[i] = l[t++].second;
+    }
+    return placed;
+}
+
+void Printer::layout() {
+    size_t n = toks_.size();
+    // eq: the line a token must stand on (0: none); le: a line it must not stand after;
+    // firstRaw: the token after which the first instruction bound to it was emitted
+    std::vector<int> eq(n, 0), le(n, INT_MAX), firstRaw(n, -1);
+    std::vector<char> forgiven(marks_.size(), 0), phantomLow(marks_.size(), 0);
+    std::vector<int> phantomLine = placePhantoms();
+    auto usedAtOrBefore = [&](int k) {
+        while (k >= 0 && !toks_[size_t(k)].used) --k;
+        return k;
+    };
+    // the token whose line an instruction emitted after used token k takes
+    auto effective = [&](int k) {
+        const Token& t = toks_[size_t(k)];
+        if (t.lookahead && (t.lookaheadUnless < 0 || !toks_[size_t(t.lookaheadUnless)].used)) {
+            int j = k + 1;
+            while (j < int(n) && !toks_[size_t(j)].used) ++j;
+            if (j < int(n)) return j;
+        }
+        return k;
+    };
+    for (size_t k = 0; k < n; ++k)
+        if (toks_[k].fixed > 0) eq[k] = toks_[k].fixed;
+    int touched = -1;  // the last token an instruction was bound to
+    // forgets what the instructions bound to the tokens after `from` asked of them;
+    // returns how many tokens that took
+    auto reset = [&](int from) {
+        long work = 0;
+        for (int k = from + 1; k <= touched; ++k, ++work) {
+            eq[size_t(k)] = toks_[size_t(k)].fixed > 0 ? toks_[size_t(k)].fixed : 0;
+            le[size_t(k)] = INT_MAX;
+            firstRaw[size_t(k)] = -1;
+        }
+        touched = std::min(touched, from);
+        return work;
+    };
+    // binds the instructions from mark `from` on to their tokens; stops at the first whose
+    // line cannot be had without another token (the mark's index, else marks_.size())
+    struct Clash {
+        size_t mark;
+        int token;  // the token the mark clashed on
+    };
+    auto bind = [&](size_t from) -> Clash {
+        for (size_t i = from; i < marks_.size(); ++i) {
+            const Mark& m = marks_[i];
+            const std::vector<int>& lines = t_.functions[size_t(m.fn)].lines;
+            if (lines.empty() || m.token < 0 || m.pc < 0 || size_t(m.pc) >= lines.size()) continue;
+            int x = lines[size_t(m.pc)];
+            bool rises = m.pc == 0 || x > lines[size_t(m.pc) - 1];
+            // A phantom stands on the line the chunk records for it, else where it adds
+            // no line: on its instruction's line or (phantomLow) on the one before.
+            if (m.phantom && phantomLine[i]) {
+                x = phantomLine[i];
+                rises = true;
+            } else if (m.phantom && rises && m.pc > 0 && phantomLow[i]) {
+                x = lines[size_t(m.pc) - 1];
+                rises = false;
+            }
+            int a = usedAtOrBefore(m.token);
+            if (a < 0) continue;
+            size_t e = size_t(effective(a));
+            bool clash = rises ? ((eq[e] && eq[e] != x) || le[e] < x) : (eq[e] > x);
+            if (clash && m.phantom && !phantomLine[i] && rises && m.pc > 0 && !phantomLow[i]) {
+                phantomLow[i] = 1;  // on the line before then
+                --i;
+                continue;
+            }
+            if (clash && !forgiven[i]) return {i, int(e)};
+            if (rises) {
+                if (!eq[e]) eq[e] = x;
+            } else {
+                le[e] = std::min(le[e], x);
+            }
+            if (firstRaw[e] < 0) firstRaw[e] = m.token;
+            touched = std::max(touched, int(e));
+        }
+        return {marks_.size(), -1};
+    };
+    // marks_ are in token order: the first mark after token k
+    auto firstMarkFrom = [&](int k) {
+        return size_t(std::lower_bound(marks_.begin(), marks_.end(), k,
+                                       [](const Mark& m, int t) { return m.token < t; }) -
+                      marks_.begin());
+    };
+    auto setUsed = [&](int j, bool used) {
+        int g = toks_[size_t(j)].group;
+        if (g < 0) {
+            toks_[size_t(j)].used = used;
+            return;
+        }
+        for (int k : groups_[size_t(g)].on) toks_[size_t(k)].used = used;
+        for (int k : groups_[size_t(g)].off) toks_[size_t(k)].used = !used;
+    };
+    // the first token that a change of token j's use moves
+    auto lowest = [&](int j) {
+        int g = toks_[size_t(j)].group;
+        if (g < 0) return j;
+        for (int k : groups_[size_t(g)].on) j = std::min(j, k);
+        for (int k : groups_[size_t(g)].off) j = std::min(j, k);
+        return j;
+    };
+    // Placing marks again costs time: in all, a few times the marks and tokens.
+    long budget = 8L * long(marks_.size() + n) + 4096;
+    constexpr int maxTries = 4;     // optional tokens tried for one clash, of each kind
+    constexpr int maxDistance = 256;  // tokens back from the clash where they are looked for
+    Clash c = bind(0);
+    while (c.mark < marks_.size()) {
+        const Mark& m = marks_[c.mark];
+        int lo = firstRaw[size_t(c.token)] >= 0 ? firstRaw[size_t(c.token)] : c.token;
+        lo = std::max(lo, m.token - maxDistance);
+        bool fixedIt = false;
+        // a separator first, parentheses where none will do
+        for (int pass = 0; pass < 2 && !fixedIt; ++pass) {
+            int tries = 0;
+            for (int j = m.token; j > lo && tries < maxTries && budget > 0; --j) {
+                const Token& t = toks_[size_t(j)];
+                if (!t.optional || t.used || (t.group >= 0) != (pass == 1)) continue;
+                ++tries;
+                int from = usedAtOrBefore(lowest(j) - 1);
+                size_t first = firstMarkFrom(std::max(from, 0));
+                setUsed(j, true);
+                budget -= reset(from) + long(c.mark - first) + 1;
+                Clash again = bind(first);
+                if (again.mark > c.mark) {
+                    c = again;
+                    fixedIt = true;
+                    break;
+                }
+                setUsed(j, false);
+                budget -= reset(from) + long(c.mark - first) + 1;
+                bind(first);  // back as it was, up to the clash
+            }
+        }
+        if (!fixedIt) {
+            forgiven[c.mark] = 1;
+            c = bind(c.mark);
+        }
+    }
+    std::vector<int> hi(n + 1, INT_MAX);
+    for (size_t k = n; k-- > 0;) {
+        hi[k] = hi[k + 1];
+        if (!toks_[k].used) continue;
+        int bound = eq[k] ? eq[k] : le[k];
+        hi[k] = std::min(hi[k], bound);
+    }
+    // for a token that opens a line: the line of the first token of its statement's head
+    // (up to the next token opening a line) that has a line of its own to stand on
+    std::vector<int> headLine(n, 0);
+    size_t nextUsed = n;
+    for (size_t k = n; k-- > 0;) {
+        if (!toks_[k].used) continue;
+        if (eq[k])
+            headLine[k] = eq[k];
+        else if (nextUsed < n && !toks_[nextUsed].opensLine)
+            headLine[k] = headLine[nextUsed];
+        nextUsed = k;
+    }
+    int prev = 1;
+    for (size_t k = 0; k < n; ++k) {
+        Token& t = toks_[k];
+        if (!t.used) continue;
+        int line = prev;
+        if (eq[k]) {
+            line = std::max(eq[k], prev);
+        } else if (t.opensLine) {
+            int target = headLine[k];
+            if (target)
+                line = std::max(prev, std::min(target, hi[k]));
+            else if (k > 0 && hi[k] > prev + 1)
+                line = prev + 1;
+        }
+        t.line = line;
+        prev = line;
+    }
+}
+
+std::string Printer::render() {
+    std::string out;
+    int cur = 1;
+    const Token* last = nullptr;
+    // a chunk may claim lines far beyond what its size could hold: blank lines stay in
+    // proportion to the text
+    long budget = std::max<long>(1L << 20, 16L * long(toks_.size()));
+    int wrapped = 0;  // blocks inside an optional "do ... end" that came into use
+    for (const Token& t : toks_) {
+        if (!t.used) continue;
+        bool wrap = t.optional && t.group >= 0 && t.opensLine;
+        if (wrap && t.text == "end") --wrapped;
+        if (t.line > cur || !last) {
+            if (t.line > cur) {
+                long gap = long(t.line) - cur;
+                if (gap > budget) gap = 1;
+                budget -= gap;
+                out.append(size_t(gap), '\n');
+            }
+            cur = t.line;
+            int level = t.indent + wrapped + (t.opensLine ? 0 : 1);
+            out.append(size_t(level) * 2, ' ');
+        } else {
+            bool space = !((last->glue & glueAfter) || (t.glue & glueBefore));
+            char a = last->text.back(), b = t.text.front();
+            if ((a == '-' && b == '-') || (a == '[' && b == '[') || (a == '.' && (b == '.' || std::isdigit(static_cast<unsigned char>(b)))))
+                space = true;
+            if (space) out += ' ';
+        }
+        out += t.text;
+        last = &t;
+        if (wrap && t.text == "do") ++wrapped;
+    }
+    out += '\n';
+    return out;
+}
+
+}  // namespace
+
+std::string printTree(const SyntaxTree& tree) {
+    Printer p(tree);
+    return p.run();
+}
+
+}  // namespace corvane
