@@ -91,10 +91,11 @@ public:
         if (exists_) size_ = static_cast<std::int64_t>(fsys::file_size(path, ec));
         if (ec) exists_ = false;
     }
-    bool is(const fsys::path& p, std::int64_t size) const {
+    bool is(const fsys::path& p) const {
         std::error_code ec;
-        return exists_ && size == size_ && fsys::equivalent(p, path_, ec);
+        return exists_ && fsys::equivalent(p, path_, ec);
     }
+    bool is(const fsys::path& p, std::int64_t size) const { return size == size_ && is(p); }
 
 private:
     fsys::path path_;
@@ -177,9 +178,18 @@ void collect(const fsys::path& root, const fsys::path& skip, bool followLinks, s
             switch (kindOf(*it, canonicalRoot, followLinks, target, why)) {
             case EntryKind::Directory: subdirs.emplace_back(archiveName(p), p); break;
             case EntryKind::File: {
+                // A name the archive cannot hold stops the walk, unless it is the
+                // archive's own.
+                std::string name;
+                try {
+                    name = archiveName(p);
+                } catch (const platform::ArchiveError&) {
+                    if (leftOut.is(p)) break;
+                    throw;
+                }
                 const fsys::path& source = target.empty() ? p : target;
                 const platform::FileFacts facts = platform::fileFacts(platform::pathBytes(source));
-                if (!leftOut.is(p, facts.Size)) plain.emplace_back(archiveName(p), source, facts);
+                if (!leftOut.is(p, facts.Size)) plain.emplace_back(std::move(name), source, facts);
                 break;
             }
             case EntryKind::Skipped:
