@@ -613,7 +613,9 @@ void Printer::block(BlockId b) {
     }
     for (StatId s : blk.stats) {
         statement(s);
-        optionalTok(";", glueBefore);
+        // "return ;" does not parse: a return without values takes no ";"
+        const Stat& st = t_.stats[size_t(s)];
+        if (!(st.kind == StatKind::Return && st.values.empty())) optionalTok(";", glueBefore);
     }
     emit(blk.endPopPc);
     if (wrap >= 0) {
