@@ -128,6 +128,10 @@ FlowFacts analyseFlow(const Function& f) {
                 continue;
             }
             if (facts.depth[size_t(p)] == slot) return p;
+            // a nil pushed in one PUSHNIL with the values below it
+            if (opOf(code[size_t(p)]) == OP_PUSHNIL && facts.depth[size_t(p)] < slot &&
+                facts.depth[size_t(p)] + argU(code[size_t(p)]) > slot)
+                return p;
             --p;
         }
         return -1;
@@ -156,7 +160,7 @@ FlowFacts analyseFlow(const Function& f) {
             begin = s;
         }
         int index = int(facts.regions.size());
-        facts.regions.push_back({begin, fin, slot});
+        facts.regions.push_back({begin, fin, slot, slot - facts.depth[size_t(begin)]});
         for (int p = begin; p < fin; ++p)
             if (facts.regionAt[size_t(p)] < 0) facts.regionAt[size_t(p)] = index;
         k = m;
@@ -267,7 +271,7 @@ private:
             if (lastBackJump(*it, e) >= *it) return *it;
         return e;
     }
-    std::vector<int> leaves(int pos, int e, const Context& ctx) const;
+    std::vector<int> leaves(int pos, int e, const Context& ctx, bool loopTest = false) const;
     int chooseCondition(const std::vector<int>& leafJumps, const std::vector<int>& onFalse,
                         int e, const Context& ctx, bool isIf) const;
     int threadedTrue(int T, int F, const Context& ctx) const;
@@ -278,6 +282,7 @@ private:
         return v;
     }
     int thenEnd(int T, int F, int e, const Context& ctx) const;
+    int escapeAfterTrue(int T, int e, const Context& ctx) const;
     struct Clause {
         CondRange cond;
         int T = 0, Fa = 0, escape = -1, end = 0;
@@ -294,21 +299,22 @@ private:
 };
 
 // The leaves of a condition from pos: each some expression code and the jump testing it,
-// one after the other with no statement between. Returns their jumps.
-std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx) const {
+// one after the other with no statement between. Returns their jumps. loopTest: the
+// condition of a while starting at pos, where a JMP at pos out of the loop is "while nil".
+std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loopTest) const {
     std::vector<int> jumps;
     const FlowFacts& facts = cf_.facts;
     int level = depth(pos);
     int p = pos;
     while (p < e) {
+        if (p != pos && !backJumps_[size_t(p)].empty()) break;  // a loop starts here
         int j = nextControl_[size_t(p)];
         if (j >= e) break;
         int o = op(j);
         if (o == OP_JMP) {
             // a JMP is a leaf only as "nil" (no code of its own), never a break
-            if (j != p || target(j) <= j ||
-                std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(j)) != ctx.breakTo.end())
-                break;
+            bool leavesLoop = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(j)) != ctx.breakTo.end();
+            if (j != p || target(j) <= j || (leavesLoop && !(loopTest && j == pos))) break;
         } else if (!isTest(o)) {
             break;
         }
@@ -388,6 +394,25 @@ int Structurer::thenEnd(int T, int F, int e, const Context& ctx) const {
     return -1;
 }
 
+// For a condition ending at T without a jump meaning "false": the JMP that ends its
+// then-block and skips an else part, the first JMP forward at the statement level in
+// [T, e) that no earlier jump goes past; -1 when there is none.
+int Structurer::escapeAfterTrue(int T, int e, const Context& ctx) const {
+    int level = depth(T);
+    int far = -1;
+    auto leavesLoop = [&](int t) { return std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) != ctx.breakTo.end(); };
+    for (int j = T; j < e; ++j) {
+        int o = op(j);
+        if (!isJump(o)) continue;
+        int t = target(j);
+        if (o == OP_JMP && j > T && depth(j) == level && cf_.facts.regionAt[size_t(j)] < 0 &&
+            ((t > j && t <= e) || t == ctx.threadTo) && !leavesLoop(t) && far <= j)
+            return j;
+        if (t > j && !leavesLoop(t)) far = std::max(far, t);
+    }
+    return -1;
+}
+
 // One clause of an if starting at pos inside [pos, e): its condition, where its then-block
 // ends, and, when an else part follows, the JMP after the block and where the if ends.
 // False when no if of known shape starts there.
@@ -403,6 +428,15 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c) const
     c.cond.end = c.T;
     c.cond.onTrue = trueExits(c.T, F, ctx);
     c.cond.onFalse = {F};
+    if (F == c.T) {
+        // no jump means "false": where an else part begins shows only in the JMP before it
+        int j = escapeAfterTrue(c.T, e, ctx);
+        if (j > c.T) {
+            c.Fa = j + 1;
+            c.cond.onFalse.clear();
+            c.cond.endsTrue = true;
+        }
+    }
     // an else part follows when the then-block ends with a JMP that is no break
     c.escape = -1;
     c.end = c.Fa;
@@ -541,7 +575,7 @@ int Structurer::loop(Region& blk, int w, int e, int nesting) {
     } else {
         r.kind = RegionKind::While;
         body.threadTo = w;  // an empty body: the jump back takes the true jumps along
-        std::vector<int> jumps = leaves(w, closer, body);
+        std::vector<int> jumps = leaves(w, closer, body, true);
         int k = chooseCondition(jumps, body.breakTo, closer, body, false);
         int T = k == 0 ? w : jumps[size_t(k) - 1] + 1;
         CondRange cond;

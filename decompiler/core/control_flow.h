@@ -14,10 +14,13 @@ namespace corvane {
 
 // Code that computes one value with jumps inside it (and, or, a comparison used as a
 // value): the instructions [begin, final); the value is complete at `final`, in `slot`.
+// Its first operand may be a nil that the compiler pushed with those before it in one
+// PUSHNIL.
 struct ValueRegion {
     int begin = 0;
     int final = 0;
     int slot = 0;
+    int nilsBefore = 0;  // of a PUSHNIL at begin, the nils that belong to the code before
 };
 
 // What the code says before any structure is known.
@@ -34,6 +37,9 @@ struct CondRange {
     int end = 0;
     std::vector<int> onTrue;
     std::vector<int> onFalse;
+    // Every jump goes to "true" and the code after them is "true" too: the condition ends
+    // in a number the compiler tests by leaving the test out ("a or 1").
+    bool endsTrue = false;
 };
 
 enum class RegionKind : uint8_t { Block, Straight, If, While, Repeat, NumericFor, TableFor, Break };

@@ -68,6 +68,17 @@ int SymbolicStack::regionAt(int pc) const {
 
 int SymbolicStack::op(int pc) const { return opOf(f_.code[size_t(pc)]); }
 
+// count nils of the PUSHNIL at pc; the first one carries the instruction when first
+void SymbolicStack::pushNils(int pc, int count, bool first) {
+    for (int k = 0; k < count; ++k) {
+        Expr nil;
+        nil.kind = ExprKind::Nil;
+        nil.pc = k == 0 && first ? pc : none;
+        nil.firstPc = pc;
+        push(add(std::move(nil)));
+    }
+}
+
 void SymbolicStack::enter(int pc) {
     if (++nesting_ > maxNesting) {
         nesting_ = 0;
@@ -179,6 +190,12 @@ int SymbolicStack::step(int pc) {
     int r = regionAt(pc);
     if (r >= 0) {
         const ValueRegion& vr = facts_.regions[size_t(r)];
+        if (vr.nilsBefore > nilsOutside_) {
+            // the nils before the region's own of one PUSHNIL (those of enclosing
+            // regions starting there are pushed already)
+            pushNils(pc, vr.nilsBefore - nilsOutside_, nilsOutside_ == 0);
+            nilsOutside_ = vr.nilsBefore;
+        }
         if (depth() != vr.slot) cannotDecompile(f_, pc, "value of no known shape");
         valueRegion(vr);
         return vr.final;
@@ -192,13 +209,9 @@ int SymbolicStack::step(int pc) {
     case OP_PUSHNIL: {
         int n = argU(i);
         if (n > f_.maxStackSize) cannotDecompile(f_, pc, "PUSHNIL beyond the stack size");
-        for (int k = 0; k < n; ++k) {
-            Expr nil;
-            nil.kind = ExprKind::Nil;
-            nil.pc = k == 0 ? pc : none;
-            nil.firstPc = pc;
-            push(add(std::move(nil)));
-        }
+        if (nilsOutside_ > n) cannotDecompile(f_, pc, "value of no known shape");
+        pushNils(pc, n - nilsOutside_, nilsOutside_ == 0);
+        nilsOutside_ = 0;
         return pc + 1;
     }
     case OP_PUSHINT:
@@ -495,13 +508,19 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
     bool valueLost = exits.value && it.cls < 0;
     // the last operand of a value: its own code must end in the jump
     bool last = exits.value && it.last;
-    // a number tested for "false" is a test the compiler leaves out: it is written x ~= nil
-    bool numberDropped = o == OP_JMPF && tree_.exprs[size_t(it.value)].kind == ExprKind::Number;
-    if (direct && !valueLost && !numberDropped) {
+    // a PUSHINT tested for "false" is a test the compiler leaves out: it is written x ~= nil
+    const Expr& tested = tree_.exprs[size_t(it.value)];
+    bool numberDropped = o == OP_JMPF && tested.kind == ExprKind::Number && tested.pc != none &&
+                         op(tested.pc) == OP_PUSHINT;
+    // and/or or a comparison computed as a value and then tested: written plainly (or
+    // negated) it would be tested jump by jump, so it is compared with nil
+    const Expr& v = tree_.exprs[size_t(it.value)];
+    bool computed = v.kind == ExprKind::Logical || v.valueBegin != none;
+    if (direct && !valueLost && !numberDropped && !computed) {
         it.plain = true;
         return it.value;
     }
-    if (!direct && !last) {  // not x: the jump takes the place of the NOT
+    if (!direct && !last && !computed) {  // not x: the jump takes the place of the NOT
         e.kind = ExprKind::Unary;
         e.op = Operator::Not;
         e.a = it.value;
@@ -694,6 +713,18 @@ ExprId SymbolicStack::condition(const CondRange& cond, int& testPc) {
     Exits exits;
     exits.onTrue = cond.onTrue;
     exits.onFalse = cond.onFalse;
+    if (cond.endsTrue) {
+        Item one;
+        one.start = cond.end;
+        Expr k;
+        k.kind = ExprKind::Number;
+        k.number = 1;
+        k.aux = 1;  // written as an integer
+        k.pc = none;
+        k.firstPc = cond.end;
+        one.value = add(std::move(k));
+        items.push_back(one);
+    }
     ExprId e = tree(items, exits);
     if (items.back().plain) testPc = items.back().jump;
     leave();

@@ -85,10 +85,12 @@ private:
     std::vector<int> byBegin_;      // value regions by begin, outer ones first at one pc
     std::vector<int> firstRegion_;  // for each pc: its first entry in byBegin_, or -1
     int bound_ = INT_MAX;           // the final of the value region being built
+    int nilsOutside_ = 0;           // of the next PUSHNIL, the nils pushed already
 
     int op(int pc) const;
     ExprId add(Expr e) { return tree_.add(std::move(e)); }
     void push(ExprId e);
+    void pushNils(int pc, int count, bool first);
     ExprId pop(int pc);
     ExprId pendingLocal(int slot, int pc);
     ExprId valueRegion(const ValueRegion& r);

@@ -21,7 +21,8 @@ namespace {
 bool isStore(int op) { return op == OP_SETLOCAL || op == OP_SETGLOBAL || op == OP_SETTABLE; }
 
 // Drops the nils at the end of values that one PUSHNIL pushed: written out, or left to the
-// compiler's fitting of values to names, they compile alike. At least `keep` values stay.
+// compiler's fitting of values to names, they compile alike, unless a call comes before
+// them. At least `keep` values stay.
 // Returns that PUSHNIL, or none when nothing was dropped.
 // Where the PUSHNIL's line or the next instruction's is higher than the line before, the
 // nils stay written: a "," before them and a "nil" after carry the lines.
@@ -35,6 +36,8 @@ int dropTrailingNils(const SyntaxTree& tree, std::vector<ExprId>& values, size_t
         --n;
         if (e.pc != none) {
             if (rises(e.pc) || rises(nextPc)) return none;
+            // a call before them would give its values in their place
+            if (n > 0 && tree.exprs[size_t(values[n - 1])].kind == ExprKind::Call) return none;
             values.resize(n);
             return e.pc;
         }
@@ -444,7 +447,9 @@ int Builder::assignment(int pc, int end, int mergedPops) {
     add(std::move(s));
     if (extra > 0) {
         if (mergedPops > 0 && q == end) {
-            if (extra != mergedPops) cannotDecompile(f_, q - 1, "break of no known shape");
+            // the break's own POP merged into the store, after those of blocks ending here
+            if (extra < mergedPops) cannotDecompile(f_, q - 1, "break of no known shape");
+            if (extra > mergedPops) blockEnd(extra - mergedPops, none);
         } else {
             blockEnd(extra, none);
         }

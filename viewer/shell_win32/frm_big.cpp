@@ -26,7 +26,7 @@ constexpr int kTreeId = 101, kLogId = 102, kProgressId = 103, kStatusId = 104, k
 constexpr double kPanesTop = 840;  // twips: the tree and the log box
 constexpr double kTreeLeft = 120;
 constexpr double kPrgBarHeight = 255;
-constexpr int kNoticeHeight = 20;  // pixels, above the panes while a notice shows
+constexpr int kNoticeLines = 4;  // the most lines of a notice above the panes
 constexpr int kFilterWidth = 180;
 constexpr int kCountsWidth = 230;  // the status bar's second part
 constexpr int kCancelWidth = 64;
@@ -176,7 +176,7 @@ void frmBIG::buildControls() {
         if (info.hIcon) DestroyIcon(info.hIcon);
     }
     tvwBIG.setImages(treeImages_, 0, 1, [this](int node) { return app_->isFileNode(node); });
-    for (UINT code : {UINT(TVN_SELCHANGEDA), UINT(TVN_SELCHANGEDW), UINT(NM_DBLCLK), UINT(TVN_KEYDOWN),
+    for (UINT code : {UINT(TVN_SELCHANGEDA), UINT(TVN_SELCHANGEDW), UINT(NM_CLICK), UINT(NM_DBLCLK), UINT(TVN_KEYDOWN),
                       UINT(TVN_GETINFOTIPA), UINT(TVN_GETINFOTIPW)})
         onNotify(kTreeId, code, [this](NMHDR& h) { return onTreeNotify(h); });
 
@@ -184,19 +184,21 @@ void frmBIG::buildControls() {
                                   WS_EX_CLIENTEDGE, win::twipsRect(4080, 840, 5295, 5895), kLogId);
     win::edit::removeLimit(txtDebug);
     prgBar = win::createControl(w, PROGRESS_CLASSA, "", 0, 0, win::twipsRect(0, 6840, 9495, 255), kProgressId, nullptr);
-    StatusBar1 = win::createControl(w, STATUSCLASSNAMEA, "", SBARS_SIZEGRIP, 0, win::pixelRect(0, 0, 0, 0), kStatusId);
+    StatusBar1 = win::createControl(w, STATUSCLASSNAMEA, "", SBARS_SIZEGRIP | SBARS_TOOLTIPS, 0,
+                                    win::pixelRect(0, 0, 0, 0), kStatusId);
     txtFilter = win::createControl(w, WC_EDITA, "", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
                                    win::pixelRect(0, 0, kFilterWidth, 22), kFilterId);
     SendMessageW(txtFilter, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Filter names"));
     cmdCancel = win::createControl(w, WC_BUTTONA, "Cancel", BS_PUSHBUTTON, 0, win::pixelRect(0, 0, kCancelWidth, 18),
                                    kCancelButtonId);
     ShowWindow(cmdCancel, SW_HIDE);
-    lblNotice = win::createControl(w, WC_STATICA, "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS | SS_SUNKEN, 0,
+    lblNotice = win::createControl(w, WC_STATICA, "", SS_LEFT | SS_EDITCONTROL | SS_NOPREFIX | SS_SUNKEN, 0,
                                    win::pixelRect(0, 0, 0, 0), kNoticeId);
     ShowWindow(lblNotice, SW_HIDE);
     for (HWND onTop : {txtFilter, cmdCancel}) SetWindowPos(onTop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    setTabOrder({txtFilter, tree, txtDebug, cmdCancel});
 
-    onControlEvent(kFilterId, EN_CHANGE, [this] { showTree(); });
+    onControlEvent(kFilterId, EN_CHANGE, [this] { filterChanged(); });
     onCommand(kCancelButtonId, [this] { app_->run(Command::Cancel); });
     onCommand(id(Command::Open), [this] { mnuFileOpen_Click(); });
     onCommand(id(Command::Exit), [this] { mnuFileExit_Click(); });
@@ -229,8 +231,13 @@ void frmBIG::Form_Resize() {
     SendMessageA(StatusBar1, WM_SIZE, 0, 0);
     const int width = client.right;
     const RECT status = win::controlRect(StatusBar1);
+    // The counts and Cancel have parts of their own while a command runs; else the
+    // status text has the whole bar.
     const int parts[] = {std::max(0, width - kCountsWidth - kCancelWidth - 8), std::max(0, width - kCancelWidth - 8), -1};
-    SendMessageA(StatusBar1, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+    if (countsShown_)
+        SendMessageA(StatusBar1, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+    else
+        SendMessageA(StatusBar1, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&parts[2]));
     win::moveControl(cmdCancel, win::pixelRect(width - kCancelWidth - 4, status.top + 2, kCancelWidth,
                                                status.bottom - status.top - 3));
     const RECT bar = win::controlRect(Toolbar1.hwnd());
@@ -238,12 +245,19 @@ void frmBIG::Form_Resize() {
                                                std::max(0, static_cast<int>(bar.bottom - bar.top - 22) / 2),
                                                kFilterWidth, 22));
 
-    // The panes, below a notice while one shows.
-    const int shift = noticeShown_ ? kNoticeHeight + 2 : 0;
+    // The panes, below a notice while one shows: the notice's lines wrapped, at most
+    // kNoticeLines of them.
     const int top = win::twips(kPanesTop);
-    if (noticeShown_)
-        win::moveControl(lblNotice, win::pixelRect(win::twips(kTreeLeft), top - 2, width - 2 * win::twips(kTreeLeft),
-                                                   kNoticeHeight));
+    int shift = 0;
+    if (noticeShown_) {
+        const int noticeWidth = width - 2 * win::twips(kTreeLeft);
+        const int lineHeight = win::wrappedTextHeight(lblNotice, "X", noticeWidth);
+        const int textHeight = std::min(win::wrappedTextHeight(lblNotice, win::windowText(lblNotice), noticeWidth - 4),
+                                        kNoticeLines * lineHeight);
+        const int height = textHeight + 4;  // the sunken edge
+        win::moveControl(lblNotice, win::pixelRect(win::twips(kTreeLeft), top - 2, noticeWidth, height));
+        shift = height + 2;
+    }
     // The tree and the log box as the layout places them, or split where the user moved
     // the divider between them (the same room, shared in the user's proportion).
     const int treeLeft = win::twips(kTreeLeft);
@@ -283,10 +297,28 @@ LRESULT frmBIG::onTreeNotify(NMHDR& header) {
     case TVN_SELCHANGEDA:
     case TVN_SELCHANGEDW:
         if (!selecting_) {
-            const int node = tvwBIG.selectedNode();
-            app_->setSelection(node, node ? std::vector<int>{node} : std::vector<int>{});
+            // The action field has one place in both forms of the notification.
+            const UINT action = reinterpret_cast<NMTREEVIEWA&>(header).action;
+            const win::KeyedTreeView::Extend how =
+                action == TVC_UNKNOWN ? win::KeyedTreeView::Extend::Only
+                                      : win::KeyedTreeView::extendFromKeys(GetKeyState(VK_CONTROL) < 0,
+                                                                           GetKeyState(VK_SHIFT) < 0,
+                                                                           action == TVC_BYMOUSE);
+            tvwBIG.currentMoved(tvwBIG.selectedNode(), nextMove_.value_or(how));
+            nextMove_.reset();
+            selectionToApp();
         }
         return 0;
+    case NM_CLICK: {
+        // A plain click on the current item of a selection of several keeps it alone.
+        if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0) return 0;
+        const int node = nodeAtMessagePoint();
+        if (node && node == tvwBIG.selectedNode() && tvwBIG.selectedNodes() != std::vector<int>{node}) {
+            tvwBIG.currentMoved(node, win::KeyedTreeView::Extend::Only);
+            selectionToApp();
+        }
+        return 0;
+    }
     case TVN_GETINFOTIPA:
     case TVN_GETINFOTIPW: {
         // A file's sizes, as the Qt window's columns show them.
@@ -306,10 +338,18 @@ LRESULT frmBIG::onTreeNotify(NMHDR& header) {
         }
         return 0;
     }
-    case NM_DBLCLK:
-        // A file opens; a folder opens or closes as the tree does it.
-        return app_->activate(tvwBIG.selectedNode()) ? TRUE : FALSE;
+    case NM_DBLCLK: {
+        // A file opens; a folder opens or closes as the tree does it; beside the items
+        // nothing happens.
+        const int node = nodeAtMessagePoint();
+        return node && app_->activate(node) ? TRUE : FALSE;
+    }
     case TVN_KEYDOWN:
+        if (reinterpret_cast<NMTVKEYDOWN&>(header).wVKey == VK_SPACE && GetKeyState(VK_CONTROL) < 0) {
+            tvwBIG.toggle(tvwBIG.selectedNode());
+            selectionToApp();
+            return TRUE;  // not a letter of the incremental search
+        }
         if (reinterpret_cast<NMTVKEYDOWN&>(header).wVKey == VK_RETURN) {
             const int node = tvwBIG.selectedNode();
             if (!app_->activate(node))
@@ -330,6 +370,15 @@ LRESULT frmBIG::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kFlushLog:
         flushLog();
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE)
+            if (HWND focus = GetFocus(); focus && IsChild(hwnd(), focus)) lastFocus_ = focus;
+        break;
+    case WM_SETFOCUS:
+        // The keys go to the control that had them last, else to the tree.
+        SetFocus(lastFocus_ && IsChild(hwnd(), lastFocus_) && IsWindowVisible(lastFocus_) ? lastFocus_
+                                                                                          : tvwBIG.hwnd());
         return 0;
     case WM_DROPFILES: {
         auto drop = reinterpret_cast<HDROP>(wParam);
@@ -376,27 +425,26 @@ LRESULT frmBIG::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (reinterpret_cast<HWND>(wParam) == tvwBIG.hwnd()) {
             POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             if (at.x == -1 && at.y == -1) {  // from the keyboard: below the current item
-                // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
-                union {
-                    RECT Rect;
-                    HTREEITEM Item;
-                } item{};
-                item.Item = tvwBIG.itemOfNode(app_->currentNode());
-                if (item.Item && SendMessageA(tvwBIG.hwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item.Rect)))
-                    at = {item.Rect.left, item.Rect.bottom};
+                RECT item{};
+                if (win::treeItemRect(tvwBIG.hwnd(), tvwBIG.itemOfNode(app_->currentNode()), true, item))
+                    at = {item.left, item.bottom};
                 else
                     at = {0, 0};
                 ClientToScreen(tvwBIG.hwnd(), &at);
-            } else {
-                // A right click selects the item under it first.
-                TVHITTESTINFO hit{};
-                hit.pt = at;
-                ScreenToClient(tvwBIG.hwnd(), &hit.pt);
-                if (auto item = reinterpret_cast<HTREEITEM>(
-                        SendMessageA(tvwBIG.hwnd(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))))
-                    SendMessageA(tvwBIG.hwnd(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+            } else if (const int node = nodeAt(at)) {
+                // A right click on an item outside the selection selects it alone; on
+                // a selected one it keeps the selection and makes that item current.
+                if (node != tvwBIG.selectedNode()) {
+                    if (tvwBIG.isSelected(node)) nextMove_ = win::KeyedTreeView::Extend::Keep;
+                    SendMessageA(tvwBIG.hwnd(), TVM_SELECTITEM, TVGN_CARET,
+                                 reinterpret_cast<LPARAM>(tvwBIG.itemOfNode(node)));
+                    nextMove_.reset();
+                } else if (!tvwBIG.isSelected(node)) {
+                    tvwBIG.currentMoved(node, win::KeyedTreeView::Extend::Only);
+                    selectionToApp();
+                }
             }
-            TrackPopupMenu(mnuContext_, TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd(), nullptr);
+            win::showPopupMenu(mnuContext_, hwnd(), at);
             return 0;
         }
         break;
@@ -498,16 +546,48 @@ void frmBIG::flushLog() {
 
 void frmBIG::showTree() {
     const std::string filter = win::windowText(txtFilter);
+    selecting_ = true;
     if (filter.empty()) {
         tvwBIG.show(app_->tree());
     } else {
         const std::vector<char> shown = NodesShownByFilter(app_->tree(), filter);
         tvwBIG.show(app_->tree(), &shown);
     }
+    selecting_ = false;
+}
+
+void frmBIG::treeChanged() {
+    showTree();
     selectNode(app_->currentNode());
 }
 
-void frmBIG::treeChanged() { showTree(); }
+// The filter changed: the selection keeps the nodes still shown.
+void frmBIG::filterChanged() {
+    const int current = tvwBIG.selectedNode();
+    const std::vector<int> selected = tvwBIG.selectedNodes();
+    showTree();
+    selecting_ = true;
+    tvwBIG.setSelection(current, selected);
+    selecting_ = false;
+    if (HTREEITEM item = tvwBIG.itemOfNode(current))
+        SendMessageA(tvwBIG.hwnd(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    selectionToApp();
+}
+
+void frmBIG::selectionToApp() { app_->setSelection(tvwBIG.selectedNode(), tvwBIG.selectedNodes()); }
+
+int frmBIG::nodeAt(POINT screen) const {
+    TVHITTESTINFO hit{};
+    hit.pt = screen;
+    ScreenToClient(tvwBIG.hwnd(), &hit.pt);
+    auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tvwBIG.hwnd(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    return item && (hit.flags & TVHT_ONITEM) ? win::KeyedTreeView::nodeOfItem(tvwBIG.hwnd(), item) : 0;
+}
+
+int frmBIG::nodeAtMessagePoint() const {
+    const DWORD at = GetMessagePos();
+    return nodeAt(POINT{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))});
+}
 
 void frmBIG::selectNode(int node) {
     selecting_ = true;
@@ -551,6 +631,10 @@ void frmBIG::commandsChanged() {
         win::setMenuItemEnabled(bar, kRecentBase + i, app_->enabled(Command::Open));
     const bool running = app_->enabled(Command::Cancel);
     ShowWindow(cmdCancel, running ? SW_SHOW : SW_HIDE);
+    if (running != countsShown_) {
+        countsShown_ = running;
+        Form_Resize();
+    }
     if (!running) SendMessageA(StatusBar1, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(""));
 }
 

@@ -5,6 +5,7 @@
 // tree's selection become the layer's calls, and its calls become the controls' state.
 // Geometry follows the design's twips through Form_Resize, the layout both windows share.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ public:
     HWND lblNotice = nullptr;    // a load that ended early says so here, without stopping the user
     HMENU mnuFile = nullptr;
     HMENU mnuFileRecent = nullptr;
+    HMENU contextMenu() const { return mnuContext_; }  // the tree's
 
     // The log box's content as the control holds it: lines ending in CR LF.
     std::string logText() const;
@@ -67,6 +69,13 @@ private:
     void buildRecentMenu();
     void flushLog();
     void showTree();
+    void filterChanged();
+    // The tree's current item and selection become the window logic's.
+    void selectionToApp();
+    // The node of the item at a point of the screen (0: none), and at the point of the
+    // message being handled.
+    int nodeAt(POINT screen) const;
+    int nodeAtMessagePoint() const;
     void rememberSettings();
     void restoreSettings();
     LRESULT onTreeNotify(NMHDR& header);
@@ -103,7 +112,11 @@ private:
     std::string pendingLog_;  // lines not yet handed to the log box
     bool flushPosted_ = false;
     bool selecting_ = false;  // the window is selecting a node itself
+    // How the selection follows the current item's next move, when not as the keys say.
+    std::optional<platform::win32::KeyedTreeView::Extend> nextMove_;
     bool noticeShown_ = false;
+    bool countsShown_ = false;  // the status bar has its parts for a running command
+    HWND lastFocus_ = nullptr;  // the control that had the keys when the window was left
     double dividerFraction_ = -1;  // the tree pane's share of the panes; < 0: the layout's
     bool draggingDivider_ = false;
     RECT dividerZone_{};  // between the tree and the log box, in client pixels
