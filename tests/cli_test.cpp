@@ -179,6 +179,15 @@ TEST(Cli, PackWritesTheSameBytesForTheSameTree) {
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(cli({"list", dir.file("src/self.sga")}).Out.find("self.sga"), std::string::npos);
     EXPECT_EQ(cli({"tree", dir.file("src/self.sga")}).Out.substr(0, 11), "n-1\t\tAttrib");
+#ifndef _WIN32
+    // Even under a name no entry may have: it is left out, not refused.
+    fs::remove(dir.file("src/self.sga"));
+    for (int round = 0; round < 2; ++round) {
+        r = cli({"pack", dir.file("src"), dir.file("src/back\\slash.sga")});
+        ASSERT_EQ(r.Status, 0) << round << r.Err;
+    }
+    EXPECT_EQ(cli({"list", dir.file("src/back\\slash.sga")}).Out.find("slash"), std::string::npos);
+#endif
 }
 
 // Two pack commands writing one archive at once: each ends with status 0 or 1 (never

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -93,4 +96,35 @@ TEST(ThreadPool, AFailureStopsTheRunAtItsTurn) {
             for (std::size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i], i);
         }
     }
+}
+
+// A slow item at the head does not keep the threads from the items after it: here the
+// first one waits until a thousand later ones are done, far more than four a thread.
+TEST(ThreadPool, ASlowFirstItemLetsTheOthersRun) {
+    constexpr std::size_t count = 1500, awaited = 1000;
+    ThreadPool pool(2);
+    std::mutex mutex;
+    std::condition_variable doneOne;
+    std::size_t done = 0;
+    bool reached = false;
+    std::vector<std::size_t> taken;
+    platform::forEachInOrder<std::size_t>(
+        pool, count, 1 << 20, [](std::size_t) { return 1; },
+        [&](std::size_t i) {
+            std::unique_lock lock(mutex);
+            if (i == 0) {
+                // Bounded, so that a pool that cannot get there fails instead of hanging.
+                reached = doneOne.wait_for(lock, std::chrono::seconds(60), [&] { return done >= awaited; });
+            } else {
+                ++done;
+                doneOne.notify_all();
+            }
+            return i;
+        },
+        [&](std::size_t i, std::size_t v) {
+            EXPECT_EQ(v, i);
+            taken.push_back(i);
+        });
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(taken.size(), count);
 }
