@@ -632,13 +632,22 @@ TEST_F(Win32FrmBig, ExtractToWritesTheSelectionAndSkipsWhatIsThere) {
 
     writeFileBytes(out + "\\ui\\file4.dat", "mine");
     Strings asked;
+    std::string counts;
     std::function<int()> answer = [] { return 2; };  // Skip
     win::setChoiceHook([&](const win::ChoiceRequest& r) {
         asked.push_back(r.Text);
+        if (counts.empty()) {
+            // While a command runs, the status bar has a part for its counts.
+            f.progressChanged(ViewerProgress{2, 6, 3, 30, 1536, 2 * 1024 * 1024});
+            char text[256] = {};
+            SendMessageA(f.StatusBar1, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+            counts = text;
+        }
         return answer();
     });
     runToTheEnd(id(Command::ExtractTo));
     EXPECT_EQ(asked.size(), 6u);
+    EXPECT_EQ(counts, "3 of 30 entries, 2 KiB of 2.0 MiB");
     EXPECT_EQ(readFileBytes(out + "\\ui\\file4.dat"), "mine");
     EXPECT_EQ(status(), "0 files extracted, 6 existing files kept");
 
