@@ -954,3 +954,30 @@ TEST_F(Win32FrmBig, Screenshot) {
     win::processPendingMessages();
     saveScreenshot(f.hwnd(), "tarrock-win32");
 }
+
+// A long extraction runs while the window goes on handling its messages; Esc stops it
+// before its next entry and the summary says how far it got.
+TEST_F(Win32FrmBig, EscStopsALongExtraction) {
+    SgaWriter w;
+    w.Directories[0].NextFile = 400;
+    for (int i = 0; i < 400; ++i) w.addStored("f" + std::to_string(i) + ".bin", std::string(64 * 1024, 'x'));
+    w.writeTo(archive_);
+    frmBIG& f = open();
+    f.show();
+    openThroughMenu(archive_);
+    HWND tree = f.tvwBIG.hwnd();
+    f.command(id(Command::SaveAll));
+    ASSERT_TRUE(f.app().running());
+    EXPECT_TRUE(win::isVisible(f.cmdCancel));
+    pressKey(tree, VK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return !f.app().running(); }));
+    win::processPendingMessages();
+    EXPECT_EQ(status().rfind("Extraction cancelled: ", 0), 0u) << status();
+    EXPECT_NE(status().find(" of 400 entries extracted"), std::string::npos) << status();
+    const std::size_t written = filesBelow("data").size();
+    EXPECT_LT(written, 400u);
+    EXPECT_EQ(status(), "Extraction cancelled: " + std::to_string(written) + " of 400 entries extracted");
+    EXPECT_TRUE(commandsEnabled());
+    EXPECT_FALSE(win::isVisible(f.cmdCancel));
+    EXPECT_TRUE(hooks_.Messages.empty());
+}
