@@ -193,6 +193,17 @@ private:
         return g;
     }
     void optionalClose(int g) { groupTok(")", glueBefore, g); }
+    // An optional "do" and its "end" around statements that declare no locals of theirs.
+    int optionalDo() {
+        int g = newGroup();
+        opens_ = true;
+        groupTok("do", 0, g);
+        return g;
+    }
+    void optionalEnd(int g) {
+        opens_ = true;
+        groupTok("end", 0, g);
+    }
     void opening(const std::string& text) {
         opens_ = true;
         tok(text);
@@ -605,23 +616,22 @@ void Printer::block(BlockId b) {
     const Block& blk = t_.blocks[size_t(b)];
     // A block that ends by popping its locals compiles the same inside "do ... end",
     // whose "end" stands between that POP and what follows the block.
-    int wrap = -1;
-    if (blk.endPopPc != none && !blk.stats.empty()) {
-        wrap = newGroup();
-        opens_ = true;
-        groupTok("do", 0, wrap);
-    }
+    int wrap = blk.endPopPc != none && !blk.stats.empty() ? optionalDo() : -1;
     for (StatId s : blk.stats) {
-        statement(s);
-        // "return ;" does not parse: a return without values takes no ";"
         const Stat& st = t_.stats[size_t(s)];
-        if (!(st.kind == StatKind::Return && st.values.empty())) optionalTok(";", glueBefore);
+        if (st.kind == StatKind::Return && st.values.empty()) {
+            // takes no ";" (the compiler reads an expression after "return"), but may
+            // stand as "do return end"
+            int g = optionalDo();
+            statement(s);
+            optionalEnd(g);
+        } else {
+            statement(s);
+            optionalTok(";", glueBefore);
+        }
     }
     emit(blk.endPopPc);
-    if (wrap >= 0) {
-        opens_ = true;
-        groupTok("end", 0, wrap);
-    }
+    if (wrap >= 0) optionalEnd(wrap);
     leave();
 }
 

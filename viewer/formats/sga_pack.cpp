@@ -256,6 +256,9 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     std::string alias;
     if (!platform::utf8ToAnsiExact(options.Alias, alias) || alias.size() > 64 || alias.empty())
         throw platform::ArchiveError("the alias must be 1 to 64 characters of code page 1252");
+    // Extraction makes the alias a folder below data: one name, not one it would refuse.
+    if (alias == "." || alias == ".." || alias.find_first_of("\\/:") != std::string::npos)
+        throw platform::ArchiveError("the alias must be one folder name: no \\, / or :, and not . or ..");
     const fsys::path root = platform::pathFromBytes(sourceDir);
     if (!platform::directoryExists(sourceDir)) throw platform::IoError(sourceDir, "not a directory");
 
