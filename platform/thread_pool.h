@@ -13,8 +13,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <queue>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -110,8 +112,9 @@ struct InOrderWindow {
 // the costs (cost(i), in bytes, say) of those started and not yet consumed stay within
 // budget, one item always being allowed whatever its cost, and while fewer than the
 // window's wait for their turn: while a slow item holds up the taking, the other
-// threads go on with the items after it. start(i), on the calling thread, comes just
-// before item i starts. An exception of produce(i) is thrown in consume's place, at i's
+// threads go on with the items after it. Of the items started, the threads take the
+// costliest first (then in order), so that a long one does not come last. start(i), on
+// the calling thread, comes just before item i is started. An exception of produce(i) is thrown in consume's place, at i's
 // turn; an exception of consume, or one thrown so, stops the starting of items, waits
 // for those running and leaves the call. With one thread everything runs on the
 // calling thread: start(i), produce(i), then consume(i), item by item.
@@ -139,6 +142,13 @@ void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, In
     std::size_t next = 0, running = 0;
     std::size_t awaited = count;  // the item the calling thread waits for (count: none)
     std::int64_t held = 0;
+    // Started items no thread has taken yet: the costliest first (it takes longest, and
+    // the cheaper ones fill the time it takes), then in order.
+    using Waiting = std::pair<std::int64_t, std::size_t>;
+    const auto after = [](const Waiting& a, const Waiting& b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    };
+    std::priority_queue<Waiting, std::vector<Waiting>, decltype(after)> waiting(after);
 
     // Every started item has ended before its slot goes away, however the call ends.
     struct Drain {
@@ -157,17 +167,24 @@ void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, In
             while (next < count && next - done < ring) {
                 const std::int64_t c = cost(next);
                 if (next > done && held + c > budget) break;
-                Slot& slot = items[next % ring];
-                slot = Slot{};
-                slot.cost = c;
+                items[next % ring] = Slot{};
+                items[next % ring].cost = c;
                 held += c;
-                const std::size_t i = next++;
+                const std::size_t started = next++;
                 lock.unlock();
-                start(i);
+                start(started);
                 lock.lock();
                 ++running;
+                waiting.push({c, started});
                 lock.unlock();
-                pool.run([&, i] {
+                pool.run([&] {
+                    std::size_t i = 0;
+                    {
+                        std::lock_guard guard(mutex);
+                        i = waiting.top().second;
+                        waiting.pop();
+                    }
+                    Slot& slot = items[i % ring];
                     std::optional<Result> value;
                     std::exception_ptr error;
                     try {

@@ -128,3 +128,44 @@ TEST(ThreadPool, ASlowFirstItemLetsTheOthersRun) {
     EXPECT_TRUE(reached);
     EXPECT_EQ(taken.size(), count);
 }
+
+// Of the items started, the threads take the costliest first, then in order: here one
+// thread is held on the first item (the costliest, so whichever thread comes first
+// takes it) while the other works through the rest, all started by then.
+TEST(ThreadPool, TheCostliestStartedItemIsTakenFirst) {
+    constexpr std::size_t count = 40;
+    auto cost = [](std::size_t i) { return static_cast<std::int64_t>(i == 0 ? 1000 : i % 5 == 2 ? 100 + i % 3 : 1); };
+    ThreadPool pool(2);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t started = 0, produced = 0;
+    std::vector<std::size_t> order;  // the items as their work began, the first aside
+    platform::forEachInOrder<std::size_t>(
+        pool, count, 1 << 20, platform::InOrderWindow{}, cost,
+        [&](std::size_t) {
+            std::lock_guard lock(mutex);
+            ++started;
+            changed.notify_all();
+        },
+        [&](std::size_t i) {
+            std::unique_lock lock(mutex);
+            // Bounded, so that a pool that cannot get there fails instead of hanging.
+            const auto limit = std::chrono::seconds(60);
+            if (i == 0) {
+                changed.wait_for(lock, limit, [&] { return produced == count - 1; });
+            } else {
+                order.push_back(i);
+                changed.wait_for(lock, limit, [&] { return started == count; });
+                ++produced;
+                changed.notify_all();
+            }
+            return i;
+        },
+        [](std::size_t, std::size_t) {});
+    ASSERT_EQ(order.size(), count - 1);
+    // The other thread's first item was taken before everything had started.
+    for (std::size_t k = 2; k < order.size(); ++k) {
+        const std::size_t a = order[k - 1], b = order[k];
+        EXPECT_TRUE(cost(a) > cost(b) || (cost(a) == cost(b) && a < b)) << a << " before " << b;
+    }
+}
