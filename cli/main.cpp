@@ -55,6 +55,7 @@ const CommandHelp kCommands[] = {
      "(e.g. 'scripts/*.lua').\n"
      "  -C DIR   extract below DIR/data (DIR is created when missing); default: here\n"
      "  -q       leave out the \"Creating directory\" lines\n"
+     "  --debug  also writes the load's debug file, ARCHIVE.debug.txt\n"
      "Status 1 when a selector names a folder node or nothing, or an entry was skipped\n"
      "or failed.\n",
      "-C -q --debug -j "},
@@ -62,7 +63,7 @@ const CommandHelp kCommands[] = {
      "Save All Files in Archive below DIR/data.\n"
      "  -C DIR   as for extract\n"
      "  -q       leave out the \"Creating directory\" lines\n"
-     "  --debug  writes ARCHIVE.debug.extract.txt\n"
+     "  --debug  writes ARCHIVE.debug.extract.txt, and the load's ARCHIVE.debug.txt\n"
      "Status 1 when an entry was skipped or failed.\n",
      "-C -q --debug -j "},
     {"verify", "verify ARCHIVE [--json] [-j N]",
