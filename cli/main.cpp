@@ -76,6 +76,9 @@ const CommandHelp kCommands[] = {
      "Writes an SGA archive of a directory tree (alias Data, level 9 by default).\n"
      "Links in the tree are left out, each with a line on standard error, and so are\n"
      "pipes and devices; status 1 when anything was left out.\n"
+     "  --alias NAME    the archive's root, the folder extraction writes below data\n"
+     "  --level 0-9     how hard to deflate (0: every entry stored)\n"
+     "  --layout hw2|dow  Homeworld 2 (the default) or Dawn of War file entries\n"
      "  --follow-links  pack a link to a file inside the tree as that file\n",
      "--alias --level --layout --follow-links -j "},
 };
