@@ -8,8 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
+#include <deque>
 
+#include "bit_index.h"
 #include "chunk.h"
 #include "expressions.h"
 
@@ -143,7 +144,7 @@ public:
 
 private:
     const SyntaxTree& t_;
-    std::vector<Token> toks_;
+    std::deque<Token> toks_;  // in pieces: a long chunk has millions
     std::vector<Mark> marks_;
     std::vector<Group> groups_;
     int fn_ = 0;
@@ -833,19 +834,16 @@ void Printer::layout() {
     std::vector<int> phantomLine = placePhantoms();
     // the tokens in use, in order, for the nearest one to a token in time log n (long
     // runs of unused tokens stand together: the ")" closing a deep chain of operands)
-    std::set<int> usedSet;
+    BitIndex usedSet(n);
     for (size_t k = 0; k < n; ++k)
-        if (toks_[k].used) usedSet.insert(usedSet.end(), int(k));
-    auto usedAtOrBefore = [&](int k) {
-        auto it = usedSet.upper_bound(k);
-        return it == usedSet.begin() ? -1 : *std::prev(it);
-    };
+        if (toks_[k].used) usedSet.insert(k);
+    auto usedAtOrBefore = [&](int k) { return int(usedSet.atOrBefore(k)); };
     // the token whose line an instruction emitted after used token k takes
     auto effective = [&](int k) {
         const Token& t = toks_[size_t(k)];
         if (t.lookahead && (t.lookaheadUnless < 0 || !toks_[size_t(t.lookaheadUnless)].used)) {
-            auto it = usedSet.upper_bound(k);
-            if (it != usedSet.end()) return *it;
+            long j = usedSet.after(k);
+            if (j >= 0) return int(j);
         }
         return k;
     };
@@ -915,9 +913,9 @@ void Printer::layout() {
     auto use = [&](int k, bool used) {
         toks_[size_t(k)].used = used;
         if (used)
-            usedSet.insert(k);
+            usedSet.insert(size_t(k));
         else
-            usedSet.erase(k);
+            usedSet.erase(size_t(k));
     };
     auto setUsed = [&](int j, bool used) {
         int g = toks_[size_t(j)].group;
