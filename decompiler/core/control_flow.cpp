@@ -300,7 +300,8 @@ private:
 
 // The leaves of a condition from pos: each some expression code and the jump testing it,
 // one after the other with no statement between. Returns their jumps. loopTest: the
-// condition of a while starting at pos, where a JMP at pos out of the loop is "while nil".
+// condition of a while starting at pos, where a JMP out of the loop is a "nil" of it (as
+// in "while nil" or "while a and nil"), not a break at the start of its body.
 std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loopTest) const {
     std::vector<int> jumps;
     const FlowFacts& facts = cf_.facts;
@@ -316,7 +317,7 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             bool leavesLoop = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(j)) != ctx.breakTo.end();
             // (back only as far as a loop's start that the end of this block leads to)
             bool back = target(j) <= j && target(j) != ctx.threadTo;
-            if (j != p || back || (leavesLoop && !(loopTest && j == pos))) break;
+            if (j != p || back || (leavesLoop && !loopTest)) break;
         } else if (!isTest(o)) {
             break;
         }
