@@ -2,8 +2,9 @@
 // written to a file and loaded over the catalogue of a sound archive (so a load that
 // ends early leaves a mix, as it does in the window), then a few tree nodes and the
 // whole archive are extracted from a working directory deep inside the scratch
-// directory. An input that begins with "RBF1.23" is a Homeworld 1 archive: its plans
-// run through the same sequencer, and verify expands every entry. Findings: a crash, a foreign exception, a hang, a leak, an allocation the
+// directory, and a complete SGA archive is verified. An input that begins with
+// "RBF1.23" is a Homeworld 1 archive: its plans run through the same sequencer, and
+// verify expands every entry. Findings: a crash, a foreign exception, a hang, a leak, an allocation the
 // file cannot justify, and any write, rename or delete outside ./data below the
 // working directory and the archive's debug files.
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "hw1_extract.h"
 #include "hw1_reader.h"
 #include "hw1_verify.h"
+#include "sga_verify.h"
 #include "recording_events.h"
 #include "sga_reader.h"
 #include "sga_writer.h"
@@ -135,6 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         ExtractAll(events, catalogue, events.Tree, s.archive, oZlib);
+    } catch (const platform::AppError&) {
+    }
+    try {
+        if (SgaCatalogueLoaded(catalogue)) VerifySgaArchive(s.archive, catalogue, 1 + static_cast<int>(size % 3));
     } catch (const platform::AppError&) {
     }
     fuzz::stopWatching();

@@ -132,6 +132,20 @@ std::vector<Seed> sgaSeeds() {
         w.addStored("line\nbreak\x7f", "b");
         w.addStored("c1\x9d\x9b", "c");
     });
+    {
+        // Entries over one stream with an entry header, each claiming another real size
+        // (verify reads the range once and judges each as reading it alone would).
+        const std::string data = text("shared ", 40);
+        const std::string stream = zlibCompress(data);
+        SgaWriter w;
+        const std::int32_t n = static_cast<std::int32_t>(data.size());
+        const std::int32_t sizes[] = {n, n - 1, n + 1, n / 2, 1, 0, -1, 0x7FFFFFFF};
+        w.Directories = {{"", 1, 1, 0, static_cast<std::int16_t>(std::size(sizes))}};
+        for (std::int32_t size : sizes) w.addSharing("same.bin", stream, size, 264);
+        std::string bytes = w.build();
+        bytes.replace(bytes.rfind(stream) - 264, 264, sgaEntryHeader("same.bin", data));
+        seeds.emplace_back("shared_range_sizes.sga", bytes);
+    }
     add("claims_more", [](SgaWriter& w) {
         w.Directories = {{"", 1, 1, 0, 3}};
         w.addCompressed("zeros.bin", std::string(100000, '\0'));

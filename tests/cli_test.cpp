@@ -179,6 +179,15 @@ TEST(Cli, PackWritesTheSameBytesForTheSameTree) {
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(cli({"list", dir.file("src/self.sga")}).Out.find("self.sga"), std::string::npos);
     EXPECT_EQ(cli({"tree", dir.file("src/self.sga")}).Out.substr(0, 11), "n-1\t\tAttrib");
+#ifndef _WIN32
+    // Even under a name no entry may have: it is left out, not refused.
+    fs::remove(dir.file("src/self.sga"));
+    for (int round = 0; round < 2; ++round) {
+        r = cli({"pack", dir.file("src"), dir.file("src/back\\slash.sga")});
+        ASSERT_EQ(r.Status, 0) << round << r.Err;
+    }
+    EXPECT_EQ(cli({"list", dir.file("src/back\\slash.sga")}).Out.find("slash"), std::string::npos);
+#endif
 }
 
 // Two pack commands writing one archive at once: each ends with status 0 or 1 (never
@@ -228,6 +237,13 @@ TEST(Cli, PackRefusesWhatTheLayoutCannotHold) {
     r = cli({"pack", dir.file("nothing-here"), dir.file("x.sga")});
     EXPECT_EQ(r.Status, 1);
     EXPECT_NE(r.Err.find("not a directory"), std::string::npos);
+    // An alias is the folder extraction writes below data: one name it would not refuse.
+    for (const char* alias : {"..", ".", "a\\b", "a/b", "C:"}) {
+        r = cli({"pack", dir.file("src"), dir.file("alias.sga"), "--alias", alias});
+        EXPECT_EQ(r.Status, 1) << alias;
+        EXPECT_NE(r.Err.find("the alias must be one folder name"), std::string::npos) << alias << ": " << r.Err;
+        EXPECT_FALSE(fs::exists(dir.file("alias.sga"))) << alias;
+    }
 }
 
 TEST(Cli, ListsHomeworld1Archives) {
@@ -400,6 +416,56 @@ TEST(Cli, ExtractsHomeworld1Archives) {
     EXPECT_EQ(platform::modificationTime(data + "D/empty.txt"), 1200000000);
 }
 
+#ifndef _WIN32
+// Links planted below the output root are never written through, for either kind of
+// archive and both extraction commands: what lies behind a link is skipped (status 1),
+// a link where a file goes is replaced by the file, and the links' target is untouched.
+TEST(Cli, ExtractionOfEitherKindWritesNothingThroughALink) {
+    TempDir dir;
+    SgaWriter sga;
+    sga.Directories = {{"", 1, 2, 0, 1}, {"art", 2, 2, 1, 2}};
+    sga.addStored("root.txt", "root");
+    sga.addCompressed("ship.bin", std::string(3000, 's'));
+    sga.writeTo(dir.file("a.sga"));
+    Hw1Writer hw1;
+    hw1.addStored("root.txt", "root");
+    hw1.addCompressed("art\\ship.bin", std::string(3000, 's'));
+    hw1.writeTo(dir.file("a.big"));
+    const std::string outside = dir.file("outside");
+    struct Case {
+        const char* name;
+        const char* link;  // below out, to outside (or to outside/victim for a file)
+        int status;
+        std::map<std::string, std::string> files;  // below out/data
+    } cases[] = {
+        {"data is a link", "data", 1, {{"victim", "precious"}}},  // seen through the link: only its target
+        {"a folder is a link", "data/art", 1, {{"root.txt", "root"}}},
+        {"a file is a link", "data/root.txt", 0, {{"root.txt", "root"}, {"art/ship.bin", std::string(3000, 's')}}},
+    };
+    int run = 0;
+    for (const char* archive : {"a.sga", "a.big"})
+        for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+                 {"extract-all", dir.file(archive)}, {"extract", dir.file(archive), "root.txt", "art/ship.bin"}})
+            for (const Case& c : cases) {
+                fs::remove_all(outside);
+                fs::create_directory(outside);
+                writeFileBytes(outside + "/victim", "precious");
+                const std::string out = dir.file("out" + std::to_string(run++));
+                fs::create_directories(out + "/data");
+                if (std::string(c.link) == "data") fs::remove(out + "/data");
+                const bool file = std::string(c.link).find(".txt") != std::string::npos;
+                fs::create_symlink(file ? outside + "/victim" : outside, out + "/" + c.link);
+                const ProgramRun r = cliInto(command, out);
+                const std::string what = std::string(archive) + " " + command[0] + ", " + c.name;
+                EXPECT_EQ(r.Status, c.status) << what << ": " << r.Err;
+                if (c.status == 1) EXPECT_NE(r.Out.find("through the link"), std::string::npos) << what << r.Out;
+                EXPECT_EQ(filesBelow(out + "/data"), c.files) << what;
+                EXPECT_EQ(readFileBytes(outside + "/victim"), "precious") << what;
+                EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1) << what;
+            }
+}
+#endif
+
 // pack --layout dow writes 20-byte file entries, deflated ones flagged 0x10; the
 // archive lists, verifies and extracts like the default layout's.
 TEST(Cli, PackInTheDawnOfWarLayoutReadsBackAndVerifies) {
@@ -533,6 +599,8 @@ TEST(Cli, ExtractTakesArchivePathsAndWildcards) {
         {{"b/?.txt", "readme.*"}, {"b/A.txt", "readme.txt"}},
         {{"*/*.bin"}, {"art/noise.bin"}},
         {{"*"}, {"art/fx/sparks.txt", "art/noise.bin", "b/A.txt", "b/zero.txt", "readme.txt"}},
+        // Selectors that overlap extract each entry once.
+        {{"art", "ART/*.bin", "art\\noise.bin"}, {"art/fx/sparks.txt", "art/noise.bin"}},
     };
     for (const Case& c : cases) {
         const std::string out = dir.file("new/out");
@@ -548,6 +616,9 @@ TEST(Cli, ExtractTakesArchivePathsAndWildcards) {
             if (e.is_regular_file()) got.push_back(fs::relative(e.path(), out + "/data").generic_string());
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, c.files) << c.selectors[0];
+        std::size_t extracting = 0;
+        for (std::size_t at = 0; (at = r.Out.find("Extracting: ", at)) != std::string::npos; ++at) ++extracting;
+        EXPECT_EQ(extracting, c.files.size()) << r.Out;
     }
 }
 

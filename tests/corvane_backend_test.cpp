@@ -14,29 +14,13 @@
 #include "corvane_interface.h"
 #include "decompile_script.h"
 #include "decompiler_binding.h"
+#include "env_var.h"
 #include "script_tree.h"
 
 namespace fs = std::filesystem;
 using corvane::splitCommandWords;
 
 namespace {
-
-// Sets (or with nullptr unsets) an environment variable for one test.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-        if (value) setenv(name, value, 1); else unsetenv(name);
-    }
-    ~EnvVar() {
-        if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 struct SplitCase {
     const char* Text;

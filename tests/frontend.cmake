@@ -18,6 +18,14 @@ if(NOT WIN32)  # the backend's tests start decompiler commands through a POSIX s
   tarrock_add_test(test_corvane_backend SOURCES corvane_backend_test.cpp LIBS corvane_backend_impl mirelund_core)
   add_dependencies(test_corvane_backend corvane_backend)
   target_compile_definitions(test_corvane_backend PRIVATE CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
+  # The library's calls over a built-in decompiler that crashes or hangs on request.
+  set(corvane_backend_dir ${PROJECT_SOURCE_DIR}/decompiler/backend)
+  add_library(corvane_backend_failing STATIC ${corvane_backend_dir}/chunk_header.cpp
+              ${corvane_backend_dir}/command_words.cpp ${corvane_backend_dir}/decompile_script.cpp
+              failing_native_engine.cpp)
+  target_include_directories(corvane_backend_failing PUBLIC ${corvane_backend_dir})
+  target_link_libraries(corvane_backend_failing PUBLIC corvane_interface platform PRIVATE corvane_core)
+  tarrock_add_test(test_corvane_isolation SOURCES corvane_isolation_test.cpp LIBS corvane_backend_failing)
 endif()
 if(TARROCK_GUI)
   tarrock_add_test(test_frm_main OWN_MAIN SOURCES frm_main_test.cpp LIBS mirelund_window corvane_interface Qt6::Test)

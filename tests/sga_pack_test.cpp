@@ -87,16 +87,6 @@ TEST(SgaPack, TheThreadCountChangesNoByte) {
 
 namespace {
 
-// The 264-byte entry header verify reads before an entry's data.
-std::string entryHeader(const std::string& name, const std::string& data) {
-    std::string h = name;
-    h.resize(256, '\0');
-    h += std::string(4, '\0');  // modification time
-    const std::uint32_t crc = platform::crc32Of(data.data(), data.size());
-    for (int i = 0; i < 4; ++i) h.push_back(static_cast<char>(crc >> (8 * i)));
-    return h;
-}
-
 const std::string kDigestLines[] = {"the archive digest of the file header does not match the archive",
                                     "the header digest of the file header does not match the tables"};
 
@@ -114,7 +104,7 @@ TEST(SgaVerify, EntriesSharingOneStreamAreInflatedOnce) {
     w.Directories = {{"", 1, 1, 0, n}};
     for (int j = 0; j < n; ++j) w.addSharing("same.bin", stream, static_cast<std::int32_t>(data.size()), 264);
     std::string bytes = w.build();
-    bytes.replace(bytes.rfind(stream) - 264, 264, entryHeader("same.bin", data));
+    bytes.replace(bytes.rfind(stream) - 264, 264, sgaEntryHeader("same.bin", data));
     writeFileBytes(dir.file("shared.sga"), bytes);
 
     const SgaVerifyResult r = verify(dir.file("shared.sga"), 4);
@@ -137,7 +127,7 @@ std::string sharedRangeArchive(const std::string& stored, const std::string& dat
     w.Directories = {{"", 1, 1, 0, static_cast<std::int16_t>(realSizes.size())}};
     for (std::int32_t size : realSizes) w.addSharing("same.bin", stored, size, 264);
     std::string bytes = w.build();
-    bytes.replace(bytes.rfind(stored) - 264, 264, entryHeader("same.bin", data));
+    bytes.replace(bytes.rfind(stored) - 264, 264, sgaEntryHeader("same.bin", data));
     return bytes;
 }
 

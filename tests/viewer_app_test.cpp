@@ -42,7 +42,11 @@ public:
 
     void reportStarted() override { Report.clear(); }
     void reportLines(const std::vector<std::string>& lines) override { Report.insert(Report.end(), lines.begin(), lines.end()); }
-    void treeChanged() override { ++TreeChanges; }
+    std::function<void()> OnTreeChanged;
+    void treeChanged() override {
+        ++TreeChanges;
+        if (OnTreeChanged) OnTreeChanged();
+    }
     void selectNode(int node) override { SelectedNode = node; }
     void progressChanged(const ViewerProgress& p) override { Progress = p; }
     void statusChanged(std::string_view text) override { Status = text; }
@@ -164,6 +168,41 @@ TEST_F(ViewerAppTest, ACompleteLoadShowsTheArchiveAndSelectsTheRoot) {
     app_.setSelection(node("n-1\\f0"), {node("n-1\\f0")});
     EXPECT_TRUE(app_.enabled(Command::OpenEntry));
     EXPECT_EQ(app_.recentFiles(), Lines{archive_});
+}
+
+// When the view is told the tree changed, the layer already knows which nodes are files
+// and their sizes, whatever archive was shown before (a view may draw its pictures then).
+TEST_F(ViewerAppTest, TreeChangesWhenItsFilesAndSizesAreKnown) {
+    Hw1Writer hw1;
+    hw1.addCompressed("d\\y.bin", std::string(900, 'y'));
+    hw1.writeTo(dir_.file("hw1.big"));
+    struct Seen {
+        bool FileIsFile = false, FolderIsFile = true;
+        std::int64_t Size = -1;
+    };
+    std::vector<Seen> seen;
+    std::string file, folder;
+    view_.OnTreeChanged = [&] {
+        const std::optional<ViewerApp::EntrySizes> sizes = app_.entrySizes(node(file));
+        seen.push_back({app_.isFileNode(node(file)), app_.isFileNode(node(folder)), sizes ? sizes->Size : -1});
+    };
+    const struct {
+        std::string Archive, File, Folder;
+        std::int64_t Size;
+    } loads[] = {
+        {archive_, "n0\\f1", "n0", 2000},  // art\ship.bin, the first load of the window
+        {dir_.file("hw1.big"), "d\\y.bin", "d", 900},
+        {archive_, "n0\\f1", "n0", 2000},
+    };
+    for (const auto& load : loads) {
+        file = load.File;
+        folder = load.Folder;
+        app_.openArchive(load.Archive);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(seen.back().FileIsFile) << load.Archive;
+        EXPECT_FALSE(seen.back().FolderIsFile) << load.Archive;
+        EXPECT_EQ(seen.back().Size, load.Size) << load.Archive;
+    }
 }
 
 // What each kind of failed load leaves: the reason shown, nothing of the earlier

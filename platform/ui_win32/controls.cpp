@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include <algorithm>
+
 #include "errors.h"
 
 namespace platform::win32 {
@@ -28,6 +30,17 @@ int textWidth(HWND control, std::string_view text) {
     SelectObject(dc, old);
     ReleaseDC(control, dc);
     return static_cast<int>(size.cx);
+}
+
+int wrappedTextHeight(HWND control, std::string_view text, int width) {
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, std::max(width, 1), 0};
+    DrawTextA(dc, text.data(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return static_cast<int>(r.bottom - r.top);
 }
 
 RECT controlRect(HWND control) {
@@ -131,6 +144,7 @@ namespace statusbar {
 void setText(HWND bar, std::string_view text) {
     const std::string t(text);
     SendMessageA(bar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(t.c_str()));
+    SendMessageA(bar, SB_SETTIPTEXTA, 0, reinterpret_cast<LPARAM>(t.c_str()));
 }
 std::string text(HWND bar) {
     const LRESULT n = LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, 0, 0));

@@ -23,6 +23,9 @@ void setEnabled(HWND control, bool enabled);
 bool isVisible(HWND control);
 // The width in pixels of text in the control's font.
 int textWidth(HWND control, std::string_view text);
+// The height in pixels of text in the control's font, broken into lines of width pixels
+// (at spaces, and inside a word longer than a line).
+int wrappedTextHeight(HWND control, std::string_view text, int width);
 // The control's rectangle in its parent's client pixels.
 RECT controlRect(HWND control);
 void moveControl(HWND control, const RECT& rect);
@@ -74,7 +77,8 @@ void setValue(HWND bar, int value);
 int value(HWND bar);
 }  // namespace progress
 
-// Status bars: the one text of a simple status bar.
+// Status bars: the text of the first part, which is also its tip (shown by Windows,
+// with SBARS_TOOLTIPS, while the part is too narrow for the text; Wine shows none).
 namespace statusbar {
 void setText(HWND bar, std::string_view text);
 std::string text(HWND bar);

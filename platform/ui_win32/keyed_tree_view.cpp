@@ -1,11 +1,28 @@
 #include "keyed_tree_view.h"
 
+#include <algorithm>
+
 #include "controls.h"
 
 namespace platform::win32 {
 
+bool treeItemRect(HWND tree, HTREEITEM item, bool textOnly, RECT& rect) {
+    if (!item) return false;
+    // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
+    union {
+        RECT Rect;
+        HTREEITEM Item;
+    } place{};
+    place.Item = item;
+    if (!SendMessageA(tree, TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(&place.Rect))) return false;
+    rect = place.Rect;
+    return true;
+}
+
 void KeyedTreeView::clear() {
     items_.clear();
+    marked_.clear();
+    current_ = anchor_ = 0;
     SendMessageA(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
 }
 
@@ -64,7 +81,115 @@ int KeyedTreeView::selectedNode() const {
 }
 
 void KeyedTreeView::selectNode(int node) {
-    SendMessageA(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(itemOfNode(node)));
+    setSelection(node, itemOfNode(node) ? std::vector<int>{node} : std::vector<int>{});
+}
+
+std::vector<int> KeyedTreeView::selectedNodes() const { return marked_; }
+
+bool KeyedTreeView::isSelected(int node) const { return std::binary_search(marked_.begin(), marked_.end(), node); }
+
+void KeyedTreeView::setSelection(int current, const std::vector<int>& selected) {
+    const int before = selectedNode();
+    SendMessageA(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(itemOfNode(current)));
+    std::vector<int> next;
+    for (int node : selected)
+        if (itemOfNode(node)) next.push_back(node);
+    std::sort(next.begin(), next.end());
+    next.erase(std::unique(next.begin(), next.end()), next.end());
+    current_ = anchor_ = itemOfNode(current) ? current : 0;
+    mark(std::move(next));
+    showStateOf(before, current_);
+}
+
+KeyedTreeView::Extend KeyedTreeView::extendFromKeys(bool ctrl, bool shift, bool byMouse) {
+    if (shift) return Extend::Range;
+    if (ctrl) return byMouse ? Extend::Toggle : Extend::Keep;
+    return Extend::Only;
+}
+
+void KeyedTreeView::currentMoved(int node, Extend how) {
+    if (!itemOfNode(node)) how = Extend::Only;
+    if (how == Extend::Range && !itemOfNode(anchor_)) how = Extend::Only;
+    std::vector<int> next = marked_;
+    switch (how) {
+    case Extend::Only:
+        next.assign(node ? 1 : 0, node);
+        anchor_ = node;
+        break;
+    case Extend::Toggle:
+        if (auto at = std::lower_bound(next.begin(), next.end(), node); at != next.end() && *at == node)
+            next.erase(at);
+        else
+            next.insert(at, node);
+        anchor_ = node;
+        break;
+    case Extend::Range: {
+        // The items shown from the first to the last of anchor and node.
+        next.clear();
+        bool inside = false;
+        for (auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+             item = reinterpret_cast<HTREEITEM>(
+                 SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)))) {
+            const int at = nodeOfItem(tree_, item);
+            const bool end = at == anchor_ || at == node;
+            if (inside || end) next.push_back(at);
+            if (end && (inside || anchor_ == node)) break;
+            if (end) inside = true;
+        }
+        std::sort(next.begin(), next.end());
+        break;
+    }
+    case Extend::Keep:
+        break;
+    }
+    const int before = current_;
+    current_ = node;
+    mark(std::move(next));
+    showStateOf(before, node);
+}
+
+// The control changed the state of the item it left and of the one it reached.
+void KeyedTreeView::showStateOf(int left, int reached) {
+    for (int n : {left, reached})
+        if (n) setItemSelected(n, isSelected(n));
+}
+
+void KeyedTreeView::toggle(int node) {
+    if (!itemOfNode(node)) return;
+    std::vector<int> next = marked_;
+    if (auto at = std::lower_bound(next.begin(), next.end(), node); at != next.end() && *at == node)
+        next.erase(at);
+    else
+        next.insert(at, node);
+    anchor_ = node;
+    mark(std::move(next));
+}
+
+void KeyedTreeView::mark(std::vector<int> next) {
+    for (int node : marked_)
+        if (!std::binary_search(next.begin(), next.end(), node)) setItemSelected(node, false);
+    for (int node : next)
+        if (!std::binary_search(marked_.begin(), marked_.end(), node)) setItemSelected(node, true);
+    marked_ = std::move(next);
+}
+
+void KeyedTreeView::setItemSelected(int node, bool on) {
+    HTREEITEM item = itemOfNode(node);
+    if (!item) return;
+    TVITEMA tv{};
+    tv.mask = TVIF_STATE;
+    tv.hItem = item;
+    tv.stateMask = TVIS_SELECTED;
+    tv.state = on ? TVIS_SELECTED : 0;
+    SendMessageA(tree_, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+}
+
+int KeyedTreeView::imageOf(int node) const {
+    TVITEMA tv{};
+    tv.mask = TVIF_IMAGE;
+    tv.hItem = itemOfNode(node);
+    if (!tv.hItem || !SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) return -1;
+    return tv.iImage;
 }
 
 int KeyedTreeView::count() const { return static_cast<int>(SendMessageA(tree_, TVM_GETCOUNT, 0, 0)); }
@@ -80,13 +205,14 @@ std::vector<KeyedTreeView::Item> KeyedTreeView::items() const {
     for (HTREEITEM item = next(nullptr, TVGN_ROOT); item;) {
         TVITEMA tv{};
         tv.mask = TVIF_TEXT | TVIF_PARAM | TVIF_STATE;
-        tv.stateMask = TVIS_EXPANDED;
+        tv.stateMask = TVIS_EXPANDED | TVIS_SELECTED;
         tv.hItem = item;
         tv.pszText = buffer;
         tv.cchTextMax = sizeof buffer;
         buffer[0] = '\0';
         SendMessageA(tree_, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
-        out.push_back({buffer, static_cast<int>(tv.lParam), depth, (tv.state & TVIS_EXPANDED) != 0});
+        out.push_back({buffer, static_cast<int>(tv.lParam), depth, (tv.state & TVIS_EXPANDED) != 0,
+                       (tv.state & TVIS_SELECTED) != 0});
         if (HTREEITEM child = next(item, TVGN_CHILD)) {
             item = child;
             ++depth;

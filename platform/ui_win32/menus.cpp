@@ -72,6 +72,22 @@ void setMenuItemEnabled(HMENU menu, int id, bool enabled) {
     EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
+std::string describeMenu(HMENU popup) {
+    std::string out;
+    char buffer[256];
+    for (int j = 0, m = popup ? GetMenuItemCount(popup) : 0; j < m; ++j) {
+        if (j) out += ", ";
+        if (GetMenuState(popup, static_cast<UINT>(j), MF_BYPOSITION) & MF_SEPARATOR) {
+            out += "-";
+            continue;
+        }
+        buffer[0] = '\0';
+        GetMenuStringA(popup, static_cast<UINT>(j), buffer, sizeof buffer, MF_BYPOSITION);
+        out += buffer;
+    }
+    return out;
+}
+
 std::string describeMenuBar(HMENU bar) {
     std::string out;
     char buffer[256];
@@ -80,18 +96,27 @@ std::string describeMenuBar(HMENU bar) {
         GetMenuStringA(bar, static_cast<UINT>(i), buffer, sizeof buffer, MF_BYPOSITION);
         out += buffer;
         out += ":";
-        HMENU popup = GetSubMenu(bar, i);
-        for (int j = 0, m = popup ? GetMenuItemCount(popup) : 0; j < m; ++j) {
-            out += j ? ", " : " ";
-            if (GetMenuState(popup, static_cast<UINT>(j), MF_BYPOSITION) & MF_SEPARATOR) {
-                out += "-";
-                continue;
-            }
-            GetMenuStringA(popup, static_cast<UINT>(j), buffer, sizeof buffer, MF_BYPOSITION);
-            out += buffer;
-        }
+        const std::string items = describeMenu(GetSubMenu(bar, i));
+        if (!items.empty()) out += " " + items;
     }
     return out;
+}
+
+namespace {
+PopupMenuHook& popupMenuHook() {
+    static PopupMenuHook hook;
+    return hook;
+}
+}  // namespace
+
+void setPopupMenuHook(PopupMenuHook hook) { popupMenuHook() = std::move(hook); }
+
+int showPopupMenu(HMENU menu, HWND owner, POINT screen) {
+    const int chosen = popupMenuHook() ? popupMenuHook()(menu, screen)
+                                       : static_cast<int>(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                                                         screen.x, screen.y, 0, owner, nullptr));
+    if (chosen) SendMessageA(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    return chosen;
 }
 
 }  // namespace platform::win32

@@ -1,5 +1,6 @@
 #pragma once
 // Menu bars built from a table, with their keyboard shortcuts as an accelerator table.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,14 @@ void setMenuItemEnabled(HMENU menu, int id, bool enabled);
 
 // The menu bar as "&File: &Open\tCtrl+O, E&xit; &Options: ..." (for tests).
 std::string describeMenuBar(HMENU bar);
+// A popup menu's items as "&Open\tCtrl+Enter, -, &Save..." (for tests).
+std::string describeMenu(HMENU popup);
+
+// Shows a popup menu (a context menu) at a point of the screen and hands the command
+// chosen to owner as WM_COMMAND; returns it, 0 when none was chosen. While a hook is
+// set, the hook answers with the command (0: the menu was dismissed) instead.
+int showPopupMenu(HMENU menu, HWND owner, POINT screen);
+using PopupMenuHook = std::function<int(HMENU menu, POINT screen)>;
+void setPopupMenuHook(PopupMenuHook hook);
 
 }  // namespace platform::win32

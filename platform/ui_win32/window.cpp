@@ -102,12 +102,37 @@ bool Window::translate(MSG& msg) {
 
 bool Window::translateOwn(MSG& msg) {
     if (accelerators_ && TranslateAcceleratorA(hwnd_, accelerators_, &msg)) return true;
+    if (!tabOrder_.empty() && msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
+        GetKeyState(VK_MENU) >= 0)
+        return moveFocusAlongTabOrder(GetKeyState(VK_SHIFT) < 0);
     if (!dialogKeys_) return false;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && cancelId_) {
         command(cancelId_);
         return true;
     }
     return IsDialogMessageA(hwnd_, &msg) != FALSE;
+}
+
+bool Window::moveFocusAlongTabOrder(bool backwards) {
+    const int count = static_cast<int>(tabOrder_.size());
+    HWND focus = GetFocus();
+    int at = -1;
+    for (int i = 0; i < count; ++i)
+        if (tabOrder_[static_cast<std::size_t>(i)] == focus || IsChild(tabOrder_[static_cast<std::size_t>(i)], focus))
+            at = i;
+    for (int step = 1; step <= count; ++step) {
+        const int i = at < 0 ? (backwards ? count - step : step - 1)
+                             : ((at + (backwards ? -step : step)) % count + count) % count;
+        HWND next = tabOrder_[static_cast<std::size_t>(i)];
+        if (!IsWindowVisible(next) || !IsWindowEnabled(next)) continue;
+        SetFocus(next);
+        char name[16] = {};
+        GetClassNameA(next, name, sizeof name);
+        if (lstrcmpiA(name, "Edit") == 0 && !(GetWindowLongA(next, GWL_STYLE) & ES_MULTILINE))
+            SendMessageA(next, EM_SETSEL, 0, -1);
+        return true;
+    }
+    return false;
 }
 
 LRESULT Window::defaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {

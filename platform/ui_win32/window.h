@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "win32.h"
 
@@ -57,6 +58,9 @@ public:
     // Dialog keys: Tab and the arrows move between controls, Enter presses the button
     // defaultId (and Esc the command cancelId), Alt+letter the control of that mnemonic.
     void setDialogKeys(int defaultId, int cancelId);
+    // Tab and Shift+Tab move the focus along these controls (those shown and enabled),
+    // for a window without dialog keys; a one-line edit box reached so has its text selected.
+    void setTabOrder(std::vector<HWND> controls) { tabOrder_ = std::move(controls); }
 
     // The accelerators and dialog keys of the window msg belongs to; true when msg was
     // one of them (it has then been handled).
@@ -77,12 +81,14 @@ protected:
 private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool translateOwn(MSG& msg);
+    bool moveFocusAlongTabOrder(bool backwards);
 
     HWND hwnd_ = nullptr;
     HACCEL accelerators_ = nullptr;
     bool dialogKeys_ = false;
     int defaultId_ = 0;
     int cancelId_ = 0;
+    std::vector<HWND> tabOrder_;
     std::map<int, std::function<void()>> commands_;
     std::map<std::pair<int, int>, std::function<void()>> controlEvents_;
     std::map<std::pair<int, UINT>, std::function<LRESULT(NMHDR&)>> notifications_;

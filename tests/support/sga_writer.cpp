@@ -25,6 +25,16 @@ void putField(std::string& out, const std::string& text, std::size_t size) {
 
 }  // namespace
 
+std::string sgaEntryHeader(const std::string& name, const std::string& data) {
+    std::string h = name;
+    h.resize(256, '\0');
+    h += std::string(4, '\0');  // modification time
+    const auto crc = static_cast<std::uint32_t>(
+        ::crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    for (int i = 0; i < 4; ++i) h.push_back(static_cast<char>(crc >> (8 * i)));
+    return h;
+}
+
 std::string zlibCompress(const std::string& data, int level) {
     uLongf n = compressBound(data.size());
     std::string out(n, '\0');

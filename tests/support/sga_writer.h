@@ -61,3 +61,7 @@ struct SgaWriter {
 };
 
 std::string zlibCompress(const std::string& data, int level = 9);
+
+// The 264-byte entry header verify reads before an entry's data: the name NUL-padded
+// to 256 bytes, a zero modification time and the CRC32 of data.
+std::string sgaEntryHeader(const std::string& name, const std::string& data);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "capture.h"
+#include "keyed_tree_view.h"
 #include "window.h"
 
 namespace win = platform::win32;
@@ -21,22 +22,51 @@ void deliver(HWND control, UINT message, WORD key) {
     }
 }
 
-void holdControl(bool down) {
+void hold(bool ctrl, bool shift, bool down) {
     BYTE keys[256];
     GetKeyboardState(keys);
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = down ? 0x80 : 0;
+    if (ctrl) keys[VK_CONTROL] = keys[VK_LCONTROL] = down ? 0x80 : 0;
+    if (shift) keys[VK_SHIFT] = keys[VK_LSHIFT] = down ? 0x80 : 0;
     SetKeyboardState(keys);
 }
 
 }  // namespace
 
-void pressKey(HWND control, WORD key, bool ctrl) {
-    SetFocus(control);
-    if (ctrl) holdControl(true);
+void pressKey(HWND control, WORD key, bool ctrl, bool shift) {
+    if (control) SetFocus(control);
+    else control = GetFocus();
+    hold(ctrl, shift, true);
     deliver(control, WM_KEYDOWN, key);
     deliver(control, WM_KEYUP, key);
-    if (ctrl) holdControl(false);
+    hold(ctrl, shift, false);
     win::processPendingMessages();
+}
+
+void clickTreeAt(HWND tree, POINT at, bool ctrl, bool shift, MouseButton button, bool twice) {
+    POINT screen = at;
+    ClientToScreen(tree, &screen);
+    SetCursorPos(screen.x, screen.y);
+    const bool left = button == MouseButton::Left;
+    const WPARAM keys = (ctrl ? MK_CONTROL : 0) | (shift ? MK_SHIFT : 0);
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    hold(ctrl, shift, true);
+    // Queued as the mouse's messages are: the control reads the release while it
+    // follows the pressed button, and the message's point is the pointer's.
+    auto press = [&](UINT down) {
+        PostMessageA(tree, down, keys | (left ? MK_LBUTTON : MK_RBUTTON), where);
+        PostMessageA(tree, left ? WM_LBUTTONUP : WM_RBUTTONUP, keys, where);
+    };
+    press(left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN);
+    if (twice) press(left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK);
+    win::processPendingMessages();
+    hold(ctrl, shift, false);
+}
+
+void clickTreeItem(HWND tree, HTREEITEM item, bool ctrl, bool shift, MouseButton button, bool twice) {
+    SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    RECT text{};
+    win::treeItemRect(tree, item, true, text);
+    clickTreeAt(tree, POINT{(text.left + text.right) / 2, (text.top + text.bottom) / 2}, ctrl, shift, button, twice);
 }
 
 Win32Hooks::Win32Hooks() {

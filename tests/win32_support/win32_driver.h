@@ -11,9 +11,20 @@
 #include "dialogs.h"
 
 // Presses key (a virtual key) with the focus on control, Ctrl held down when ctrl is
-// set: the window's accelerators and dialog keys first (Window::translate), then the
-// control itself; then the messages this caused are handled.
-void pressKey(HWND control, WORD key, bool ctrl = false);
+// set and Shift when shift is: the window's accelerators and dialog keys first
+// (Window::translate), then the control itself; then the messages this caused are
+// handled. Without a control, the key goes to the one that has the focus.
+void pressKey(HWND control, WORD key, bool ctrl = false, bool shift = false);
+
+// A click (or a double click) of the left or the right mouse button at a point of a
+// control's client area, as the mouse gives it: the pointer moved there, the button's
+// messages queued, Ctrl and Shift held as asked; then the messages are handled.
+enum class MouseButton { Left, Right };
+void clickTreeAt(HWND tree, POINT at, bool ctrl = false, bool shift = false, MouseButton button = MouseButton::Left,
+                 bool twice = false);
+// The same on a tree view's item (its text), scrolled into view first.
+void clickTreeItem(HWND tree, HTREEITEM item, bool ctrl = false, bool shift = false,
+                   MouseButton button = MouseButton::Left, bool twice = false);
 
 struct Win32Hooks {
     std::vector<platform::win32::OpenDialogRequest> Dialogs;

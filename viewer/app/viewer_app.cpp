@@ -243,7 +243,6 @@ void ViewerApp::openArchive(const std::string& path) {
     DirectEvents events(*this, "\n" + pathText);
     lastLoad_ = LoadArchive(events, catalogues_, tree_, path);
     if (!lastLoad_.Shown) tree_.clear();  // nothing of an earlier archive stays in view
-    view_.treeChanged();
 
     shown_ = lastLoad_.Shown;
     sArchivePath = shown_ ? path : std::string();
@@ -260,6 +259,8 @@ void ViewerApp::openArchive(const std::string& path) {
         saveCommandsOn_ = kind_ == ArchiveKind::Sga;
         recent_.add(path);
     }
+    // The view shows the tree once the layer can tell its files and their sizes.
+    view_.treeChanged();
     current_ = shown_ ? 1 : 0;
     selected_.assign(current_ ? 1 : 0, current_);
     view_.selectNode(current_);

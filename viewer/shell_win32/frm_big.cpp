@@ -22,11 +22,12 @@ constexpr UINT kWake = WM_APP + 1;
 constexpr UINT kFlushLog = WM_APP + 2;
 
 constexpr int kTreeId = 101, kLogId = 102, kProgressId = 103, kStatusId = 104, kToolbarId = 105, kFilterId = 106,
-              kCancelButtonId = 107, kNoticeId = 108;
+              kCancelButtonId = 107, kNoticeId = 108, kHeaderId = 109;
+constexpr int kSizeColumnWidth = 64;  // pixels: each of the tree's two size columns
 constexpr double kPanesTop = 840;  // twips: the tree and the log box
 constexpr double kTreeLeft = 120;
 constexpr double kPrgBarHeight = 255;
-constexpr int kNoticeHeight = 20;  // pixels, above the panes while a notice shows
+constexpr int kNoticeLines = 4;  // the most lines of a notice above the panes
 constexpr int kFilterWidth = 180;
 constexpr int kCountsWidth = 230;  // the status bar's second part
 constexpr int kCancelWidth = 64;
@@ -165,6 +166,24 @@ void frmBIG::buildControls() {
                                        WS_TABSTOP,
                                    WS_EX_CLIENTEDGE, win::twipsRect(120, 840, 3855, 5895), kTreeId);
     tvwBIG = win::KeyedTreeView(tree);
+    // The tree's column headings: the name, then the two sizes a file's row shows at
+    // the right (drawn after each item).
+    hdrTree = win::createControl(w, WC_HEADERA, "", HDS_HORZ | HDS_NOSIZING, 0, win::pixelRect(0, 0, 0, 0), kHeaderId);
+    for (const char* heading : {"Name", "Size", "Stored"}) {
+        HDITEMA column{};
+        column.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+        column.fmt = heading == std::string("Name") ? HDF_LEFT : HDF_RIGHT;
+        column.pszText = const_cast<char*>(heading);
+        column.cxy = kSizeColumnWidth;
+        SendMessageA(hdrTree, HDM_INSERTITEMA, 99, reinterpret_cast<LPARAM>(&column));
+    }
+    {
+        RECT big{0, 0, 1000, 1000};
+        WINDOWPOS place{};
+        HDLAYOUT layout{&big, &place};
+        SendMessageA(hdrTree, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
+        headerHeight_ = place.cy;
+    }
     // A folder's and a file's pictures, as the desktop shows them.
     treeImages_ = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                    ILC_COLOR32 | ILC_MASK, 2, 0);
@@ -176,7 +195,8 @@ void frmBIG::buildControls() {
         if (info.hIcon) DestroyIcon(info.hIcon);
     }
     tvwBIG.setImages(treeImages_, 0, 1, [this](int node) { return app_->isFileNode(node); });
-    for (UINT code : {UINT(TVN_SELCHANGEDA), UINT(TVN_SELCHANGEDW), UINT(NM_DBLCLK), UINT(TVN_KEYDOWN),
+    for (UINT code : {UINT(TVN_SELCHANGEDA), UINT(TVN_SELCHANGEDW), UINT(NM_CLICK), UINT(NM_DBLCLK), UINT(TVN_KEYDOWN),
+                      UINT(NM_CUSTOMDRAW),
                       UINT(TVN_GETINFOTIPA), UINT(TVN_GETINFOTIPW)})
         onNotify(kTreeId, code, [this](NMHDR& h) { return onTreeNotify(h); });
 
@@ -184,19 +204,21 @@ void frmBIG::buildControls() {
                                   WS_EX_CLIENTEDGE, win::twipsRect(4080, 840, 5295, 5895), kLogId);
     win::edit::removeLimit(txtDebug);
     prgBar = win::createControl(w, PROGRESS_CLASSA, "", 0, 0, win::twipsRect(0, 6840, 9495, 255), kProgressId, nullptr);
-    StatusBar1 = win::createControl(w, STATUSCLASSNAMEA, "", SBARS_SIZEGRIP, 0, win::pixelRect(0, 0, 0, 0), kStatusId);
+    StatusBar1 = win::createControl(w, STATUSCLASSNAMEA, "", SBARS_SIZEGRIP | SBARS_TOOLTIPS, 0,
+                                    win::pixelRect(0, 0, 0, 0), kStatusId);
     txtFilter = win::createControl(w, WC_EDITA, "", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
                                    win::pixelRect(0, 0, kFilterWidth, 22), kFilterId);
     SendMessageW(txtFilter, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Filter names"));
     cmdCancel = win::createControl(w, WC_BUTTONA, "Cancel", BS_PUSHBUTTON, 0, win::pixelRect(0, 0, kCancelWidth, 18),
                                    kCancelButtonId);
     ShowWindow(cmdCancel, SW_HIDE);
-    lblNotice = win::createControl(w, WC_STATICA, "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS | SS_SUNKEN, 0,
+    lblNotice = win::createControl(w, WC_STATICA, "", SS_LEFT | SS_EDITCONTROL | SS_NOPREFIX | SS_SUNKEN, 0,
                                    win::pixelRect(0, 0, 0, 0), kNoticeId);
     ShowWindow(lblNotice, SW_HIDE);
     for (HWND onTop : {txtFilter, cmdCancel}) SetWindowPos(onTop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    setTabOrder({txtFilter, tree, txtDebug, cmdCancel});
 
-    onControlEvent(kFilterId, EN_CHANGE, [this] { showTree(); });
+    onControlEvent(kFilterId, EN_CHANGE, [this] { filterChanged(); });
     onCommand(kCancelButtonId, [this] { app_->run(Command::Cancel); });
     onCommand(id(Command::Open), [this] { mnuFileOpen_Click(); });
     onCommand(id(Command::Exit), [this] { mnuFileExit_Click(); });
@@ -229,8 +251,13 @@ void frmBIG::Form_Resize() {
     SendMessageA(StatusBar1, WM_SIZE, 0, 0);
     const int width = client.right;
     const RECT status = win::controlRect(StatusBar1);
+    // The counts and Cancel have parts of their own while a command runs; else the
+    // status text has the whole bar.
     const int parts[] = {std::max(0, width - kCountsWidth - kCancelWidth - 8), std::max(0, width - kCancelWidth - 8), -1};
-    SendMessageA(StatusBar1, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+    if (countsShown_)
+        SendMessageA(StatusBar1, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+    else
+        SendMessageA(StatusBar1, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&parts[2]));
     win::moveControl(cmdCancel, win::pixelRect(width - kCancelWidth - 4, status.top + 2, kCancelWidth,
                                                status.bottom - status.top - 3));
     const RECT bar = win::controlRect(Toolbar1.hwnd());
@@ -238,12 +265,19 @@ void frmBIG::Form_Resize() {
                                                std::max(0, static_cast<int>(bar.bottom - bar.top - 22) / 2),
                                                kFilterWidth, 22));
 
-    // The panes, below a notice while one shows.
-    const int shift = noticeShown_ ? kNoticeHeight + 2 : 0;
+    // The panes, below a notice while one shows: the notice's lines wrapped, at most
+    // kNoticeLines of them.
     const int top = win::twips(kPanesTop);
-    if (noticeShown_)
-        win::moveControl(lblNotice, win::pixelRect(win::twips(kTreeLeft), top - 2, width - 2 * win::twips(kTreeLeft),
-                                                   kNoticeHeight));
+    int shift = 0;
+    if (noticeShown_) {
+        const int noticeWidth = width - 2 * win::twips(kTreeLeft);
+        const int lineHeight = win::wrappedTextHeight(lblNotice, "X", noticeWidth);
+        const int textHeight = std::min(win::wrappedTextHeight(lblNotice, win::windowText(lblNotice), noticeWidth - 4),
+                                        kNoticeLines * lineHeight);
+        const int height = textHeight + 4;  // the sunken edge
+        win::moveControl(lblNotice, win::pixelRect(win::twips(kTreeLeft), top - 2, noticeWidth, height));
+        shift = height + 2;
+    }
     // The tree and the log box as the layout places them, or split where the user moved
     // the divider between them (the same room, shared in the user's proportion).
     const int treeLeft = win::twips(kTreeLeft);
@@ -256,7 +290,12 @@ void frmBIG::Form_Resize() {
         logLeft = treeLeft + treeWidth + kDividerPx;
     }
     const int treeHeight = std::max(0, win::twips(geometry_.TreeHeight) - shift);
-    win::moveControl(tvwBIG.hwnd(), win::pixelRect(treeLeft, top + shift, treeWidth, treeHeight));
+    // The headings take the top of the tree's room.
+    const int headerHeight = std::min(headerHeight_, treeHeight);
+    win::moveControl(hdrTree, win::pixelRect(treeLeft, top + shift, treeWidth, headerHeight));
+    win::moveControl(tvwBIG.hwnd(), win::pixelRect(treeLeft, top + shift + headerHeight, treeWidth,
+                                                   treeHeight - headerHeight));
+    placeColumns();
     win::moveControl(txtDebug, win::pixelRect(logLeft, top + shift, std::max(0, logRight - logLeft),
                                               std::max(0, win::twips(geometry_.TxtDebugHeight) - shift)));
     dividerZone_ = RECT{treeLeft + treeWidth, top + shift, std::max(logLeft, treeLeft + treeWidth + 1),
@@ -283,10 +322,40 @@ LRESULT frmBIG::onTreeNotify(NMHDR& header) {
     case TVN_SELCHANGEDA:
     case TVN_SELCHANGEDW:
         if (!selecting_) {
-            const int node = tvwBIG.selectedNode();
-            app_->setSelection(node, node ? std::vector<int>{node} : std::vector<int>{});
+            // The action field has one place in both forms of the notification.
+            const UINT action = reinterpret_cast<NMTREEVIEWA&>(header).action;
+            const win::KeyedTreeView::Extend how =
+                action == TVC_UNKNOWN ? win::KeyedTreeView::Extend::Only
+                                      : win::KeyedTreeView::extendFromKeys(GetKeyState(VK_CONTROL) < 0,
+                                                                           GetKeyState(VK_SHIFT) < 0,
+                                                                           action == TVC_BYMOUSE);
+            tvwBIG.currentMoved(tvwBIG.selectedNode(), nextMove_.value_or(how));
+            nextMove_.reset();
+            selectionToApp();
         }
         return 0;
+    case NM_CUSTOMDRAW: {
+        auto& draw = reinterpret_cast<NMTVCUSTOMDRAW&>(header);
+        switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT: return CDRF_NOTIFYPOSTPAINT;
+        case CDDS_ITEMPOSTPAINT:
+            drawSizes(draw.nmcd.hdc, reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec),
+                      static_cast<int>(draw.nmcd.lItemlParam));
+            return CDRF_DODEFAULT;
+        default: return CDRF_DODEFAULT;
+        }
+    }
+    case NM_CLICK: {
+        // A plain click on the current item of a selection of several keeps it alone.
+        if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0) return 0;
+        const int node = nodeAtMessagePoint();
+        if (node && node == tvwBIG.selectedNode() && tvwBIG.selectedNodes() != std::vector<int>{node}) {
+            tvwBIG.currentMoved(node, win::KeyedTreeView::Extend::Only);
+            selectionToApp();
+        }
+        return 0;
+    }
     case TVN_GETINFOTIPA:
     case TVN_GETINFOTIPW: {
         // A file's sizes, as the Qt window's columns show them.
@@ -306,10 +375,18 @@ LRESULT frmBIG::onTreeNotify(NMHDR& header) {
         }
         return 0;
     }
-    case NM_DBLCLK:
-        // A file opens; a folder opens or closes as the tree does it.
-        return app_->activate(tvwBIG.selectedNode()) ? TRUE : FALSE;
+    case NM_DBLCLK: {
+        // A file opens; a folder opens or closes as the tree does it; beside the items
+        // nothing happens.
+        const int node = nodeAtMessagePoint();
+        return node && app_->activate(node) ? TRUE : FALSE;
+    }
     case TVN_KEYDOWN:
+        if (reinterpret_cast<NMTVKEYDOWN&>(header).wVKey == VK_SPACE && GetKeyState(VK_CONTROL) < 0) {
+            tvwBIG.toggle(tvwBIG.selectedNode());
+            selectionToApp();
+            return TRUE;  // not a letter of the incremental search
+        }
         if (reinterpret_cast<NMTVKEYDOWN&>(header).wVKey == VK_RETURN) {
             const int node = tvwBIG.selectedNode();
             if (!app_->activate(node))
@@ -330,6 +407,15 @@ LRESULT frmBIG::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kFlushLog:
         flushLog();
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE)
+            if (HWND focus = GetFocus(); focus && IsChild(hwnd(), focus)) lastFocus_ = focus;
+        break;
+    case WM_SETFOCUS:
+        // The keys go to the control that had them last, else to the tree.
+        SetFocus(lastFocus_ && IsChild(hwnd(), lastFocus_) && IsWindowVisible(lastFocus_) ? lastFocus_
+                                                                                          : tvwBIG.hwnd());
         return 0;
     case WM_DROPFILES: {
         auto drop = reinterpret_cast<HDROP>(wParam);
@@ -376,27 +462,26 @@ LRESULT frmBIG::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (reinterpret_cast<HWND>(wParam) == tvwBIG.hwnd()) {
             POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             if (at.x == -1 && at.y == -1) {  // from the keyboard: below the current item
-                // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
-                union {
-                    RECT Rect;
-                    HTREEITEM Item;
-                } item{};
-                item.Item = tvwBIG.itemOfNode(app_->currentNode());
-                if (item.Item && SendMessageA(tvwBIG.hwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item.Rect)))
-                    at = {item.Rect.left, item.Rect.bottom};
+                RECT item{};
+                if (win::treeItemRect(tvwBIG.hwnd(), tvwBIG.itemOfNode(app_->currentNode()), true, item))
+                    at = {item.left, item.bottom};
                 else
                     at = {0, 0};
                 ClientToScreen(tvwBIG.hwnd(), &at);
-            } else {
-                // A right click selects the item under it first.
-                TVHITTESTINFO hit{};
-                hit.pt = at;
-                ScreenToClient(tvwBIG.hwnd(), &hit.pt);
-                if (auto item = reinterpret_cast<HTREEITEM>(
-                        SendMessageA(tvwBIG.hwnd(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))))
-                    SendMessageA(tvwBIG.hwnd(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+            } else if (const int node = nodeAt(at)) {
+                // A right click on an item outside the selection selects it alone; on
+                // a selected one it keeps the selection and makes that item current.
+                if (node != tvwBIG.selectedNode()) {
+                    if (tvwBIG.isSelected(node)) nextMove_ = win::KeyedTreeView::Extend::Keep;
+                    SendMessageA(tvwBIG.hwnd(), TVM_SELECTITEM, TVGN_CARET,
+                                 reinterpret_cast<LPARAM>(tvwBIG.itemOfNode(node)));
+                    nextMove_.reset();
+                } else if (!tvwBIG.isSelected(node)) {
+                    tvwBIG.currentMoved(node, win::KeyedTreeView::Extend::Only);
+                    selectionToApp();
+                }
             }
-            TrackPopupMenu(mnuContext_, TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd(), nullptr);
+            win::showPopupMenu(mnuContext_, hwnd(), at);
             return 0;
         }
         break;
@@ -498,16 +583,95 @@ void frmBIG::flushLog() {
 
 void frmBIG::showTree() {
     const std::string filter = win::windowText(txtFilter);
+    selecting_ = true;
     if (filter.empty()) {
         tvwBIG.show(app_->tree());
     } else {
         const std::vector<char> shown = NodesShownByFilter(app_->tree(), filter);
         tvwBIG.show(app_->tree(), &shown);
     }
+    selecting_ = false;
+    placeColumns();
+}
+
+void frmBIG::treeChanged() {
+    showTree();
     selectNode(app_->currentNode());
 }
 
-void frmBIG::treeChanged() { showTree(); }
+// The filter changed: the selection keeps the nodes still shown.
+void frmBIG::filterChanged() {
+    const int current = tvwBIG.selectedNode();
+    const std::vector<int> selected = tvwBIG.selectedNodes();
+    showTree();
+    selecting_ = true;
+    tvwBIG.setSelection(current, selected);
+    selecting_ = false;
+    if (HTREEITEM item = tvwBIG.itemOfNode(current))
+        SendMessageA(tvwBIG.hwnd(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    selectionToApp();
+}
+
+std::optional<std::pair<std::string, std::string>> frmBIG::sizeColumns(int node) const {
+    const std::optional<ViewerApp::EntrySizes> sizes = app_->entrySizes(node);
+    if (!sizes) return std::nullopt;
+    return std::pair{groupedNumber(sizes->Size), groupedNumber(sizes->Stored)};
+}
+
+// The size columns start where the headings' "Size" starts, counted in the tree's
+// client area (its right part, whatever scroll bar it shows).
+int frmBIG::columnsLeft() const {
+    RECT client{};
+    GetClientRect(tvwBIG.hwnd(), &client);
+    return std::max(0, static_cast<int>(client.right) - 2 * kSizeColumnWidth);
+}
+
+void frmBIG::placeColumns() {
+    RECT inTree{}, tree = win::controlRect(tvwBIG.hwnd());
+    GetClientRect(tvwBIG.hwnd(), &inTree);
+    const int border = static_cast<int>(tree.right - tree.left) - static_cast<int>(inTree.right);  // edges, scroll bar
+    const int widths[] = {columnsLeft() + 2, kSizeColumnWidth, kSizeColumnWidth + std::max(0, border - 2)};
+    for (int i = 0; i < 3; ++i) {
+        HDITEMA column{};
+        column.mask = HDI_WIDTH;
+        column.cxy = widths[i];
+        SendMessageA(hdrTree, HDM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+    }
+}
+
+// After the tree drew an item: a file's sizes in the columns at the right of its row.
+void frmBIG::drawSizes(HDC dc, HTREEITEM item, int node) {
+    RECT row{};
+    if (!win::treeItemRect(tvwBIG.hwnd(), item, false, row)) return;
+    RECT client{};
+    GetClientRect(tvwBIG.hwnd(), &client);
+    RECT band{columnsLeft(), row.top, client.right, row.bottom};
+    FillRect(dc, &band, GetSysColorBrush(COLOR_WINDOW));
+    const auto texts = sizeColumns(node);
+    if (!texts) return;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    const int left = columnsLeft();
+    for (const auto& [text, from] : {std::pair{&texts->first, left}, {&texts->second, left + kSizeColumnWidth}}) {
+        RECT cell{from, row.top, from + kSizeColumnWidth - 4, row.bottom};
+        DrawTextA(dc, text->c_str(), -1, &cell, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+}
+
+void frmBIG::selectionToApp() { app_->setSelection(tvwBIG.selectedNode(), tvwBIG.selectedNodes()); }
+
+int frmBIG::nodeAt(POINT screen) const {
+    TVHITTESTINFO hit{};
+    hit.pt = screen;
+    ScreenToClient(tvwBIG.hwnd(), &hit.pt);
+    auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tvwBIG.hwnd(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    return item && (hit.flags & TVHT_ONITEM) ? win::KeyedTreeView::nodeOfItem(tvwBIG.hwnd(), item) : 0;
+}
+
+int frmBIG::nodeAtMessagePoint() const {
+    const DWORD at = GetMessagePos();
+    return nodeAt(POINT{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))});
+}
 
 void frmBIG::selectNode(int node) {
     selecting_ = true;
@@ -551,6 +715,10 @@ void frmBIG::commandsChanged() {
         win::setMenuItemEnabled(bar, kRecentBase + i, app_->enabled(Command::Open));
     const bool running = app_->enabled(Command::Cancel);
     ShowWindow(cmdCancel, running ? SW_SHOW : SW_HIDE);
+    if (running != countsShown_) {
+        countsShown_ = running;
+        Form_Resize();
+    }
     if (!running) SendMessageA(StatusBar1, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(""));
 }
 

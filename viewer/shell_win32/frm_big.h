@@ -5,7 +5,9 @@
 // tree's selection become the layer's calls, and its calls become the controls' state.
 // Geometry follows the design's twips through Form_Resize, the layout both windows share.
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "form_layout.h"
@@ -39,6 +41,7 @@ public:
     // The controls.
     platform::win32::Toolbar Toolbar1;
     platform::win32::KeyedTreeView tvwBIG;
+    HWND hdrTree = nullptr;      // the tree's column headings: Name, Size, Stored
     HWND txtDebug = nullptr;     // the log box
     HWND prgBar = nullptr;
     HWND StatusBar1 = nullptr;   // its first part: the status text; the second: counts while a command runs
@@ -47,6 +50,10 @@ public:
     HWND lblNotice = nullptr;    // a load that ended early says so here, without stopping the user
     HMENU mnuFile = nullptr;
     HMENU mnuFileRecent = nullptr;
+    HMENU contextMenu() const { return mnuContext_; }  // the tree's
+
+    // The texts of a node's Size and Stored columns ("1,100", "18"); nothing for a folder.
+    std::optional<std::pair<std::string, std::string>> sizeColumns(int node) const;
 
     // The log box's content as the control holds it: lines ending in CR LF.
     std::string logText() const;
@@ -67,6 +74,16 @@ private:
     void buildRecentMenu();
     void flushLog();
     void showTree();
+    void filterChanged();
+    // The tree's current item and selection become the window logic's.
+    void selectionToApp();
+    // The node of the item at a point of the screen (0: none), and at the point of the
+    // message being handled.
+    int nodeAt(POINT screen) const;
+    int nodeAtMessagePoint() const;
+    int columnsLeft() const;
+    void placeColumns();
+    void drawSizes(HDC dc, HTREEITEM item, int node);
     void rememberSettings();
     void restoreSettings();
     LRESULT onTreeNotify(NMHDR& header);
@@ -103,7 +120,12 @@ private:
     std::string pendingLog_;  // lines not yet handed to the log box
     bool flushPosted_ = false;
     bool selecting_ = false;  // the window is selecting a node itself
+    // How the selection follows the current item's next move, when not as the keys say.
+    std::optional<platform::win32::KeyedTreeView::Extend> nextMove_;
     bool noticeShown_ = false;
+    bool countsShown_ = false;
+    int headerHeight_ = 0;  // the status bar has its parts for a running command
+    HWND lastFocus_ = nullptr;  // the control that had the keys when the window was left
     double dividerFraction_ = -1;  // the tree pane's share of the panes; < 0: the layout's
     bool draggingDivider_ = false;
     RECT dividerZone_{};  // between the tree and the log box, in client pixels
