@@ -1,7 +1,9 @@
 #include "extract_plan.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -273,7 +275,8 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
             OutputTree::Place Place;
             std::exception_ptr Error;  // thrown at the entry's turn
         };
-        std::vector<Where> places(entries.size());
+        std::mutex placesMutex;
+        std::unordered_map<std::size_t, Where> places;  // of the entries started and not yet copied
         std::atomic<bool> stopping{false};
         std::size_t next = 0;      // the first step whose events have not come yet
         std::size_t consumed = 0;  // the entries that have had their turn
@@ -291,11 +294,14 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
                 mayCopy[e] = !blocked;
                 const PlanStep& s = plan.Steps[entries[e]];
                 if (mayCopy[e] && !kept.count(entries[e])) {
+                    Where where;
                     try {
-                        places[e].Place = roots.place(s.Entry.Root, s.Entry.Text);
+                        where.Place = roots.place(s.Entry.Root, s.Entry.Text);
                     } catch (...) {
-                        places[e].Error = std::current_exception();
+                        where.Error = std::current_exception();
                     }
+                    std::lock_guard<std::mutex> lock(placesMutex);
+                    places[e] = std::move(where);
                 }
             },
             [&](std::size_t e) {
@@ -308,7 +314,16 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
                     c.Result.Lines.push_back({ReportLine::To::Log, "Kept the existing file " + plan.Steps[i].Entry.Text});
                 } else {
                     try {
-                        const Where where = std::exchange(places[e], {});
+                        Where where;
+                        bool found = false;
+                        {
+                            std::lock_guard<std::mutex> lock(placesMutex);
+                            if (auto node = places.extract(e)) {
+                                where = std::move(node.mapped());
+                                found = true;
+                            }
+                        }
+                        if (!found) where.Place = roots.place(plan.Steps[i].Entry.Root, plan.Steps[i].Entry.Text);
                         if (where.Error) std::rethrow_exception(where.Error);
                         c.Result = source->copy(plan.Steps[i].Entry, where.Place);
                         if (c.Result.Status == EntryStatus::Written) ++written;
