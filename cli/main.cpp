@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "archive_kind.h"
@@ -380,6 +381,7 @@ int cmdExtract(const Args& a) {
     if (int status = loadForExtract(l, a)) return status;
     ExtractPlan plan;
     std::vector<std::string> unmatched;
+    std::unordered_set<int> planned;  // a node that several selectors name is extracted once
     for (std::size_t k = 1; k < a.positional.size(); ++k) {
         const std::string& selector = a.positional[k];
         std::vector<int> nodes;
@@ -389,7 +391,8 @@ int cmdExtract(const Args& a) {
             nodes = FileNodes(l.shown(), NodesMatchingPath(l.tree, platform::pathToAnsi(selector)));
             if (nodes.empty()) unmatched.push_back(selector);
         }
-        for (int n : nodes) plan.append(PlanExtractSelected(l.shown(), n));
+        for (int n : nodes)
+            if (planned.insert(n).second) plan.append(PlanExtractSelected(l.shown(), n));
     }
     if (!unmatched.empty()) {
         std::string names;

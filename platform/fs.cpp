@@ -130,16 +130,33 @@ std::int64_t fileSize(const std::string& path) {
     return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+namespace {
+
+// Whole seconds since 1970 of a FILETIME (100 ns ticks from 1601), floored.
+std::int64_t secondsSince1970(const FILETIME& t) {
+    const std::int64_t ticks =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    const std::int64_t fromEpoch = ticks - kFileTimeEpochOffset * kFileTimeTicksPerSecond;
+    return fromEpoch >= 0 ? fromEpoch / kFileTimeTicksPerSecond
+                          : -((-fromEpoch + kFileTimeTicksPerSecond - 1) / kFileTimeTicksPerSecond);
+}
+
+}  // namespace
+
 std::int64_t modificationTime(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
         throw IoError(path, systemErrorText(GetLastError()));
-    const std::int64_t ticks = static_cast<std::int64_t>(
-        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
-    // FILETIME counts 100 ns ticks from 1601; floor to whole seconds from 1970.
-    const std::int64_t fromEpoch = ticks - kFileTimeEpochOffset * kFileTimeTicksPerSecond;
-    return fromEpoch >= 0 ? fromEpoch / kFileTimeTicksPerSecond
-                          : -((-fromEpoch + kFileTimeTicksPerSecond - 1) / kFileTimeTicksPerSecond);
+    return secondsSince1970(data.ftLastWriteTime);
+}
+
+FileFacts fileFacts(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        throw IoError(path, systemErrorText(GetLastError()));
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw IoError(path, "is a directory");
+    return {(static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+            secondsSince1970(data.ftLastWriteTime)};
 }
 
 #else
@@ -187,6 +204,14 @@ std::int64_t modificationTime(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) throwErrno(path, errno);
     return static_cast<std::int64_t>(st.st_mtime);
+}
+
+FileFacts fileFacts(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) throwErrno(path, errno);
+    if (S_ISDIR(st.st_mode)) throw IoError(path, "is a directory");
+    if (!S_ISREG(st.st_mode)) throw IoError(path, "not a regular file");
+    return {static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtime)};
 }
 
 #endif

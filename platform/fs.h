@@ -46,6 +46,14 @@ std::int64_t fileSize(const std::string& path);
 // The last modification time of what path names, in whole seconds since 1970 UTC;
 // throws IoError when it cannot be read.
 std::int64_t modificationTime(const std::string& path);
+// A plain file's size and last modification time (as the two above give them), read
+// in one look at the file; throws IoError when they cannot be read or it is no plain
+// file.
+struct FileFacts {
+    std::int64_t Size = 0;
+    std::int64_t ModificationTime = 0;
+};
+FileFacts fileFacts(const std::string& path);
 
 // A regular file open for binary reading, closed by the destructor. Anything else (a
 // directory, a named pipe, a device) is refused at once, without waiting for it.

@@ -3,6 +3,7 @@
 // work on many items in parallel whose results are taken in their order, so that
 // whatever a run writes in sequence (an archive, log lines, progress) comes out exactly
 // as one thread would give it.
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +13,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <queue>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -98,18 +101,26 @@ private:
     std::vector<std::unique_ptr<T>> free_;
 };
 
+// How many items forEachInOrder starts ahead of the one whose result is taken next:
+// at most ahead, and at least four per thread whatever ahead says.
+struct InOrderWindow {
+    std::size_t Ahead = std::size_t{1} << 14;
+};
+
 // Runs produce(i) for i = 0 to count - 1 on pool's threads and hands each result to
 // consume(i, result) on the calling thread, in order of i. Items start in order while
 // the costs (cost(i), in bytes, say) of those started and not yet consumed stay within
-// budget, one item always being allowed whatever its cost, and while fewer than four
-// per thread wait for their turn; start(i), on the calling thread, comes just before
-// item i starts. An exception of produce(i) is thrown in consume's place, at i's turn;
-// an exception of consume, or one thrown so, stops the starting of items, waits for
-// those running and leaves the call. With one thread everything runs on the calling
-// thread: start(i), produce(i), then consume(i), item by item.
+// budget, one item always being allowed whatever its cost, and while fewer than the
+// window's wait for their turn: while a slow item holds up the taking, the other
+// threads go on with the items after it. Of the items started, the threads take the
+// costliest first (then in order), so that a long one does not come last. start(i), on
+// the calling thread, comes just before item i is started. An exception of produce(i) is thrown in consume's place, at i's
+// turn; an exception of consume, or one thrown so, stops the starting of items, waits
+// for those running and leaves the call. With one thread everything runs on the
+// calling thread: start(i), produce(i), then consume(i), item by item.
 template <typename Result, typename Cost, typename Start, typename Produce, typename Consume>
-void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Cost cost, Start start,
-                    Produce produce, Consume consume) {
+void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, InOrderWindow window, Cost cost,
+                    Start start, Produce produce, Consume consume) {
     if (pool.threads() <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
             start(i);
@@ -123,12 +134,21 @@ void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Co
         bool ready = false;
         std::int64_t cost = 0;
     };
-    const std::size_t ring = static_cast<std::size_t>(pool.threads()) * 4;
+    const std::size_t ring =
+        std::min(count, std::max(static_cast<std::size_t>(pool.threads()) * 4, window.Ahead));
     std::vector<Slot> items(ring);
     std::mutex mutex;
-    std::condition_variable readyOne;
+    std::condition_variable readyOne;  // the awaited item is ready, or nothing runs
     std::size_t next = 0, running = 0;
+    std::size_t awaited = count;  // the item the calling thread waits for (count: none)
     std::int64_t held = 0;
+    // Started items no thread has taken yet: the costliest first (it takes longest, and
+    // the cheaper ones fill the time it takes), then in order.
+    using Waiting = std::pair<std::int64_t, std::size_t>;
+    const auto after = [](const Waiting& a, const Waiting& b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    };
+    std::priority_queue<Waiting, std::vector<Waiting>, decltype(after)> waiting(after);
 
     // Every started item has ended before its slot goes away, however the call ends.
     struct Drain {
@@ -147,17 +167,24 @@ void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Co
             while (next < count && next - done < ring) {
                 const std::int64_t c = cost(next);
                 if (next > done && held + c > budget) break;
-                Slot& slot = items[next % ring];
-                slot = Slot{};
-                slot.cost = c;
+                items[next % ring] = Slot{};
+                items[next % ring].cost = c;
                 held += c;
-                const std::size_t i = next++;
+                const std::size_t started = next++;
                 lock.unlock();
-                start(i);
+                start(started);
                 lock.lock();
                 ++running;
+                waiting.push({c, started});
                 lock.unlock();
-                pool.run([&, i] {
+                pool.run([&] {
+                    std::size_t i = 0;
+                    {
+                        std::lock_guard guard(mutex);
+                        i = waiting.top().second;
+                        waiting.pop();
+                    }
+                    Slot& slot = items[i % ring];
                     std::optional<Result> value;
                     std::exception_ptr error;
                     try {
@@ -170,11 +197,13 @@ void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Co
                     slot.error = error;
                     slot.ready = true;
                     --running;
-                    readyOne.notify_all();
+                    if (i == awaited || running == 0) readyOne.notify_all();
                 });
                 lock.lock();
             }
+            awaited = done;
             readyOne.wait(lock, [&] { return items[done % ring].ready; });
+            awaited = count;
         }
         Slot& slot = items[done % ring];
         if (slot.error) std::rethrow_exception(slot.error);
@@ -191,7 +220,7 @@ void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Co
 template <typename Result, typename Cost, typename Produce, typename Consume>
 void forEachInOrder(ThreadPool& pool, std::size_t count, std::int64_t budget, Cost cost, Produce produce,
                     Consume consume) {
-    forEachInOrder<Result>(pool, count, budget, cost, [](std::size_t) {}, produce, consume);
+    forEachInOrder<Result>(pool, count, budget, InOrderWindow{}, cost, [](std::size_t) {}, produce, consume);
 }
 
 }  // namespace platform

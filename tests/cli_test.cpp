@@ -179,6 +179,15 @@ TEST(Cli, PackWritesTheSameBytesForTheSameTree) {
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(cli({"list", dir.file("src/self.sga")}).Out.find("self.sga"), std::string::npos);
     EXPECT_EQ(cli({"tree", dir.file("src/self.sga")}).Out.substr(0, 11), "n-1\t\tAttrib");
+#ifndef _WIN32
+    // Even under a name no entry may have: it is left out, not refused.
+    fs::remove(dir.file("src/self.sga"));
+    for (int round = 0; round < 2; ++round) {
+        r = cli({"pack", dir.file("src"), dir.file("src/back\\slash.sga")});
+        ASSERT_EQ(r.Status, 0) << round << r.Err;
+    }
+    EXPECT_EQ(cli({"list", dir.file("src/back\\slash.sga")}).Out.find("slash"), std::string::npos);
+#endif
 }
 
 // Two pack commands writing one archive at once: each ends with status 0 or 1 (never
@@ -228,6 +237,13 @@ TEST(Cli, PackRefusesWhatTheLayoutCannotHold) {
     r = cli({"pack", dir.file("nothing-here"), dir.file("x.sga")});
     EXPECT_EQ(r.Status, 1);
     EXPECT_NE(r.Err.find("not a directory"), std::string::npos);
+    // An alias is the folder extraction writes below data: one name it would not refuse.
+    for (const char* alias : {"..", ".", "a\\b", "a/b", "C:"}) {
+        r = cli({"pack", dir.file("src"), dir.file("alias.sga"), "--alias", alias});
+        EXPECT_EQ(r.Status, 1) << alias;
+        EXPECT_NE(r.Err.find("the alias must be one folder name"), std::string::npos) << alias << ": " << r.Err;
+        EXPECT_FALSE(fs::exists(dir.file("alias.sga"))) << alias;
+    }
 }
 
 TEST(Cli, ListsHomeworld1Archives) {
@@ -583,6 +599,8 @@ TEST(Cli, ExtractTakesArchivePathsAndWildcards) {
         {{"b/?.txt", "readme.*"}, {"b/A.txt", "readme.txt"}},
         {{"*/*.bin"}, {"art/noise.bin"}},
         {{"*"}, {"art/fx/sparks.txt", "art/noise.bin", "b/A.txt", "b/zero.txt", "readme.txt"}},
+        // Selectors that overlap extract each entry once.
+        {{"art", "ART/*.bin", "art\\noise.bin"}, {"art/fx/sparks.txt", "art/noise.bin"}},
     };
     for (const Case& c : cases) {
         const std::string out = dir.file("new/out");
@@ -598,6 +616,9 @@ TEST(Cli, ExtractTakesArchivePathsAndWildcards) {
             if (e.is_regular_file()) got.push_back(fs::relative(e.path(), out + "/data").generic_string());
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, c.files) << c.selectors[0];
+        std::size_t extracting = 0;
+        for (std::size_t at = 0; (at = r.Out.find("Extracting: ", at)) != std::string::npos; ++at) ++extracting;
+        EXPECT_EQ(extracting, c.files.size()) << r.Out;
     }
 }
 

@@ -29,7 +29,8 @@ const char* const chunkNames[] = {
     "26_closures_nested", "27_string_ops", "28_game_rules_style", "29_table_layouts",
     "30_call_layouts", "31_else_if_layouts", "32_assignment_counts", "33_loops_in_loops",
     "34_repeat_in_for", "35_function_lines", "35_function_lines.stripped",
-    "36_parenthesised_lines", "37_tests_and_extra_values", "38_condition_lines", "39_block_ends"};
+    "36_parenthesised_lines", "37_tests_and_extra_values", "38_condition_lines", "39_block_ends",
+    "40_bare_returns", "41_constant_conditions"};
 
 std::string readFile(const std::string& name) { return readFileBytes(corpusDir + "/" + name); }
 

@@ -40,7 +40,8 @@ void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 const char* const corpusEntries[] = {"29_table_layouts", "30_call_layouts",  "31_else_if_layouts",
                                      "32_assignment_counts", "33_loops_in_loops", "34_repeat_in_for",
                                      "35_function_lines", "36_parenthesised_lines",
-                                     "38_condition_lines", "39_block_ends"};
+                                     "38_condition_lines", "39_block_ends", "40_bare_returns",
+                                     "41_constant_conditions"};
 
 bool isCorpusEntry(const std::string& name) {
     for (const char* e : corpusEntries)

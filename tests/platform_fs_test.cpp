@@ -74,6 +74,9 @@ TEST(PlatformFs, DataDirectoryBelowTheCurrentDirectory) {
     EXPECT_TRUE(platform::fileExists(file));
     EXPECT_FALSE(platform::directoryExists(file));
     EXPECT_EQ(platform::fileSize(file), 5);  // the line and CR LF
+    const platform::FileFacts facts = platform::fileFacts(file);
+    EXPECT_EQ(facts.Size, 5);
+    EXPECT_EQ(facts.ModificationTime, platform::modificationTime(file));
     try {
         platform::createDirectory(file);
         ADD_FAILURE() << "a directory over a file";
@@ -82,6 +85,7 @@ TEST(PlatformFs, DataDirectoryBelowTheCurrentDirectory) {
     }
     EXPECT_THROW(platform::deleteFileIfExists(data), platform::IoError);  // a directory
     EXPECT_THROW(platform::fileSize(data), platform::IoError);
+    EXPECT_THROW(platform::fileFacts(data), platform::IoError);
     EXPECT_THROW(platform::InputFile{data}, platform::IoError);
 }
 
@@ -139,5 +143,6 @@ TEST(PlatformFs, ReplaceAndDelete) {
     EXPECT_FALSE(platform::fileExists(to));
     platform::deleteFileIfExists(to);  // gone already: nothing to do
     EXPECT_THROW(platform::fileSize(to), platform::IoError);
+    EXPECT_THROW(platform::fileFacts(to), platform::IoError);
     EXPECT_THROW(platform::InputFile{to}, platform::IoError);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -92,5 +95,77 @@ TEST(ThreadPool, AFailureStopsTheRunAtItsTurn) {
             ASSERT_EQ(taken.size(), 40u) << threads << " threads";
             for (std::size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i], i);
         }
+    }
+}
+
+// A slow item at the head does not keep the threads from the items after it: here the
+// first one waits until a thousand later ones are done, far more than four a thread.
+TEST(ThreadPool, ASlowFirstItemLetsTheOthersRun) {
+    constexpr std::size_t count = 1500, awaited = 1000;
+    ThreadPool pool(2);
+    std::mutex mutex;
+    std::condition_variable doneOne;
+    std::size_t done = 0;
+    bool reached = false;
+    std::vector<std::size_t> taken;
+    platform::forEachInOrder<std::size_t>(
+        pool, count, 1 << 20, [](std::size_t) { return 1; },
+        [&](std::size_t i) {
+            std::unique_lock lock(mutex);
+            if (i == 0) {
+                // Bounded, so that a pool that cannot get there fails instead of hanging.
+                reached = doneOne.wait_for(lock, std::chrono::seconds(60), [&] { return done >= awaited; });
+            } else {
+                ++done;
+                doneOne.notify_all();
+            }
+            return i;
+        },
+        [&](std::size_t i, std::size_t v) {
+            EXPECT_EQ(v, i);
+            taken.push_back(i);
+        });
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(taken.size(), count);
+}
+
+// Of the items started, the threads take the costliest first, then in order: here one
+// thread is held on the first item (the costliest, so whichever thread comes first
+// takes it) while the other works through the rest, all started by then.
+TEST(ThreadPool, TheCostliestStartedItemIsTakenFirst) {
+    constexpr std::size_t count = 40;
+    auto cost = [](std::size_t i) { return static_cast<std::int64_t>(i == 0 ? 1000 : i % 5 == 2 ? 100 + i % 3 : 1); };
+    ThreadPool pool(2);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t started = 0, produced = 0;
+    std::vector<std::size_t> order;  // the items as their work began, the first aside
+    platform::forEachInOrder<std::size_t>(
+        pool, count, 1 << 20, platform::InOrderWindow{}, cost,
+        [&](std::size_t) {
+            std::lock_guard lock(mutex);
+            ++started;
+            changed.notify_all();
+        },
+        [&](std::size_t i) {
+            std::unique_lock lock(mutex);
+            // Bounded, so that a pool that cannot get there fails instead of hanging.
+            const auto limit = std::chrono::seconds(60);
+            if (i == 0) {
+                changed.wait_for(lock, limit, [&] { return produced == count - 1; });
+            } else {
+                order.push_back(i);
+                changed.wait_for(lock, limit, [&] { return started == count; });
+                ++produced;
+                changed.notify_all();
+            }
+            return i;
+        },
+        [](std::size_t, std::size_t) {});
+    ASSERT_EQ(order.size(), count - 1);
+    // The other thread's first item was taken before everything had started.
+    for (std::size_t k = 2; k < order.size(); ++k) {
+        const std::size_t a = order[k - 1], b = order[k];
+        EXPECT_TRUE(cost(a) > cost(b) || (cost(a) == cost(b) && a < b)) << a << " before " << b;
     }
 }

@@ -225,9 +225,16 @@ TEST_F(Win32FrmBig, GeometryFollowsTheLayoutOverTwips) {
         const FormGeometry g = f.geometryTwips();
         EXPECT_DOUBLE_EQ(g.TreeWidth, expected.TreeWidth) << outer.cx;
         EXPECT_DOUBLE_EQ(g.TxtDebugLeft, expected.TxtDebugLeft) << outer.cx;
+        // The tree's headings and the tree together fill the tree's place.
         const RECT tree = win::controlRect(f.tvwBIG.hwnd()), log = win::controlRect(f.txtDebug);
+        const RECT headings = win::controlRect(f.hdrTree);
+        EXPECT_EQ(headings.left, 8);
+        EXPECT_EQ(headings.top, 56);
+        EXPECT_EQ(headings.right, tree.right) << outer.cx;
         EXPECT_EQ(tree.left, 8);
-        EXPECT_EQ(tree.top, 56);
+        EXPECT_EQ(tree.top, headings.bottom) << outer.cx;
+        if (win::twips(g.TreeHeight) > headings.bottom - headings.top)  // room for both
+            EXPECT_EQ(tree.bottom, 56 + win::twips(g.TreeHeight)) << outer.cx;
         EXPECT_EQ(tree.right - tree.left, win::twips(g.TreeWidth)) << outer.cx;
         EXPECT_EQ(log.left, win::twips(g.TxtDebugLeft)) << outer.cx;
         EXPECT_EQ(log.right - log.left, win::twips(g.TxtDebugWidth)) << outer.cx;
@@ -684,6 +691,34 @@ TEST_F(Win32FrmBig, TreeTipsContextMenuAndWhyALoadStopped) {
     EXPECT_EQ(tip(sky), "Size: 500 bytes, stored: " + stored + " bytes");
     EXPECT_EQ(tip(readme), "Size: 5 bytes, stored: 5 bytes");
     EXPECT_EQ(tip(f.app().tree().find("n0")), "");
+    // The same sizes in the columns at the right of each file's row, under their headings.
+    using Columns = std::optional<std::pair<std::string, std::string>>;
+    EXPECT_EQ(f.sizeColumns(sky), (Columns{{"500", stored}}));
+    EXPECT_EQ(f.sizeColumns(readme), (Columns{{"5", "5"}}));
+    EXPECT_EQ(f.sizeColumns(f.app().tree().find("n0")), Columns{});
+    Strings headings;
+    for (int i = 0; i < static_cast<int>(SendMessageA(f.hdrTree, HDM_GETITEMCOUNT, 0, 0)); ++i) {
+        char text[32] = {};
+        HDITEMA column{};
+        column.mask = HDI_TEXT | HDI_WIDTH;
+        column.pszText = text;
+        column.cchTextMax = sizeof text;
+        SendMessageA(f.hdrTree, HDM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+        headings.push_back(text);
+        if (i == 0) {  // the size columns begin where the name's heading ends, the tree's edge counted
+            RECT inTree{};
+            GetClientRect(f.tvwBIG.hwnd(), &inTree);
+            EXPECT_EQ(column.cxy, inTree.right - 2 * 64 + 2);
+        }
+    }
+    EXPECT_EQ(headings, (Strings{"Name", "Size", "Stored"}));
+    // The tree asks to be told after it drew each item, so that the sizes are drawn then.
+    NMTVCUSTOMDRAW draw{};
+    draw.nmcd.hdr = {f.tvwBIG.hwnd(), 101, static_cast<UINT>(NM_CUSTOMDRAW)};
+    draw.nmcd.dwDrawStage = CDDS_PREPAINT;
+    EXPECT_EQ(SendMessageA(f.hwnd(), WM_NOTIFY, 101, reinterpret_cast<LPARAM>(&draw)), CDRF_NOTIFYITEMDRAW);
+    draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    EXPECT_EQ(SendMessageA(f.hwnd(), WM_NOTIFY, 101, reinterpret_cast<LPARAM>(&draw)), CDRF_NOTIFYPOSTPAINT);
     EXPECT_EQ(win::describeMenu(f.contextMenu()), "&Open File\tCtrl+Enter, &Extract to...\tCtrl+E, -, "
                                                   "&Save Selected File\tCtrl+S, Save &All Files in Archive\tCtrl+Shift+S");
 

@@ -70,6 +70,7 @@ struct Token {
     bool lookahead = false;  // read with the token after it already read
     int lookaheadUnless = -1;  // ... unless this optional "(" before it is written
     int group = -1;          // tokens written together in place of others (groups_)
+    bool carrier = true;     // may come into use to give an instruction its line
     int fixed = 0;           // the line it must stand on, 0 for any
 };
 
@@ -85,6 +86,7 @@ struct Mark {
     int fn;
     int pc;  // for a phantom: the instruction emitted next in its function, none if none
     bool phantom = false;  // an instruction the compiler emits and takes back at once
+    int group = -1;        // emitted only when this group of tokens is written
 };
 
 struct Prio {
@@ -193,6 +195,29 @@ private:
         return g;
     }
     void optionalClose(int g) { groupTok(")", glueBefore, g); }
+    // "if 1 then end": no code, but the compiler pushes the 1 and takes it back, which
+    // leaves its line in the line information; written where the chunk has such a line.
+    void phantomStatement() {
+        int g = newGroup();
+        opens_ = true;
+        groupTok("if", 0, g);
+        groupTok("1", 0, g);
+        emitPhantom(g);
+        groupTok("then", 0, g);
+        groupTok("end", 0, g);
+        for (int k : groups_[size_t(g)].on) toks_[size_t(k)].carrier = false;
+    }
+    // An optional "do" and its "end" around statements that declare no locals of theirs.
+    int optionalDo() {
+        int g = newGroup();
+        opens_ = true;
+        groupTok("do", 0, g);
+        return g;
+    }
+    void optionalEnd(int g) {
+        opens_ = true;
+        groupTok("end", 0, g);
+    }
     void opening(const std::string& text) {
         opens_ = true;
         tok(text);
@@ -202,7 +227,7 @@ private:
     }
     // The constant of a condition that compiles to nothing is pushed and taken back; its
     // line still counts, as if it were the next instruction's.
-    void emitPhantom() { marks_.push_back({int(toks_.size()) - 1, fn_, none, true}); }
+    void emitPhantom(int group = -1) { marks_.push_back({int(toks_.size()) - 1, fn_, none, true, group}); }
     void emitRange(int from, int to) {
         for (int pc = from; pc < to; ++pc) emit(pc);
     }
@@ -303,6 +328,10 @@ private:
         opening("end");
     }
     std::vector<int> placePhantoms();
+    void useGroup(int g, bool used) {
+        for (int k : groups_[size_t(g)].on) toks_[size_t(k)].used = used;
+        for (int k : groups_[size_t(g)].off) toks_[size_t(k)].used = !used;
+    }
     void layout();
     std::string render();
 };
@@ -605,23 +634,24 @@ void Printer::block(BlockId b) {
     const Block& blk = t_.blocks[size_t(b)];
     // A block that ends by popping its locals compiles the same inside "do ... end",
     // whose "end" stands between that POP and what follows the block.
-    int wrap = -1;
-    if (blk.endPopPc != none && !blk.stats.empty()) {
-        wrap = newGroup();
-        opens_ = true;
-        groupTok("do", 0, wrap);
-    }
+    int wrap = blk.endPopPc != none && !blk.stats.empty() ? optionalDo() : -1;
+    bool debug = !t_.functions[size_t(fn_)].lineInfo.empty();
     for (StatId s : blk.stats) {
-        statement(s);
-        // "return ;" does not parse: a return without values takes no ";"
         const Stat& st = t_.stats[size_t(s)];
-        if (!(st.kind == StatKind::Return && st.values.empty())) optionalTok(";", glueBefore);
+        if (debug) phantomStatement();
+        if (st.kind == StatKind::Return && st.values.empty()) {
+            // takes no ";" (the compiler reads an expression after "return"), but may
+            // stand as "do return end"
+            int g = optionalDo();
+            statement(s);
+            optionalEnd(g);
+        } else {
+            statement(s);
+            optionalTok(";", glueBefore);
+        }
     }
     emit(blk.endPopPc);
-    if (wrap >= 0) {
-        opens_ = true;
-        groupTok("end", 0, wrap);
-    }
+    if (wrap >= 0) optionalEnd(wrap);
     leave();
 }
 
@@ -805,13 +835,37 @@ std::vector<int> Printer::placePhantoms() {
                 left[f].push_back({info[k], int(line)});
         }
     }
-    for (size_t i = 0; i < marks_.size(); ++i) {
-        const Mark& m = marks_[i];
-        if (!m.phantom || m.pc < 0) continue;
-        const auto& l = left[size_t(m.fn)];
-        size_t& t = taken[size_t(m.fn)];
-        while (t < l.size() && l[t].first < m.pc) ++t;
-        if (t < l.size() && l[t].first == m.pc) placed[i] = l[t++].second;
+    // The lines left behind at one instruction go to its phantoms in order: to those of
+    // conditions, which are written anyway, and to as many phantom statements as the
+    // lines that remain, which come into use.
+    std::vector<std::vector<size_t>> phantoms(t_.functions.size());
+    for (size_t i = 0; i < marks_.size(); ++i)
+        if (marks_[i].phantom && marks_[i].pc >= 0) phantoms[size_t(marks_[i].fn)].push_back(i);
+    for (size_t f = 0; f < t_.functions.size(); ++f) {
+        const auto& l = left[f];
+        size_t& t = taken[f];
+        const std::vector<size_t>& ph = phantoms[f];
+        for (size_t a = 0, b = 0; a < ph.size(); a = b) {
+            int pc = marks_[ph[a]].pc;
+            while (b < ph.size() && marks_[ph[b]].pc == pc) ++b;
+            while (t < l.size() && l[t].first < pc) ++t;
+            size_t lines = 0;
+            while (t + lines < l.size() && l[t + lines].first == pc) ++lines;
+            size_t written = 0;
+            for (size_t k = a; k < b; ++k)
+                if (marks_[ph[k]].group < 0) ++written;
+            size_t more = lines > written ? lines - written : 0;
+            for (size_t k = a; k < b && t < l.size() && l[t].first == pc; ++k) {
+                Mark& m = marks_[ph[k]];
+                if (m.group >= 0) {
+                    if (more == 0) continue;
+                    --more;
+                    useGroup(m.group, true);
+                    m.group = -1;
+                }
+                placed[ph[k]] = l[t++].second;
+            }
+        }
     }
     return placed;
 }
@@ -863,6 +917,7 @@ void Printer::layout() {
             const Mark& m = marks_[i];
             const std::vector<int>& lines = t_.functions[size_t(m.fn)].lines;
             if (lines.empty() || m.token < 0 || m.pc < 0 || size_t(m.pc) >= lines.size()) continue;
+            if (m.group >= 0 && !toks_[size_t(groups_[size_t(m.group)].on[0])].used) continue;
             int x = lines[size_t(m.pc)];
             bool rises = m.pc == 0 || x > lines[size_t(m.pc) - 1];
             // A phantom stands on the line the chunk records for it, else where it adds
@@ -902,12 +957,10 @@ void Printer::layout() {
     };
     auto setUsed = [&](int j, bool used) {
         int g = toks_[size_t(j)].group;
-        if (g < 0) {
+        if (g < 0)
             toks_[size_t(j)].used = used;
-            return;
-        }
-        for (int k : groups_[size_t(g)].on) toks_[size_t(k)].used = used;
-        for (int k : groups_[size_t(g)].off) toks_[size_t(k)].used = !used;
+        else
+            useGroup(g, used);
     };
     // the first token that a change of token j's use moves
     auto lowest = [&](int j) {
@@ -932,7 +985,7 @@ void Printer::layout() {
             int tries = 0;
             for (int j = m.token; j > lo && tries < maxTries && budget > 0; --j) {
                 const Token& t = toks_[size_t(j)];
-                if (!t.optional || t.used || (t.group >= 0) != (pass == 1)) continue;
+                if (!t.optional || t.used || !t.carrier || (t.group >= 0) != (pass == 1)) continue;
                 ++tries;
                 int from = usedAtOrBefore(lowest(j) - 1);
                 size_t first = firstMarkFrom(std::max(from, 0));

@@ -1,9 +1,7 @@
 #include "extract_plan.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -105,6 +103,42 @@ bool askBeforeReplacing(const ExtractPlan& plan, const RunOptions& options, std:
         }
     }
     return true;
+}
+
+// The directory part of an entry's path below its root ("" for the root itself).
+std::string_view directoryOf(const EntryStep& e) {
+    const std::size_t cut = e.Text.find_last_of("\\/");
+    return cut == std::string::npos ? std::string_view() : std::string_view(e.Text).substr(0, cut);
+}
+
+// Entries copied by one thread in one go at most, and the real bytes of a batch.
+constexpr std::size_t kBatchEntries = 64;
+constexpr std::int64_t kBatchBytes = std::int64_t{4} << 20;
+
+// Splits the entries (plan step indexes, in plan order) into batches of consecutive
+// entries: the first entry of each, then entries.size(). On several threads a batch
+// holds the entries of one directory (a few MiB and kBatchEntries at most), so that
+// the threads write into different directories instead of waiting for each other on
+// one; on one thread every entry is a batch of its own.
+std::vector<std::size_t> entryBatches(const ExtractPlan& plan, const std::vector<std::size_t>& entries, int threads) {
+    std::vector<std::size_t> starts;
+    std::int64_t bytes = 0;
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const EntryStep& step = plan.Steps[entries[e]].Entry;
+        bool fresh = threads <= 1 || starts.empty() || e - starts.back() >= kBatchEntries ||
+                     bytes + step.Bytes > kBatchBytes;
+        if (!fresh) {
+            const EntryStep& first = plan.Steps[entries[starts.back()]].Entry;
+            fresh = first.Root != step.Root || directoryOf(first) != directoryOf(step);
+        }
+        if (fresh) {
+            starts.push_back(e);
+            bytes = 0;
+        }
+        bytes += step.Bytes;
+    }
+    starts.push_back(entries.size());
+    return starts;
 }
 
 }  // namespace
@@ -261,6 +295,8 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
         std::vector<std::size_t> entries;  // the entry steps, in plan order
         for (std::size_t i = 0; i < plan.Steps.size(); ++i)
             if (plan.Steps[i].What == PlanStep::Kind::Entry) entries.push_back(i);
+        const int threads = platform::threadCountOr(options.Threads);
+        const std::vector<std::size_t> batches = entryBatches(plan, entries, threads);
 
         struct Copied {
             EntryResult Result;
@@ -275,65 +311,96 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
             OutputTree::Place Place;
             std::exception_ptr Error;  // thrown at the entry's turn
         };
-        std::mutex placesMutex;
-        std::unordered_map<std::size_t, Where> places;  // of the entries started and not yet copied
+        std::vector<Where> places(entries.size());
         std::atomic<bool> stopping{false};
         std::size_t next = 0;      // the first step whose events have not come yet
         std::size_t consumed = 0;  // the entries that have had their turn
-        platform::ThreadPool pool(platform::threadCountOr(options.Threads));
-        platform::forEachInOrder<Copied>(
-            pool, entries.size(), kCopyInFlightBytes,
-            [&](std::size_t e) { return source ? source->memory(plan.Steps[entries[e]].Entry) : 0; },
-            [&](std::size_t e) {
-                // About to start entry e. When every entry before it has had its turn
-                // (always on one thread), the steps before it run now, events and all;
-                // otherwise the ones that create directories run ahead.
-                if (e == consumed)
-                    for (; next < entries[e]; ++next) runStep(next);
-                runAheadTo(entries[e]);
-                mayCopy[e] = !blocked;
-                const PlanStep& s = plan.Steps[entries[e]];
-                if (mayCopy[e] && !kept.count(entries[e])) {
-                    Where where;
-                    try {
-                        where.Place = roots.place(s.Entry.Root, s.Entry.Text);
-                    } catch (...) {
-                        where.Error = std::current_exception();
-                    }
-                    std::lock_guard<std::mutex> lock(placesMutex);
-                    places[e] = std::move(where);
+        auto memory = [&](std::size_t e) { return source ? source->memory(plan.Steps[entries[e]].Entry) : 0; };
+        // Copies entry e on a thread of the pool.
+        auto copy = [&](std::size_t e) {
+            Copied c;
+            const std::size_t i = entries[e];
+            if (!mayCopy[e] || cancelled() || stopping) {
+                c.NotCopied = true;
+            } else if (kept.count(i)) {
+                c.Result.Status = EntryStatus::Kept;
+                c.Result.Lines.push_back({ReportLine::To::Log, "Kept the existing file " + plan.Steps[i].Entry.Text});
+            } else {
+                try {
+                    const Where where = std::exchange(places[e], {});
+                    if (where.Error) std::rethrow_exception(where.Error);
+                    c.Result = source->copy(plan.Steps[i].Entry, where.Place);
+                    if (c.Result.Status == EntryStatus::Written) ++written;
+                } catch (...) {
+                    c.Error = std::current_exception();
                 }
+            }
+            return c;
+        };
+        // Entry e's turn, on the calling thread.
+        auto take = [&](std::size_t e, Copied c) {
+            const std::size_t i = entries[e];
+            for (; next < i; ++next) runStep(next);
+            next = i + 1;
+            consumed = e + 1;
+            if (cancelled()) throw platform::CancelError();
+            if (c.Error) std::rethrow_exception(c.Error);
+            if (c.NotCopied) throw platform::CancelError();  // Cancel came while it waited
+            for (const ReportLine& l : c.Result.Lines) {
+                if (l.Channel == ReportLine::To::Log)
+                    log.sText(l.Text);
+                else
+                    log.dText(l.Text);
+            }
+            if (c.Result.Status != EntryStatus::Written) count(outcome, c.Result.Status);
+            ++progress.EntriesDone;
+            progress.BytesDone += plan.Steps[i].Entry.Bytes;
+        };
+        // Batch b holds the entries batches[b] to batches[b + 1] - 1, copied one after
+        // another by one thread: it holds the memory of the largest. A batch waiting for
+        // its turn holds its directory open, so few wait: four per thread.
+        platform::ThreadPool pool(threads);
+        platform::forEachInOrder<std::vector<Copied>>(
+            pool, batches.size() - 1, kCopyInFlightBytes, platform::InOrderWindow{0},
+            [&](std::size_t b) {
+                std::int64_t most = 0;
+                for (std::size_t e = batches[b]; e < batches[b + 1]; ++e) most = std::max(most, memory(e));
+                return most;
             },
-            [&](std::size_t e) {
-                Copied c;
-                const std::size_t i = entries[e];
-                if (!mayCopy[e] || cancelled() || stopping) {
-                    c.NotCopied = true;
-                } else if (kept.count(i)) {
-                    c.Result.Status = EntryStatus::Kept;
-                    c.Result.Lines.push_back({ReportLine::To::Log, "Kept the existing file " + plan.Steps[i].Entry.Text});
-                } else {
-                    try {
-                        Where where;
-                        bool found = false;
-                        {
-                            std::lock_guard<std::mutex> lock(placesMutex);
-                            if (auto node = places.extract(e)) {
-                                where = std::move(node.mapped());
-                                found = true;
-                            }
+            [&](std::size_t b) {
+                // About to start the entries of batch b. When every entry before them has
+                // had its turn (always on one thread), the steps before them run now,
+                // events and all; otherwise the ones that create directories run ahead.
+                if (batches[b] == consumed)
+                    for (; next < entries[batches[b]]; ++next) runStep(next);
+                for (std::size_t e = batches[b]; e < batches[b + 1]; ++e) {
+                    runAheadTo(entries[e]);
+                    mayCopy[e] = !blocked;
+                    const PlanStep& s = plan.Steps[entries[e]];
+                    if (mayCopy[e] && !kept.count(entries[e])) {
+                        try {
+                            places[e].Place = roots.place(s.Entry.Root, s.Entry.Text);
+                        } catch (...) {
+                            places[e].Error = std::current_exception();
                         }
-                        if (!found) where.Place = roots.place(plan.Steps[i].Entry.Root, plan.Steps[i].Entry.Text);
-                        if (where.Error) std::rethrow_exception(where.Error);
-                        c.Result = source->copy(plan.Steps[i].Entry, where.Place);
-                        if (c.Result.Status == EntryStatus::Written) ++written;
-                    } catch (...) {
-                        c.Error = std::current_exception();
                     }
                 }
-                return c;
             },
-            [&](std::size_t e, Copied c) {
+            [&](std::size_t b) {
+                std::vector<Copied> done;
+                done.reserve(batches[b + 1] - batches[b]);
+                bool failed = false;  // the rest of the batch is not copied: the run stops at that entry
+                for (std::size_t e = batches[b]; e < batches[b + 1]; ++e) {
+                    if (failed) {
+                        done.emplace_back().NotCopied = true;
+                        continue;
+                    }
+                    done.push_back(copy(e));
+                    failed = done.back().Error != nullptr;
+                }
+                return done;
+            },
+            [&](std::size_t b, std::vector<Copied> done) {
                 // Whatever stops the run here stops the entries not yet being copied.
                 struct StopOnThrow {
                     std::atomic<bool>& stopping;
@@ -342,22 +409,7 @@ ExtractOutcome RunExtractPlan(const ExtractPlan& plan, const SourceOpener& open,
                         if (std::uncaught_exceptions() > exceptions) stopping = true;
                     }
                 } stopOnThrow{stopping};
-                const std::size_t i = entries[e];
-                for (; next < i; ++next) runStep(next);
-                next = i + 1;
-                consumed = e + 1;
-                if (cancelled()) throw platform::CancelError();
-                if (c.Error) std::rethrow_exception(c.Error);
-                if (c.NotCopied) throw platform::CancelError();  // Cancel came while it waited
-                for (const ReportLine& l : c.Result.Lines) {
-                    if (l.Channel == ReportLine::To::Log)
-                        log.sText(l.Text);
-                    else
-                        log.dText(l.Text);
-                }
-                if (c.Result.Status != EntryStatus::Written) count(outcome, c.Result.Status);
-                ++progress.EntriesDone;
-                progress.BytesDone += plan.Steps[i].Entry.Bytes;
+                for (std::size_t k = 0; k < done.size(); ++k) take(batches[b] + k, std::move(done[k]));
             });
         for (; next < plan.Steps.size(); ++next) runStep(next);
         log.endDebugFile();

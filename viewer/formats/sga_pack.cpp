@@ -1,11 +1,11 @@
 #include "sga_pack.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "deflate_codec.h"
@@ -80,20 +80,28 @@ std::string archiveName(const fsys::path& full) {
     return name;
 }
 
-std::uint32_t modTime(const fsys::path& p) {
-    std::error_code ec;
-    auto t = fsys::last_write_time(p, ec);
-    if (ec) return 0;
-    auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-                    std::chrono::file_clock::to_sys(t).time_since_epoch())
-                    .count();
-    return static_cast<std::uint32_t>(std::clamp<long long>(secs, 0, 0xFFFFFFFFLL));
-}
+// The file the walk leaves out (the archive being written, when it lies in the tree):
+// looked at once; a file of another size cannot be it.
+class LeftOut {
+public:
+    explicit LeftOut(const fsys::path& path) : path_(path) {
+        std::error_code ec;
+        const fsys::file_status st = fsys::status(path, ec);
+        exists_ = !ec && fsys::is_regular_file(st);
+        if (exists_) size_ = static_cast<std::int64_t>(fsys::file_size(path, ec));
+        if (ec) exists_ = false;
+    }
+    bool is(const fsys::path& p) const {
+        std::error_code ec;
+        return exists_ && fsys::equivalent(p, path_, ec);
+    }
+    bool is(const fsys::path& p, std::int64_t size) const { return size == size_ && is(p); }
 
-bool samePath(const fsys::path& a, const fsys::path& b) {
-    std::error_code ec;
-    return fsys::equivalent(a, b, ec);
-}
+private:
+    fsys::path path_;
+    bool exists_ = false;
+    std::int64_t size_ = 0;
+};
 
 // True when path lies inside (or is) the directory root; both canonical.
 bool inside(const fsys::path& path, const fsys::path& root) {
@@ -111,15 +119,18 @@ enum class EntryKind { Directory, File, Skipped };
 // where it leads (target). Sets why for a skipped entry.
 EntryKind kindOf(const fsys::directory_entry& entry, const fsys::path& canonicalRoot, bool followLinks,
                  fsys::path& target, std::string& why) {
+    // The kind the listing gave, where it gave one; otherwise a look at the entry.
     std::error_code ec;
-    const fsys::file_status own = entry.symlink_status(ec);
+    const bool link = entry.is_symlink(ec);
+    if (!ec && !link) {
+        if (entry.is_directory(ec)) return EntryKind::Directory;
+        if (!ec && entry.is_regular_file(ec)) return EntryKind::File;
+    }
     if (ec) {
         why = ec.message();
         return EntryKind::Skipped;
     }
-    if (fsys::is_directory(own)) return EntryKind::Directory;
-    if (fsys::is_regular_file(own)) return EntryKind::File;
-    if (!fsys::is_symlink(own)) {
+    if (!link) {
         why = "not a regular file";
         return EntryKind::Skipped;
     }
@@ -149,11 +160,13 @@ EntryKind kindOf(const fsys::directory_entry& entry, const fsys::path& canonical
 void collect(const fsys::path& root, const fsys::path& skip, bool followLinks, std::vector<PackDirectory>& dirs,
              std::vector<PackFile>& files, const std::function<void(const std::string&, const std::string&)>& skipped) {
     std::error_code rec;
+    const LeftOut leftOut(skip);
     const fsys::path canonicalRoot = fsys::canonical(root, rec);
     if (rec) throw platform::IoError(displayPath(root), rec.message());
     dirs.push_back({root, "", 0, 0, 0, 0});
     for (std::size_t d = 0; d < dirs.size(); ++d) {
-        std::vector<std::pair<std::string, fsys::path>> subdirs, plain;
+        std::vector<std::pair<std::string, fsys::path>> subdirs;
+        std::vector<std::tuple<std::string, fsys::path, platform::FileFacts>> plain;
         std::error_code ec;
         fsys::directory_iterator it(dirs[d].Source, ec), end;
         if (ec) throw platform::IoError(displayPath(dirs[d].Source), ec.message());
@@ -164,16 +177,30 @@ void collect(const fsys::path& root, const fsys::path& skip, bool followLinks, s
             std::string why;
             switch (kindOf(*it, canonicalRoot, followLinks, target, why)) {
             case EntryKind::Directory: subdirs.emplace_back(archiveName(p), p); break;
-            case EntryKind::File:
-                if (!samePath(p, skip)) plain.emplace_back(archiveName(p), target.empty() ? p : target);
+            case EntryKind::File: {
+                // A name the archive cannot hold stops the walk, unless it is the
+                // archive's own.
+                std::string name;
+                try {
+                    name = archiveName(p);
+                } catch (const platform::ArchiveError&) {
+                    if (leftOut.is(p)) break;
+                    throw;
+                }
+                const fsys::path& source = target.empty() ? p : target;
+                const platform::FileFacts facts = platform::fileFacts(platform::pathBytes(source));
+                if (!leftOut.is(p, facts.Size)) plain.emplace_back(std::move(name), source, facts);
                 break;
+            }
             case EntryKind::Skipped:
                 if (skipped) skipped(displayPath(p), why);
                 break;
             }
         }
         std::sort(subdirs.begin(), subdirs.end());
-        std::sort(plain.begin(), plain.end());
+        std::sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
+            return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+        });
         dirs[d].FirstSubDir = static_cast<int>(dirs.size());
         for (auto& [name, p] : subdirs) {
             dirs.push_back({p, dirs[d].Path.empty() ? name : dirs[d].Path + "\\" + name, 0, 0, 0, 0});
@@ -183,13 +210,11 @@ void collect(const fsys::path& root, const fsys::path& skip, bool followLinks, s
         dirs[d].NextSubDir = static_cast<int>(dirs.size());
         // Files are numbered in directory order once every directory is known.
         dirs[d].FirstFile = -1;
-        for (auto& [name, p] : plain) {
-            std::error_code zec;
-            auto size = fsys::file_size(p, zec);
-            if (zec) throw platform::IoError(displayPath(p), zec.message());
-            if (size > static_cast<std::uintmax_t>(kMaxArchiveSize))
+        for (auto& [name, p, facts] : plain) {
+            if (facts.Size > kMaxArchiveSize)
                 throw platform::ArchiveError(displayPath(p) + ": larger than the 2 GiB an archive can hold");
-            files.push_back({p, name, static_cast<std::int64_t>(size), modTime(p)});
+            const auto modTime = static_cast<std::uint32_t>(std::clamp<std::int64_t>(facts.ModificationTime, 0, 0xFFFFFFFFLL));
+            files.push_back({p, name, facts.Size, modTime});
             files.back().EntryOffset = static_cast<std::int32_t>(d);  // owner, until numbered
         }
         if (files.size() > static_cast<std::size_t>(kMaxCount))
@@ -231,6 +256,9 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     std::string alias;
     if (!platform::utf8ToAnsiExact(options.Alias, alias) || alias.size() > 64 || alias.empty())
         throw platform::ArchiveError("the alias must be 1 to 64 characters of code page 1252");
+    // Extraction makes the alias a folder below data: one name, not one it would refuse.
+    if (alias == "." || alias == ".." || alias.find_first_of("\\/:") != std::string::npos)
+        throw platform::ArchiveError("the alias must be one folder name: no \\, / or :, and not . or ..");
     const fsys::path root = platform::pathFromBytes(sourceDir);
     if (!platform::directoryExists(sourceDir)) throw platform::IoError(sourceDir, "not a directory");
 

@@ -22,7 +22,8 @@ constexpr UINT kWake = WM_APP + 1;
 constexpr UINT kFlushLog = WM_APP + 2;
 
 constexpr int kTreeId = 101, kLogId = 102, kProgressId = 103, kStatusId = 104, kToolbarId = 105, kFilterId = 106,
-              kCancelButtonId = 107, kNoticeId = 108;
+              kCancelButtonId = 107, kNoticeId = 108, kHeaderId = 109;
+constexpr int kSizeColumnWidth = 64;  // pixels: each of the tree's two size columns
 constexpr double kPanesTop = 840;  // twips: the tree and the log box
 constexpr double kTreeLeft = 120;
 constexpr double kPrgBarHeight = 255;
@@ -165,6 +166,24 @@ void frmBIG::buildControls() {
                                        WS_TABSTOP,
                                    WS_EX_CLIENTEDGE, win::twipsRect(120, 840, 3855, 5895), kTreeId);
     tvwBIG = win::KeyedTreeView(tree);
+    // The tree's column headings: the name, then the two sizes a file's row shows at
+    // the right (drawn after each item).
+    hdrTree = win::createControl(w, WC_HEADERA, "", HDS_HORZ | HDS_NOSIZING, 0, win::pixelRect(0, 0, 0, 0), kHeaderId);
+    for (const char* heading : {"Name", "Size", "Stored"}) {
+        HDITEMA column{};
+        column.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+        column.fmt = heading == std::string("Name") ? HDF_LEFT : HDF_RIGHT;
+        column.pszText = const_cast<char*>(heading);
+        column.cxy = kSizeColumnWidth;
+        SendMessageA(hdrTree, HDM_INSERTITEMA, 99, reinterpret_cast<LPARAM>(&column));
+    }
+    {
+        RECT big{0, 0, 1000, 1000};
+        WINDOWPOS place{};
+        HDLAYOUT layout{&big, &place};
+        SendMessageA(hdrTree, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
+        headerHeight_ = place.cy;
+    }
     // A folder's and a file's pictures, as the desktop shows them.
     treeImages_ = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                    ILC_COLOR32 | ILC_MASK, 2, 0);
@@ -177,6 +196,7 @@ void frmBIG::buildControls() {
     }
     tvwBIG.setImages(treeImages_, 0, 1, [this](int node) { return app_->isFileNode(node); });
     for (UINT code : {UINT(TVN_SELCHANGEDA), UINT(TVN_SELCHANGEDW), UINT(NM_CLICK), UINT(NM_DBLCLK), UINT(TVN_KEYDOWN),
+                      UINT(NM_CUSTOMDRAW),
                       UINT(TVN_GETINFOTIPA), UINT(TVN_GETINFOTIPW)})
         onNotify(kTreeId, code, [this](NMHDR& h) { return onTreeNotify(h); });
 
@@ -270,7 +290,12 @@ void frmBIG::Form_Resize() {
         logLeft = treeLeft + treeWidth + kDividerPx;
     }
     const int treeHeight = std::max(0, win::twips(geometry_.TreeHeight) - shift);
-    win::moveControl(tvwBIG.hwnd(), win::pixelRect(treeLeft, top + shift, treeWidth, treeHeight));
+    // The headings take the top of the tree's room.
+    const int headerHeight = std::min(headerHeight_, treeHeight);
+    win::moveControl(hdrTree, win::pixelRect(treeLeft, top + shift, treeWidth, headerHeight));
+    win::moveControl(tvwBIG.hwnd(), win::pixelRect(treeLeft, top + shift + headerHeight, treeWidth,
+                                                   treeHeight - headerHeight));
+    placeColumns();
     win::moveControl(txtDebug, win::pixelRect(logLeft, top + shift, std::max(0, logRight - logLeft),
                                               std::max(0, win::twips(geometry_.TxtDebugHeight) - shift)));
     dividerZone_ = RECT{treeLeft + treeWidth, top + shift, std::max(logLeft, treeLeft + treeWidth + 1),
@@ -309,6 +334,18 @@ LRESULT frmBIG::onTreeNotify(NMHDR& header) {
             selectionToApp();
         }
         return 0;
+    case NM_CUSTOMDRAW: {
+        auto& draw = reinterpret_cast<NMTVCUSTOMDRAW&>(header);
+        switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT: return CDRF_NOTIFYPOSTPAINT;
+        case CDDS_ITEMPOSTPAINT:
+            drawSizes(draw.nmcd.hdc, reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec),
+                      static_cast<int>(draw.nmcd.lItemlParam));
+            return CDRF_DODEFAULT;
+        default: return CDRF_DODEFAULT;
+        }
+    }
     case NM_CLICK: {
         // A plain click on the current item of a selection of several keeps it alone.
         if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0) return 0;
@@ -554,6 +591,7 @@ void frmBIG::showTree() {
         tvwBIG.show(app_->tree(), &shown);
     }
     selecting_ = false;
+    placeColumns();
 }
 
 void frmBIG::treeChanged() {
@@ -572,6 +610,52 @@ void frmBIG::filterChanged() {
     if (HTREEITEM item = tvwBIG.itemOfNode(current))
         SendMessageA(tvwBIG.hwnd(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
     selectionToApp();
+}
+
+std::optional<std::pair<std::string, std::string>> frmBIG::sizeColumns(int node) const {
+    const std::optional<ViewerApp::EntrySizes> sizes = app_->entrySizes(node);
+    if (!sizes) return std::nullopt;
+    return std::pair{groupedNumber(sizes->Size), groupedNumber(sizes->Stored)};
+}
+
+// The size columns start where the headings' "Size" starts, counted in the tree's
+// client area (its right part, whatever scroll bar it shows).
+int frmBIG::columnsLeft() const {
+    RECT client{};
+    GetClientRect(tvwBIG.hwnd(), &client);
+    return std::max(0, static_cast<int>(client.right) - 2 * kSizeColumnWidth);
+}
+
+void frmBIG::placeColumns() {
+    RECT inTree{}, tree = win::controlRect(tvwBIG.hwnd());
+    GetClientRect(tvwBIG.hwnd(), &inTree);
+    const int border = static_cast<int>(tree.right - tree.left) - static_cast<int>(inTree.right);  // edges, scroll bar
+    const int widths[] = {columnsLeft() + 2, kSizeColumnWidth, kSizeColumnWidth + std::max(0, border - 2)};
+    for (int i = 0; i < 3; ++i) {
+        HDITEMA column{};
+        column.mask = HDI_WIDTH;
+        column.cxy = widths[i];
+        SendMessageA(hdrTree, HDM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+    }
+}
+
+// After the tree drew an item: a file's sizes in the columns at the right of its row.
+void frmBIG::drawSizes(HDC dc, HTREEITEM item, int node) {
+    RECT row{};
+    if (!win::treeItemRect(tvwBIG.hwnd(), item, false, row)) return;
+    RECT client{};
+    GetClientRect(tvwBIG.hwnd(), &client);
+    RECT band{columnsLeft(), row.top, client.right, row.bottom};
+    FillRect(dc, &band, GetSysColorBrush(COLOR_WINDOW));
+    const auto texts = sizeColumns(node);
+    if (!texts) return;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    const int left = columnsLeft();
+    for (const auto& [text, from] : {std::pair{&texts->first, left}, {&texts->second, left + kSizeColumnWidth}}) {
+        RECT cell{from, row.top, from + kSizeColumnWidth - 4, row.bottom};
+        DrawTextA(dc, text->c_str(), -1, &cell, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
 }
 
 void frmBIG::selectionToApp() { app_->setSelection(tvwBIG.selectedNode(), tvwBIG.selectedNodes()); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "form_layout.h"
@@ -40,6 +41,7 @@ public:
     // The controls.
     platform::win32::Toolbar Toolbar1;
     platform::win32::KeyedTreeView tvwBIG;
+    HWND hdrTree = nullptr;      // the tree's column headings: Name, Size, Stored
     HWND txtDebug = nullptr;     // the log box
     HWND prgBar = nullptr;
     HWND StatusBar1 = nullptr;   // its first part: the status text; the second: counts while a command runs
@@ -49,6 +51,9 @@ public:
     HMENU mnuFile = nullptr;
     HMENU mnuFileRecent = nullptr;
     HMENU contextMenu() const { return mnuContext_; }  // the tree's
+
+    // The texts of a node's Size and Stored columns ("1,100", "18"); nothing for a folder.
+    std::optional<std::pair<std::string, std::string>> sizeColumns(int node) const;
 
     // The log box's content as the control holds it: lines ending in CR LF.
     std::string logText() const;
@@ -76,6 +81,9 @@ private:
     // message being handled.
     int nodeAt(POINT screen) const;
     int nodeAtMessagePoint() const;
+    int columnsLeft() const;
+    void placeColumns();
+    void drawSizes(HDC dc, HTREEITEM item, int node);
     void rememberSettings();
     void restoreSettings();
     LRESULT onTreeNotify(NMHDR& header);
@@ -115,7 +123,8 @@ private:
     // How the selection follows the current item's next move, when not as the keys say.
     std::optional<platform::win32::KeyedTreeView::Extend> nextMove_;
     bool noticeShown_ = false;
-    bool countsShown_ = false;  // the status bar has its parts for a running command
+    bool countsShown_ = false;
+    int headerHeight_ = 0;  // the status bar has its parts for a running command
     HWND lastFocus_ = nullptr;  // the control that had the keys when the window was left
     double dividerFraction_ = -1;  // the tree pane's share of the panes; < 0: the layout's
     bool draggingDivider_ = false;
