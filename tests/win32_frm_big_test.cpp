@@ -632,13 +632,22 @@ TEST_F(Win32FrmBig, ExtractToWritesTheSelectionAndSkipsWhatIsThere) {
 
     writeFileBytes(out + "\\ui\\file4.dat", "mine");
     Strings asked;
+    std::string counts;
     std::function<int()> answer = [] { return 2; };  // Skip
     win::setChoiceHook([&](const win::ChoiceRequest& r) {
         asked.push_back(r.Text);
+        if (counts.empty()) {
+            // While a command runs, the status bar has a part for its counts.
+            f.progressChanged(ViewerProgress{2, 6, 3, 30, 1536, 2 * 1024 * 1024});
+            char text[256] = {};
+            SendMessageA(f.StatusBar1, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+            counts = text;
+        }
         return answer();
     });
     runToTheEnd(id(Command::ExtractTo));
     EXPECT_EQ(asked.size(), 6u);
+    EXPECT_EQ(counts, "3 of 30 entries, 2 KiB of 2.0 MiB");
     EXPECT_EQ(readFileBytes(out + "\\ui\\file4.dat"), "mine");
     EXPECT_EQ(status(), "0 files extracted, 6 existing files kept");
 
@@ -944,4 +953,31 @@ TEST_F(Win32FrmBig, Screenshot) {
     SetFocus(tree);
     win::processPendingMessages();
     saveScreenshot(f.hwnd(), "tarrock-win32");
+}
+
+// A long extraction runs while the window goes on handling its messages; Esc stops it
+// before its next entry and the summary says how far it got.
+TEST_F(Win32FrmBig, EscStopsALongExtraction) {
+    SgaWriter w;
+    w.Directories[0].NextFile = 400;
+    for (int i = 0; i < 400; ++i) w.addStored("f" + std::to_string(i) + ".bin", std::string(64 * 1024, 'x'));
+    w.writeTo(archive_);
+    frmBIG& f = open();
+    f.show();
+    openThroughMenu(archive_);
+    HWND tree = f.tvwBIG.hwnd();
+    f.command(id(Command::SaveAll));
+    ASSERT_TRUE(f.app().running());
+    EXPECT_TRUE(win::isVisible(f.cmdCancel));
+    pressKey(tree, VK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return !f.app().running(); }));
+    win::processPendingMessages();
+    EXPECT_EQ(status().rfind("Extraction cancelled: ", 0), 0u) << status();
+    EXPECT_NE(status().find(" of 400 entries extracted"), std::string::npos) << status();
+    const std::size_t written = filesBelow("data").size();
+    EXPECT_LT(written, 400u);
+    EXPECT_EQ(status(), "Extraction cancelled: " + std::to_string(written) + " of 400 entries extracted");
+    EXPECT_TRUE(commandsEnabled());
+    EXPECT_FALSE(win::isVisible(f.cmdCancel));
+    EXPECT_TRUE(hooks_.Messages.empty());
 }
