@@ -182,6 +182,7 @@ public:
         const FlowFacts& facts = cf_.facts;
         backJumps_.resize(size_t(n));
         targeted_.assign(size_t(n) + 1, 0);
+        sources_.resize(size_t(n) + 1);
         forLoopTo_.assign(size_t(n), -1);
         nextControl_.assign(size_t(n) + 1, n);
         for (int pc = 0; pc < n; ++pc) {
@@ -189,6 +190,7 @@ public:
             if (!isJump(op)) continue;
             int t = jumpTarget(code_[pc], pc);
             ++targeted_[size_t(t)];
+            sources_[size_t(t)].push_back(pc);
             if (op == OP_FORLOOP || op == OP_LFORLOOP) {
                 if (t <= pc) forLoopTo_[size_t(t)] = pc;
             } else if ((op == OP_JMP || isTest(op)) && t <= pc && facts.regionAt[size_t(pc)] < 0) {
@@ -216,6 +218,7 @@ private:
     std::vector<int> forLoopTo_;
     std::vector<int> nextControl_;
     std::vector<int> targeted_;     // how many jumps go to each pc
+    std::vector<std::vector<int>> sources_;  // the jumps to each pc
 
     int op(int pc) const { return opOf(code_[size_t(pc)]); }
     int target(int pc) const { return jumpTarget(code_[size_t(pc)], pc); }
@@ -552,7 +555,13 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
         int t = target(j);
         bool fits = t == w || std::find(exits.begin(), exits.end(), t) != exits.end() || (t > cs && t <= closer);
         if (!fits || depthAfter(code_[size_t(j)], depth(j)) != level) break;
-        cs = statementStart(j, level, w);
+        int start = statementStart(j, level, w);
+        // a JMP from before that start to cs (a break: cs is the exit of a loop ending at
+        // j) keeps the test at j out of the condition
+        bool entered = false;
+        for (int from : sources_[size_t(cs)]) entered = entered || (from < start && op(from) == OP_JMP);
+        if (entered) break;
+        cs = start;
     }
     return cs;
 }
