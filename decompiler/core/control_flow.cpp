@@ -394,8 +394,12 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         if (!accepts(k)) continue;
         // "if a then else b end" rather than "if not a or nil then b end" (the same code,
         // where b ends in no JMP that would make it a then-block before an else part)
+        // (and where no test jumps to that JMP: as the JMP after an empty then-block it
+        // would have taken such jumps along)
         int nil = jumps[size_t(k) - 1];
-        if (isIf && k > 1 && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
+        bool toNil = false;
+        for (int i = 0; i + 1 < k; ++i) toNil = toNil || target(jumps[size_t(i)]) == nil;
+        if (isIf && k > 1 && !toNil && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
             target(nil) > nil + 1 && target(nil) <= e && !isJmp(target(nil) - 1) &&
             std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(nil)) == ctx.breakTo.end() && accepts(k - 1))
             return k - 1;
