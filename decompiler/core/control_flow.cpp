@@ -433,6 +433,9 @@ int Structurer::escapeAfterTrue(int T, int e, const Context& ctx) const {
         if (o == OP_JMP && j > T && depth(j) == level && cf_.facts.regionAt[size_t(j)] < 0 &&
             ((t > j && t <= e) || t == ctx.threadTo) && !leavesLoop(t) && far <= j)
             return j;
+        // a for loop's skip goes past the JMP right after the loop, taken along by it
+        if ((o == OP_FORPREP || o == OP_LFORPREP) && j + 1 < e && forLoopTo_[size_t(j) + 1] > j)
+            t = forLoopTo_[size_t(j) + 1] + 1;
         if (t > j && !leavesLoop(t)) far = std::max(far, t);
     }
     return -1;
