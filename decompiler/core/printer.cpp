@@ -877,6 +877,30 @@ void Printer::layout() {
     std::vector<int> eq(n, 0), le(n, INT_MAX), firstRaw(n, -1);
     std::vector<char> forgiven(marks_.size(), 0), phantomLow(marks_.size(), 0);
     std::vector<int> phantomLine = placePhantoms();
+    // A phantom stands on its instruction's line where nothing between them must stand
+    // lower (an instruction of another function, a function's first line); else on the
+    // line before. Looked at over a short distance only.
+    for (size_t i = 0; i < marks_.size(); ++i) {
+        const Mark& m = marks_[i];
+        if (!m.phantom || m.pc <= 0 || phantomLine[i]) continue;
+        const std::vector<int>& lines = t_.functions[size_t(m.fn)].lines;
+        if (size_t(m.pc) >= lines.size()) continue;
+        int x = lines[size_t(m.pc)];
+        bool low = true;
+        for (size_t j = i + 1; j < marks_.size() && j <= i + 64; ++j) {
+            const Mark& o = marks_[j];
+            if (o.phantom) continue;
+            if (o.fn != m.fn) break;
+            if (o.pc == m.pc) {
+                low = false;
+                for (int k = m.token + 1; k <= o.token; ++k)
+                    if (toks_[size_t(k)].fixed > 0 && toks_[size_t(k)].fixed < x) low = true;
+                if (o.token - m.token > 256) low = true;
+            }
+            break;
+        }
+        phantomLow[i] = low;
+    }
     auto usedAtOrBefore = [&](int k) {
         while (k >= 0 && !toks_[size_t(k)].used) --k;
         return k;
