@@ -300,7 +300,8 @@ private:
 
 // The leaves of a condition from pos: each some expression code and the jump testing it,
 // one after the other with no statement between. Returns their jumps. loopTest: the
-// condition of a while starting at pos, where a JMP at pos out of the loop is "while nil".
+// condition of a while starting at pos, where a JMP out of the loop is a "nil" of it (as
+// in "while nil" or "while a and nil"), not a break at the start of its body.
 std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loopTest) const {
     std::vector<int> jumps;
     const FlowFacts& facts = cf_.facts;
@@ -314,7 +315,9 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
         if (o == OP_JMP) {
             // a JMP is a leaf only as "nil" (no code of its own), never a break
             bool leavesLoop = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(j)) != ctx.breakTo.end();
-            if (j != p || target(j) <= j || (leavesLoop && !(loopTest && j == pos))) break;
+            // (back only as far as a loop's start that the end of this block leads to)
+            bool back = target(j) <= j && target(j) != ctx.threadTo;
+            if (j != p || back || (leavesLoop && !loopTest)) break;
         } else if (!isTest(o)) {
             break;
         }
@@ -347,12 +350,13 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
 
 int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector<int>& onFalse,
                                 int e, const Context& ctx, bool isIf) const {
-    for (int k = int(jumps.size()); k >= 1; --k) {
+    // whether the first k leaves can be the condition
+    auto accepts = [&](int k) {
         int last = jumps[size_t(k) - 1];
         int T = last + 1;
         int F = target(last);
-        if (!onFalse.empty() && std::find(onFalse.begin(), onFalse.end(), F) == onFalse.end()) continue;
-        if (isIf && thenEnd(T, F, e, ctx) < 0) continue;
+        if (!onFalse.empty() && std::find(onFalse.begin(), onFalse.end(), F) == onFalse.end()) return false;
+        if (isIf && thenEnd(T, F, e, ctx) < 0) return false;
         int Tt = threadedTrue(T, F, ctx);
         auto fits = [&](int i) {
             int t = target(jumps[size_t(i)]);
@@ -363,22 +367,36 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
             auto it = std::lower_bound(jumps.begin(), jumps.begin() + k, t - 1);
             return it != jumps.begin() + k && *it == t - 1;
         };
-        if (k > 1 && !fits(0)) continue;
+        if (k > 1 && !fits(0)) return false;
         bool ok = true;
         for (int i = 1; i + 1 < k && ok; ++i) ok = fits(i);
         // A NOT right before a test is never the whole of what the test reads (the
-        // compiler folds such a NOT into the jump), so a test jumping after a NOT the
-        // way its own value says (JMPT to "true", JMPF to "false") is no leaf of this
-        // condition: with a JMP as "nil" at its end, the shorter condition is meant.
+        // compiler folds such a NOT into the jump), nor is a nil (tested, it is a JMP or
+        // nothing), so a test jumping after a NOT or PUSHNIL the way its own value says
+        // (JMPT to "true", JMPF to "false") is no leaf of this condition: with a JMP as
+        // "nil" at its end, the shorter condition is meant.
+        // Nor does a JMP as "nil" ever mean "true".
         for (int i = 0; i < k && ok; ++i) {
             int j = jumps[size_t(i)];
-            if (j == 0 || op(j - 1) != OP_NOT) continue;
             int t = target(j);
             bool toTrue = t == T || t == Tt;
             bool toFalse = t == F || std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end();
+            if (op(j) == OP_JMP && toTrue && !toFalse) ok = false;
+            if (j == 0 || (op(j - 1) != OP_NOT && op(j - 1) != OP_PUSHNIL)) continue;
             if ((op(j) == OP_JMPT && toTrue && !toFalse) || (op(j) == OP_JMPF && toFalse && !toTrue)) ok = false;
         }
-        if (ok) return k;
+        return ok;
+    };
+    for (int k = int(jumps.size()); k >= 1; --k) {
+        if (!accepts(k)) continue;
+        // "if a then else b end" rather than "if not a or nil then b end" (the same code,
+        // where b ends in no JMP that would make it a then-block before an else part)
+        int nil = jumps[size_t(k) - 1];
+        if (isIf && k > 1 && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
+            target(nil) > nil + 1 && target(nil) <= e && !isJmp(target(nil) - 1) &&
+            std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(nil)) == ctx.breakTo.end() && accepts(k - 1))
+            return k - 1;
+        return k;
     }
     return 0;
 }
