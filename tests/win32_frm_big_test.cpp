@@ -648,6 +648,10 @@ TEST_F(Win32FrmBig, ExtractToWritesTheSelectionAndSkipsWhatIsThere) {
     runToTheEnd(id(Command::ExtractTo));
     EXPECT_EQ(asked.size(), 6u);
     EXPECT_EQ(counts, "3 of 30 entries, 2 KiB of 2.0 MiB");
+    // The folder dialog opens where the last Extract to... went.
+    ASSERT_EQ(hooks_.Folders.size(), 2u);
+    EXPECT_EQ(hooks_.Folders[0].StartFolder, "");
+    EXPECT_EQ(hooks_.Folders[1].StartFolder, out);
     EXPECT_EQ(readFileBytes(out + "\\ui\\file4.dat"), "mine");
     EXPECT_EQ(status(), "0 files extracted, 6 existing files kept");
 
@@ -980,4 +984,47 @@ TEST_F(Win32FrmBig, EscStopsALongExtraction) {
     EXPECT_TRUE(commandsEnabled());
     EXPECT_FALSE(win::isVisible(f.cmdCancel));
     EXPECT_TRUE(hooks_.Messages.empty());
+}
+
+// The question before a file is replaced, as the window shows it: the file named, four
+// buttons with Replace the default, the window disabled meanwhile; Enter, Esc and a
+// button answer it.
+TEST_F(Win32FrmBig, ReplaceQuestionBox) {
+    demoLikeArchive().writeTo(archive_);
+    frmBIG& f = open();
+    f.show();
+    openThroughMenu(archive_);
+    const std::string out = dir_.file("out");
+    fs::create_directories(out);
+    selectTreeNode(f.app().tree().find("n-1\\f0"));  // readme.txt
+    const struct {
+        const char* Answer;
+        std::function<void(HWND box)> Press;
+        const char* Status;
+        const char* Kept;
+    } cases[] = {
+        {"Enter", [](HWND) { pressKey(nullptr, VK_RETURN); }, "1 file extracted", "hello"},
+        {"Esc", [](HWND) { pressKey(nullptr, VK_ESCAPE); }, "Extraction cancelled: 0 of 1 entries extracted", "old"},
+        {"Skip", [](HWND box) { win::click(GetDlgItem(box, 102)); }, "0 files extracted, 1 existing file kept", "old"},
+    };
+    for (const auto& c : cases) {
+        writeFileBytes(out + "\\readme.txt", "old");
+        hooks_.FolderAnswers = {out};
+        ModalBoxTexts seen;
+        bool windowEnabled = true;
+        onNextModalBox([&](HWND box) {
+            seen = readModalBox(box);
+            windowEnabled = IsWindowEnabled(f.hwnd()) != FALSE;
+            if (std::string(c.Answer) == "Esc") saveScreenshot(box, "replace-win32");
+            c.Press(box);
+        });
+        runToTheEnd(id(Command::ExtractTo));
+        EXPECT_EQ(seen.Text, "The file " + out + "\\readme.txt exists already. Replace it?") << c.Answer;
+        EXPECT_EQ(seen.Buttons, (Strings{"&Replace", "Replace &All", "&Skip", "Cancel"})) << c.Answer;
+        EXPECT_EQ(seen.DefaultButton, "&Replace") << c.Answer;
+        EXPECT_FALSE(windowEnabled) << c.Answer;
+        EXPECT_TRUE(IsWindowEnabled(f.hwnd())) << c.Answer;
+        EXPECT_EQ(status(), c.Status) << c.Answer;
+        EXPECT_EQ(readFileBytes(out + "\\readme.txt"), c.Kept) << c.Answer;
+    }
 }

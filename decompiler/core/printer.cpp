@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
+#include "bit_index.h"
 #include "chunk.h"
 #include "expressions.h"
 
@@ -144,7 +146,7 @@ public:
 
 private:
     const SyntaxTree& t_;
-    std::vector<Token> toks_;
+    std::deque<Token> toks_;  // in pieces: a long chunk has millions
     std::vector<Mark> marks_;
     std::vector<Group> groups_;
     int fn_ = 0;
@@ -231,9 +233,16 @@ private:
     void emitRange(int from, int to) {
         for (int pc = from; pc < to; ++pc) emit(pc);
     }
-    void enter() {
-        if (++nesting_ > maxPrinterNesting)
-            throw ChunkError(FailureKind::Unsupported, "cannot decompile: nested too deeply");
+    // one level deeper, at instruction pc of the current function (none: its start)
+    void enter(int pc = none) {
+        if (++nesting_ <= maxPrinterNesting) return;
+        const FunctionTree& f = t_.functions[size_t(fn_)];
+        int at = pc == none ? 0 : pc;
+        throw ChunkError(FailureKind::Unsupported,
+                         "cannot decompile instruction " + std::to_string(at + 1) +
+                             " of the function defined at line " + std::to_string(f.lineDefined) +
+                             " (at offset " + std::to_string(f.codeOffset + size_t(at) * 4) +
+                             "): nested too deeply");
     }
     void leave() { --nesting_; }
 
@@ -337,8 +346,8 @@ private:
 };
 
 int Printer::expr(ExprId id) {
-    enter();
     const Expr& e = ex(id);
+    enter(e.firstPc);
     int pending = none;
     switch (e.kind) {
     case ExprKind::Nil:
@@ -901,17 +910,18 @@ void Printer::layout() {
         }
         phantomLow[i] = low;
     }
-    auto usedAtOrBefore = [&](int k) {
-        while (k >= 0 && !toks_[size_t(k)].used) --k;
-        return k;
-    };
+    // the tokens in use, in order, for the nearest one to a token in time log n (long
+    // runs of unused tokens stand together: the ")" closing a deep chain of operands)
+    BitIndex usedSet(n);
+    for (size_t k = 0; k < n; ++k)
+        if (toks_[k].used) usedSet.insert(k);
+    auto usedAtOrBefore = [&](int k) { return int(usedSet.atOrBefore(k)); };
     // the token whose line an instruction emitted after used token k takes
     auto effective = [&](int k) {
         const Token& t = toks_[size_t(k)];
         if (t.lookahead && (t.lookaheadUnless < 0 || !toks_[size_t(t.lookaheadUnless)].used)) {
-            int j = k + 1;
-            while (j < int(n) && !toks_[size_t(j)].used) ++j;
-            if (j < int(n)) return j;
+            long j = usedSet.after(k);
+            if (j >= 0) return int(j);
         }
         return k;
     };
@@ -979,12 +989,21 @@ void Printer::layout() {
                                        [](const Mark& m, int t) { return m.token < t; }) -
                       marks_.begin());
     };
+    auto use = [&](int k, bool used) {
+        toks_[size_t(k)].used = used;
+        if (used)
+            usedSet.insert(size_t(k));
+        else
+            usedSet.erase(size_t(k));
+    };
     auto setUsed = [&](int j, bool used) {
         int g = toks_[size_t(j)].group;
-        if (g < 0)
-            toks_[size_t(j)].used = used;
-        else
-            useGroup(g, used);
+        if (g < 0) {
+            use(j, used);
+            return;
+        }
+        for (int k : groups_[size_t(g)].on) use(k, used);
+        for (int k : groups_[size_t(g)].off) use(k, !used);
     };
     // the first token that a change of token j's use moves
     auto lowest = [&](int j) {
