@@ -17,11 +17,11 @@
 #include <QTreeView>
 #include <filesystem>
 
-#include "command_line.h"
 #include "frm_big.h"
 #include "message_box.h"
 #include "open_file_dialog.h"
 #include "sga_writer.h"
+#include "smoke_test.h"
 #include "temp_dir.h"
 #include "window_archives.h"
 
@@ -259,25 +259,8 @@ TEST(FrmBig, RemembersWhatItShowedAcrossWindows) {
     EXPECT_EQ(g.windowTitle(), "a.sga - Tarrock v1.6.0");
 }
 
-// The command line and a drop open an archive the same way the dialog does.
-TEST(FrmBig, CommandLineAndDropOpenAnArchive) {
-    using Ask = TarrockCommandLine::Ask;
-    struct Case {
-        std::vector<std::string> args;
-        Ask what;
-        std::string archive;
-    } cases[] = {
-        {{}, Ask::Window, ""},         {{"a.sga"}, Ask::Window, "a.sga"},
-        {{"a.sga", "--help"}, Ask::Help, ""}, {{"--version"}, Ask::Version, ""},
-        {{"a", "b"}, Ask::Wrong, ""},  {{"--bogus"}, Ask::Wrong, ""},
-        {{"--smoke-test", "x.sga"}, Ask::SmokeTest, "x.sga"},
-    };
-    for (const Case& c : cases) {
-        const TarrockCommandLine line = ParseTarrockCommandLine(c.args);
-        EXPECT_EQ(line.What, c.what) << c.args.size();
-        EXPECT_EQ(line.Archive, c.archive);
-    }
-
+// A drop opens an archive the same way the dialog does.
+TEST(FrmBig, ADroppedArchiveOpens) {
     TempDir dir;
     demoLikeArchive().writeTo(dir.file("a.sga"));
     frmBIG f;
@@ -335,4 +318,19 @@ TEST(FrmBig, TreeShowsSizesFiltersNamesAndSaysWhyALoadStopped) {
     EXPECT_TRUE(hooks.messages.empty());  // the notice does not stop the user
     saveShot(f, "tarrock-notice");
     EXPECT_EQ(f.windowTitle(), "Tarrock v1.6.0");
+}
+
+// The installed program's quick check passes an archive that loads whole, and fails one
+// whose load stopped early (a tree, no message box) as well as a file that is none.
+TEST(FrmBig, TheQuickCheckFailsALoadThatStoppedEarly) {
+    TempDir dir;
+    demoLikeArchive().writeTo(dir.file("a.sga"));
+    writeFileBytes(dir.file("cut.sga"), readFileBytes(dir.file("a.sga")).substr(0, 250));
+    writeFileBytes(dir.file("none.sga"), "not an archive");
+    const struct {
+        const char* name;
+        int status;
+    } cases[] = {{"a.sga", 0}, {"cut.sga", 1}, {"none.sga", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(runSmokeTest(QString::fromStdString(dir.file(c.name))), c.status) << c.name;
 }

@@ -17,6 +17,7 @@
 #include "memory_settings.h"
 #include "menus.h"
 #include "sga_writer.h"
+#include "smoke_test.h"
 #include "temp_dir.h"
 #include "win32_driver.h"
 #include "window_archives.h"
@@ -1034,4 +1035,17 @@ TEST_F(Win32FrmBig, ReplaceQuestionBox) {
         EXPECT_EQ(status(), c.Status) << c.Answer;
         EXPECT_EQ(readFileBytes(out + "\\readme.txt"), c.Kept) << c.Answer;
     }
+}
+
+// The installed program's quick check passes an archive that loads whole, and fails one
+// whose load stopped early (a tree, no message box) as well as a file that is none.
+TEST_F(Win32FrmBig, TheQuickCheckFailsALoadThatStoppedEarly) {
+    demoLikeArchive().writeTo(archive_);
+    writeFileBytes(dir_.file("cut.sga"), readFileBytes(archive_).substr(0, 250));
+    writeFileBytes(dir_.file("none.sga"), "not an archive");
+    const struct {
+        std::string path;
+        int status;
+    } cases[] = {{archive_, 0}, {dir_.file("cut.sga"), 1}, {dir_.file("none.sga"), 1}};
+    for (const auto& c : cases) EXPECT_EQ(runSmokeTest(c.path), c.status) << c.path;
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <cstdio>
 
+#include "command_line.h"
 #include "frm_big.h"
 #include "message_box.h"
 #include "open_file_dialog.h"
@@ -29,18 +30,22 @@ int runSmokeTest(const QString& archive) {
         std::fprintf(stderr, "message box \"%s\": %s\n", qPrintable(r.Title), qPrintable(r.Text));
         return platform::ui::MessageAnswer::Ok;
     });
-    int nodes = 0;
+    SmokeTestSeen seen;
     {
         frmBIG window(nullptr, std::make_unique<ScratchSettings>());
         window.show();
         window.mnuFileOpen_Click();
         QApplication::processEvents();
-        nodes = window.tree().count();
-        std::printf("%s: %d tree nodes, status \"%s\"\n", qPrintable(window.windowTitle()), nodes,
-                    qPrintable(window.lblStatus->text()));
+        seen.Nodes = window.tree().count();
+        seen.LoadedWhole = window.app().lastLoad().Result == LoadResult::Complete;
+        seen.Status = window.lblStatus->text().toLocal8Bit().toStdString();
+        std::printf("%s: %d tree nodes, status \"%s\"\n", qPrintable(window.windowTitle()), seen.Nodes,
+                    seen.Status.c_str());
         window.close();
     }
     platform::ui::setOpenDialogHook({});
     platform::ui::setMessageBoxHook({});
-    return nodes > 0 && messages == 0 ? 0 : 1;
+    std::fflush(stdout);
+    seen.MessageBoxes = messages;
+    return SmokeTestStatus(seen, stderr);
 }

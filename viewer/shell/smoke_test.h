@@ -5,5 +5,6 @@
 // text are printed on standard output.
 #include <QString>
 
-// Returns 0 when the archive loaded (a tree and no message box), 1 otherwise.
+// Returns 0 when the archive loaded whole (a tree, no message box), else 1 with the
+// reason on standard error.
 int runSmokeTest(const QString& archive);

@@ -1,5 +1,5 @@
 // Tarrock, the archive viewer, on the Windows API.
-//   tarrock.exe [ARCHIVE]            the window, with ARCHIVE opened
+//   tarrock.exe [--] [ARCHIVE]       the window, with ARCHIVE opened
 //   tarrock.exe --help | --version   on the console it was started from
 //   tarrock.exe --smoke-test ARCHIVE the installed program's quick check
 #include <cstdio>
@@ -10,7 +10,6 @@
 #include "frm_big.h"
 #include "registry_settings.h"
 #include "smoke_test.h"
-#include "version.h"
 
 namespace {
 
@@ -29,26 +28,9 @@ void useParentConsole() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
     const TarrockCommandLine line = ParseTarrockCommandLine(std::vector<std::string>(__argv + 1, __argv + __argc));
-    switch (line.What) {
-    case TarrockCommandLine::Ask::Help:
-        useParentConsole();
-        std::fputs(TarrockUsage(), stdout);
-        return 0;
-    case TarrockCommandLine::Ask::Wrong:
-        useParentConsole();
-        std::fputs(TarrockUsage(), stderr);
-        return 2;
-    case TarrockCommandLine::Ask::Version: {
-        useParentConsole();
-        const platform::ProgramVersion v = platform::programVersion();
-        std::printf("tarrock %d.%d.%d\n", v.Major, v.Minor, v.Revision);
-        return 0;
-    }
-    case TarrockCommandLine::Ask::SmokeTest:
-        useParentConsole();
-        return runSmokeTest(line.Archive);
-    case TarrockCommandLine::Ask::Window: break;
-    }
+    if (line.What != TarrockCommandLine::Ask::Window) useParentConsole();
+    if (const std::optional<int> status = AnswerOnTerminal(line, stdout, stderr)) return *status;
+    if (line.What == TarrockCommandLine::Ask::SmokeTest) return runSmokeTest(line.Archive);
     RegistrySettingsStore settings;
     frmBIG window(&settings);
     window.show(show);

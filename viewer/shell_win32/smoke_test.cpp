@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "command_line.h"
 #include "controls.h"
 #include "dialogs.h"
 #include "frm_big.h"
@@ -18,18 +19,21 @@ int runSmokeTest(const std::string& archive) {
         std::fprintf(stderr, "message box \"%s\": %s\n", r.Title.c_str(), r.Text.c_str());
         return win::MessageAnswer::Ok;
     });
-    int nodes = 0;
+    SmokeTestSeen seen;
     {
         frmBIG window;
         window.show();
         window.mnuFileOpen_Click();
         win::processPendingMessages();
-        nodes = window.app().tree().count();
-        std::printf("%s: %d tree nodes, status \"%s\"\n", win::windowText(window.hwnd()).c_str(), nodes,
-                    win::statusbar::text(window.StatusBar1).c_str());
+        seen.Nodes = window.app().tree().count();
+        seen.LoadedWhole = window.app().lastLoad().Result == LoadResult::Complete;
+        seen.Status = win::statusbar::text(window.StatusBar1);
+        std::printf("%s: %d tree nodes, status \"%s\"\n", win::windowText(window.hwnd()).c_str(), seen.Nodes,
+                    seen.Status.c_str());
     }
     std::fflush(stdout);
     win::setOpenDialogHook({});
     win::setMessageBoxHook({});
-    return nodes > 0 && messages == 0 ? 0 : 1;
+    seen.MessageBoxes = messages;
+    return SmokeTestStatus(seen, stderr);
 }
