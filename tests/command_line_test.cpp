@@ -97,22 +97,29 @@ TEST(TarrockCommandLine, TheTerminalGetsTheUsageTheVersionOrTheProblem) {
 
 TEST(TarrockCommandLine, TheQuickCheckPassesOnlyAWholeLoad) {
     struct Case {
-        SmokeTestSeen seen;
-        int status;
-        std::string err;
+        int nodes, messageBoxes;
+        bool loadedWhole;
+        const char* status;
+        int exitStatus;
+        const char* err;
     } cases[] = {
-        {{4, 0, true, ""}, 0, ""},
+        {4, 0, true, "", 0, ""},
         // A load that stopped early shows a tree and no message box, yet fails.
-        {{3, 0, false, "/a/cut.sga: load stopped: the entry headers reach past the end"}, 1,
+        {3, 0, false, "/a/cut.sga: load stopped: the entry headers reach past the end", 1,
          "tarrock: /a/cut.sga: load stopped: the entry headers reach past the end\n"},
-        {{3, 0, false, ""}, 1, "tarrock: the load stopped early\n"},
-        {{0, 1, false, "Invalid Archive File: /a/readme.md"}, 1, ""},  // the box was printed
-        {{4, 1, true, ""}, 1, ""},
-        {{0, 0, true, ""}, 1, "tarrock: the archive shows no tree\n"},
+        {3, 0, false, "", 1, "tarrock: the load stopped early\n"},
+        {0, 1, false, "Invalid Archive File: /a/readme.md", 1, ""},  // the box was printed
+        {4, 1, true, "", 1, ""},
+        {0, 0, true, "", 1, "tarrock: the archive shows no tree\n"},
     };
     for (const Case& c : cases) {
+        SmokeTestSeen seen;
+        seen.Nodes = c.nodes;
+        seen.MessageBoxes = c.messageBoxes;
+        seen.LoadedWhole = c.loadedWhole;
+        seen.Status = c.status;
         Streams s;
-        EXPECT_EQ(SmokeTestStatus(c.seen, s.err), c.status) << c.seen.Status;
-        EXPECT_EQ(Streams::text(s.err), c.err) << c.seen.Status;
+        EXPECT_EQ(SmokeTestStatus(seen, s.err), c.exitStatus) << c.status;
+        EXPECT_EQ(Streams::text(s.err), c.err) << c.status;
     }
 }
