@@ -182,6 +182,7 @@ public:
         const FlowFacts& facts = cf_.facts;
         backJumps_.resize(size_t(n));
         targeted_.assign(size_t(n) + 1, 0);
+        sources_.resize(size_t(n) + 1);
         forLoopTo_.assign(size_t(n), -1);
         nextControl_.assign(size_t(n) + 1, n);
         for (int pc = 0; pc < n; ++pc) {
@@ -189,6 +190,7 @@ public:
             if (!isJump(op)) continue;
             int t = jumpTarget(code_[pc], pc);
             ++targeted_[size_t(t)];
+            sources_[size_t(t)].push_back(pc);
             if (op == OP_FORLOOP || op == OP_LFORLOOP) {
                 if (t <= pc) forLoopTo_[size_t(t)] = pc;
             } else if ((op == OP_JMP || isTest(op)) && t <= pc && facts.regionAt[size_t(pc)] < 0) {
@@ -216,6 +218,7 @@ private:
     std::vector<int> forLoopTo_;
     std::vector<int> nextControl_;
     std::vector<int> targeted_;     // how many jumps go to each pc
+    std::vector<std::vector<int>> sources_;  // the jumps to each pc
 
     int op(int pc) const { return opOf(code_[size_t(pc)]); }
     int target(int pc) const { return jumpTarget(code_[size_t(pc)], pc); }
@@ -391,8 +394,12 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         if (!accepts(k)) continue;
         // "if a then else b end" rather than "if not a or nil then b end" (the same code,
         // where b ends in no JMP that would make it a then-block before an else part)
+        // (and where no test jumps to that JMP: as the JMP after an empty then-block it
+        // would have taken such jumps along)
         int nil = jumps[size_t(k) - 1];
-        if (isIf && k > 1 && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
+        bool toNil = false;
+        for (int i = 0; i + 1 < k; ++i) toNil = toNil || target(jumps[size_t(i)]) == nil;
+        if (isIf && k > 1 && !toNil && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
             target(nil) > nil + 1 && target(nil) <= e && !isJmp(target(nil) - 1) &&
             std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(nil)) == ctx.breakTo.end() && accepts(k - 1))
             return k - 1;
@@ -426,6 +433,9 @@ int Structurer::escapeAfterTrue(int T, int e, const Context& ctx) const {
         if (o == OP_JMP && j > T && depth(j) == level && cf_.facts.regionAt[size_t(j)] < 0 &&
             ((t > j && t <= e) || t == ctx.threadTo) && !leavesLoop(t) && far <= j)
             return j;
+        // a for loop's skip goes past the JMP right after the loop, taken along by it
+        if ((o == OP_FORPREP || o == OP_LFORPREP) && j + 1 < e && forLoopTo_[size_t(j) + 1] > j)
+            t = forLoopTo_[size_t(j) + 1] + 1;
         if (t > j && !leavesLoop(t)) far = std::max(far, t);
     }
     return -1;
@@ -552,7 +562,13 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
         int t = target(j);
         bool fits = t == w || std::find(exits.begin(), exits.end(), t) != exits.end() || (t > cs && t <= closer);
         if (!fits || depthAfter(code_[size_t(j)], depth(j)) != level) break;
-        cs = statementStart(j, level, w);
+        int start = statementStart(j, level, w);
+        // a JMP from before that start to cs (a break: cs is the exit of a loop ending at
+        // j) keeps the test at j out of the condition
+        bool entered = false;
+        for (int from : sources_[size_t(cs)]) entered = entered || (from < start && op(from) == OP_JMP);
+        if (entered) break;
+        cs = start;
     }
     return cs;
 }
