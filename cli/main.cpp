@@ -55,6 +55,7 @@ const CommandHelp kCommands[] = {
      "(e.g. 'scripts/*.lua').\n"
      "  -C DIR   extract below DIR/data (DIR is created when missing); default: here\n"
      "  -q       leave out the \"Creating directory\" lines\n"
+     "  --debug  also writes the load's debug file, ARCHIVE.debug.txt\n"
      "Status 1 when a selector names a folder node or nothing, or an entry was skipped\n"
      "or failed.\n",
      "-C -q --debug -j "},
@@ -62,7 +63,7 @@ const CommandHelp kCommands[] = {
      "Save All Files in Archive below DIR/data.\n"
      "  -C DIR   as for extract\n"
      "  -q       leave out the \"Creating directory\" lines\n"
-     "  --debug  writes ARCHIVE.debug.extract.txt\n"
+     "  --debug  writes ARCHIVE.debug.extract.txt, and the load's ARCHIVE.debug.txt\n"
      "Status 1 when an entry was skipped or failed.\n",
      "-C -q --debug -j "},
     {"verify", "verify ARCHIVE [--json] [-j N]",
@@ -75,6 +76,9 @@ const CommandHelp kCommands[] = {
      "Writes an SGA archive of a directory tree (alias Data, level 9 by default).\n"
      "Links in the tree are left out, each with a line on standard error, and so are\n"
      "pipes and devices; status 1 when anything was left out.\n"
+     "  --alias NAME    the archive's root, the folder extraction writes below data\n"
+     "  --level 0-9     how hard to deflate (0: every entry stored)\n"
+     "  --layout hw2|dow  Homeworld 2 (the default) or Dawn of War file entries\n"
      "  --follow-links  pack a link to a file inside the tree as that file\n",
      "--alias --level --layout --follow-links -j "},
 };

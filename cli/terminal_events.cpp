@@ -31,11 +31,14 @@ void TerminalEvents::logLine(std::string_view line) {
     if (!PrintLog) return;
     std::string out = linesForTerminal(line);
     out.push_back('\n');
-    if (Bar) Bar->hide();
+    // The bar steps aside only when the line goes to the same screen.
+    static const bool toTerminal = isatty(fileno(stdout)) != 0;
+    ProgressLine* bar = toTerminal ? Bar : nullptr;
+    if (bar) bar->hide();
     std::fwrite(out.data(), 1, out.size(), stdout);
-    if (Bar) {
+    if (bar) {
         std::fflush(stdout);
-        Bar->show();
+        bar->show();
     }
 }
 

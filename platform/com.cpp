@@ -113,22 +113,55 @@ bool sameIdentifier(std::string_view a, std::string_view b) {
 ComError::ComError(Kind kind, std::string library, std::int32_t status, const std::string& detail)
     : AppError(describe(kind, library, status, detail)), kind_(kind), library_(std::move(library)), status_(status) {}
 
-std::string executableDirectory() {
+namespace {
+
+// The folder part of a module's path.
+std::string folderOf(const std::string& path) {
 #ifdef _WIN32
-    char buf[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return {};
-    std::string path(buf, n);
     auto cut = path.find_last_of("\\/");
 #else
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string path(buf, static_cast<std::size_t>(n));
     auto cut = path.rfind('/');
 #endif
     if (cut == std::string::npos) return {};
     return path.substr(0, cut == 0 ? 1 : cut);
+}
+
+#ifdef _WIN32
+std::string modulePath(HMODULE module) {
+    char buf[MAX_PATH];
+    DWORD n = GetModuleFileNameA(module, buf, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return {};
+    return std::string(buf, n);
+}
+#endif
+
+}  // namespace
+
+std::string executableDirectory() {
+#ifdef _WIN32
+    return folderOf(modulePath(nullptr));
+#else
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    return folderOf(std::string(buf, static_cast<std::size_t>(n)));
+#endif
+}
+
+std::string moduleDirectory() {
+#ifdef _WIN32
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&moduleDirectory), &self))
+        return {};
+    return folderOf(modulePath(self));
+#else
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&moduleDirectory), &info) || !info.dli_fname) return {};
+    const std::string path = info.dli_fname;
+    // The executable itself may be named as it was started, without a folder.
+    return path.find('/') == std::string::npos ? executableDirectory() : folderOf(path);
+#endif
 }
 
 void* createInProcessObject(const std::string& libraryFile, std::string_view classId,

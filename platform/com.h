@@ -74,6 +74,10 @@ void* createInProcessObject(const std::string& libraryFile, std::string_view cla
 // The directory of the running executable ("" when it cannot be found).
 std::string executableDirectory();
 
+// The directory of the module this code is linked into: the library when it is part of
+// one, else the executable ("" when it cannot be found).
+std::string moduleDirectory();
+
 #ifdef _WIN32
 // Windows: creates an object of classId through COM and returns its interfaceId
 // pointer, holding one reference that is never released. A class registered with the

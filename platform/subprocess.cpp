@@ -245,6 +245,19 @@ IsolatedResult runIsolated(const std::function<int(std::string& output)>& work, 
     return result;
 }
 
+void endQuietlyOnCrash() {}
+
+bool writeStandardOutput(const char* data, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(1, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
 #else
 
 namespace {
@@ -427,6 +440,21 @@ IsolatedResult runIsolated(const std::function<int(std::string& output)>& work, 
     result.Code = shared->Code;
     result.Output = std::move(shared->Output);
     return result;
+}
+
+void endQuietlyOnCrash() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX); }
+
+bool writeStandardOutput(const char* data, std::size_t n) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (!out || out == INVALID_HANDLE_VALUE) return false;
+    while (n > 0) {
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(out, data, part, &written, nullptr) || written == 0) return false;
+        data += written;
+        n -= written;
+    }
+    return true;
 }
 
 #endif

@@ -57,4 +57,12 @@ struct IsolatedResult {
 // may outlive the call: it must hold what it uses by value.
 IsolatedResult runIsolated(const std::function<int(std::string& output)>& work, std::chrono::milliseconds limit);
 
+// For a program that does work for another that started it: a crash ends it at once,
+// with no error dialog waiting for a user (Windows), so that its caller sees the end.
+void endQuietlyOnCrash();
+
+// Writes n bytes of data to standard output as they are (no line-end translation).
+// Returns false when they could not all be written.
+bool writeStandardOutput(const char* data, std::size_t n);
+
 }  // namespace platform

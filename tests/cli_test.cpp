@@ -830,10 +830,12 @@ namespace {
 
 // Runs tarrock-cli with its standard output and error on one terminal and returns the
 // lines the terminal shows at the end (a carriage return goes back to the line's start
-// and later characters overwrite it), each without its trailing blanks.
-std::vector<std::string> shownOnATerminal(const std::vector<std::string>& args) {
+// and later characters overwrite it), each without its trailing blanks; nothing where
+// no terminal can be made.
+std::optional<std::vector<std::string>> shownOnATerminal(const std::vector<std::string>& args) {
     int terminal = -1;
     const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0) return std::nullopt;
     if (child == 0) {
         std::vector<char*> argv{const_cast<char*>(TARROCK_CLI)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -879,7 +881,10 @@ TEST(Cli, ReportLinesNeverLandOnTheProgressBar) {
     TempDir dir;
     const std::string bytes = smallArchive().build();
     writeFileBytes(dir.file("a.sga"), bytes.substr(0, bytes.size() - 1));  // the last entry lost its last byte
-    const std::vector<std::string> lines = shownOnATerminal({"extract-all", dir.file("a.sga"), "-C", dir.file("out")});
+    const std::optional<std::vector<std::string>> shown =
+        shownOnATerminal({"extract-all", dir.file("a.sga"), "-C", dir.file("out")});
+    if (!shown) GTEST_SKIP() << "no pseudo-terminal here";
+    const std::vector<std::string>& lines = *shown;
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
     std::size_t bars = 0;

@@ -243,8 +243,9 @@ TEST_F(ExtractWindowTest, ExtractToWritesTheSelectionAndAsksBeforeReplacing) {
 }
 
 // The Archive menu's keys reach their commands wherever the focus is: the filter box
-// (where Ctrl+E would otherwise move the cursor), the tree and the log box. Esc
-// cancels a running Extract to... there too.
+// (where X11's key bindings make Ctrl+E "end of line": run under QT_QPA_PLATFORM=xcb
+// to see that case), the tree and the log box. Esc cancels a running Extract to...
+// there too.
 TEST_F(ExtractWindowTest, ArchiveKeysWorkFromEveryPartOfTheWindow) {
     generatedArchive().writeTo(archive_);
     frmBIG f;

@@ -22,11 +22,22 @@ if(NOT WIN32)  # the backend's tests start decompiler commands through a POSIX s
   set(corvane_backend_dir ${PROJECT_SOURCE_DIR}/decompiler/backend)
   add_library(corvane_backend_failing STATIC ${corvane_backend_dir}/chunk_header.cpp
               ${corvane_backend_dir}/command_words.cpp ${corvane_backend_dir}/decompile_script.cpp
-              failing_native_engine.cpp)
+              ${corvane_backend_dir}/native_child.cpp failing_native_engine.cpp)
   target_include_directories(corvane_backend_failing PUBLIC ${corvane_backend_dir})
   target_link_libraries(corvane_backend_failing PUBLIC corvane_interface platform PRIVATE corvane_core)
   tarrock_add_test(test_corvane_isolation SOURCES corvane_isolation_test.cpp LIBS corvane_backend_failing)
 endif()
+# The built-in decompiler run by the library in a program of its own (as on Windows):
+# corvane itself, and a program over the decompiler that fails on request.
+add_executable(failing_decompiler_child failing_child_main.cpp
+               ${PROJECT_SOURCE_DIR}/decompiler/backend/native_child.cpp failing_native_engine.cpp)
+target_include_directories(failing_decompiler_child PRIVATE ${PROJECT_SOURCE_DIR}/decompiler/backend)
+target_link_libraries(failing_decompiler_child PRIVATE corvane_interface corvane_core platform)
+tarrock_add_test(test_corvane_child SOURCES corvane_child_test.cpp LIBS corvane_backend_impl corvane_core platform)
+add_dependencies(test_corvane_child failing_decompiler_child corvane)
+target_compile_definitions(test_corvane_child PRIVATE CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40"
+                           FAILING_CHILD="$<TARGET_FILE_NAME:failing_decompiler_child>"
+                           CORVANE_PROGRAM="$<TARGET_FILE_NAME:corvane>")
 if(TARROCK_GUI)
   tarrock_add_test(test_frm_main OWN_MAIN SOURCES frm_main_test.cpp LIBS mirelund_window corvane_interface Qt6::Test)
   tarrock_program_version(test_frm_main 2 0 0)

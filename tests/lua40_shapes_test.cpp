@@ -1,10 +1,12 @@
 // The chunks of deep nesting and long chains that the decompiler's fuzz target builds are
 // the reference compiler's chunks of the same programs, byte for byte, so that what the
-// fuzzer finds is what real scripts can hold.
+// fuzzer finds is what real scripts can hold; and the decompiler takes them at sizes far
+// beyond any script.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "corvane.h"
 #include "lua40_reference.h"
 #include "lua40_roundtrip.h"
 #include "lua40_shapes.h"
@@ -37,6 +39,31 @@ TEST_P(ShapeChunk, IsTheCompilersChunk) {
                 std::string built = lua40test::shapeChunk(spec);
                 EXPECT_EQ(lua40test::chunkDifference(compiler, expected.Chunk, built), "")
                     << (stripped ? "stripped: " : "") << source;
+            }
+        }
+    }
+}
+
+// Deep nesting and long chains, far beyond what scripts hold: each comes back as text or
+// as a clear "nested too deeply" naming where, never a crash of the machine stack.
+TEST_P(ShapeChunk, DeepOrLongDecompilesOrSaysNestedTooDeeply) {
+    lua40test::ShapeSpec spec;
+    spec.shape = Shape(GetParam());
+    const std::string choices[] = {"", std::string(1, '\1'), std::string("\0\1\2\3\4", 5)};
+    for (int size : {30000, 100000}) {
+        for (const std::string& c : choices) {
+            spec.size = size;
+            spec.choices = c;
+            std::string source, error;
+            corvane::Result r = corvane::decompileBytes(lua40test::shapeChunk(spec), source, error);
+            std::string what = lua40test::shapeName(spec.shape) + std::string(" of size ") + std::to_string(size);
+            if (r == corvane::resultOk) {
+                EXPECT_FALSE(source.empty()) << what;
+            } else if (error.find("nested too deeply") != std::string::npos) {
+                EXPECT_NE(error.find("at offset"), std::string::npos) << what << ": " << error;
+            } else {
+                // chunks the loader refuses as no compiler writes them (a stack beyond its size)
+                EXPECT_EQ(r, corvane::resultDamagedChunk) << what << ": " << error;
             }
         }
     }

@@ -632,13 +632,26 @@ TEST_F(Win32FrmBig, ExtractToWritesTheSelectionAndSkipsWhatIsThere) {
 
     writeFileBytes(out + "\\ui\\file4.dat", "mine");
     Strings asked;
+    std::string counts;
     std::function<int()> answer = [] { return 2; };  // Skip
     win::setChoiceHook([&](const win::ChoiceRequest& r) {
         asked.push_back(r.Text);
+        if (counts.empty()) {
+            // While a command runs, the status bar has a part for its counts.
+            f.progressChanged(ViewerProgress{2, 6, 3, 30, 1536, 2 * 1024 * 1024});
+            char text[256] = {};
+            SendMessageA(f.StatusBar1, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+            counts = text;
+        }
         return answer();
     });
     runToTheEnd(id(Command::ExtractTo));
     EXPECT_EQ(asked.size(), 6u);
+    EXPECT_EQ(counts, "3 of 30 entries, 2 KiB of 2.0 MiB");
+    // The folder dialog opens where the last Extract to... went.
+    ASSERT_EQ(hooks_.Folders.size(), 2u);
+    EXPECT_EQ(hooks_.Folders[0].StartFolder, "");
+    EXPECT_EQ(hooks_.Folders[1].StartFolder, out);
     EXPECT_EQ(readFileBytes(out + "\\ui\\file4.dat"), "mine");
     EXPECT_EQ(status(), "0 files extracted, 6 existing files kept");
 
@@ -944,4 +957,74 @@ TEST_F(Win32FrmBig, Screenshot) {
     SetFocus(tree);
     win::processPendingMessages();
     saveScreenshot(f.hwnd(), "tarrock-win32");
+}
+
+// A long extraction runs while the window goes on handling its messages; Esc stops it
+// before its next entry and the summary says how far it got.
+TEST_F(Win32FrmBig, EscStopsALongExtraction) {
+    SgaWriter w;
+    w.Directories[0].NextFile = 400;
+    for (int i = 0; i < 400; ++i) w.addStored("f" + std::to_string(i) + ".bin", std::string(64 * 1024, 'x'));
+    w.writeTo(archive_);
+    frmBIG& f = open();
+    f.show();
+    openThroughMenu(archive_);
+    HWND tree = f.tvwBIG.hwnd();
+    f.command(id(Command::SaveAll));
+    ASSERT_TRUE(f.app().running());
+    EXPECT_TRUE(win::isVisible(f.cmdCancel));
+    pressKey(tree, VK_ESCAPE);
+    ASSERT_TRUE(pumpUntil([&] { return !f.app().running(); }));
+    win::processPendingMessages();
+    EXPECT_EQ(status().rfind("Extraction cancelled: ", 0), 0u) << status();
+    EXPECT_NE(status().find(" of 400 entries extracted"), std::string::npos) << status();
+    const std::size_t written = filesBelow("data").size();
+    EXPECT_LT(written, 400u);
+    EXPECT_EQ(status(), "Extraction cancelled: " + std::to_string(written) + " of 400 entries extracted");
+    EXPECT_TRUE(commandsEnabled());
+    EXPECT_FALSE(win::isVisible(f.cmdCancel));
+    EXPECT_TRUE(hooks_.Messages.empty());
+}
+
+// The question before a file is replaced, as the window shows it: the file named, four
+// buttons with Replace the default, the window disabled meanwhile; Enter, Esc and a
+// button answer it.
+TEST_F(Win32FrmBig, ReplaceQuestionBox) {
+    demoLikeArchive().writeTo(archive_);
+    frmBIG& f = open();
+    f.show();
+    openThroughMenu(archive_);
+    const std::string out = dir_.file("out");
+    fs::create_directories(out);
+    selectTreeNode(f.app().tree().find("n-1\\f0"));  // readme.txt
+    const struct {
+        const char* Answer;
+        std::function<void(HWND box)> Press;
+        const char* Status;
+        const char* Kept;
+    } cases[] = {
+        {"Enter", [](HWND) { pressKey(nullptr, VK_RETURN); }, "1 file extracted", "hello"},
+        {"Esc", [](HWND) { pressKey(nullptr, VK_ESCAPE); }, "Extraction cancelled: 0 of 1 entries extracted", "old"},
+        {"Skip", [](HWND box) { win::click(GetDlgItem(box, 102)); }, "0 files extracted, 1 existing file kept", "old"},
+    };
+    for (const auto& c : cases) {
+        writeFileBytes(out + "\\readme.txt", "old");
+        hooks_.FolderAnswers = {out};
+        ModalBoxTexts seen;
+        bool windowEnabled = true;
+        onNextModalBox([&](HWND box) {
+            seen = readModalBox(box);
+            windowEnabled = IsWindowEnabled(f.hwnd()) != FALSE;
+            if (std::string(c.Answer) == "Esc") saveScreenshot(box, "replace-win32");
+            c.Press(box);
+        });
+        runToTheEnd(id(Command::ExtractTo));
+        EXPECT_EQ(seen.Text, "The file " + out + "\\readme.txt exists already. Replace it?") << c.Answer;
+        EXPECT_EQ(seen.Buttons, (Strings{"&Replace", "Replace &All", "&Skip", "Cancel"})) << c.Answer;
+        EXPECT_EQ(seen.DefaultButton, "&Replace") << c.Answer;
+        EXPECT_FALSE(windowEnabled) << c.Answer;
+        EXPECT_TRUE(IsWindowEnabled(f.hwnd())) << c.Answer;
+        EXPECT_EQ(status(), c.Status) << c.Answer;
+        EXPECT_EQ(readFileBytes(out + "\\readme.txt"), c.Kept) << c.Answer;
+    }
 }

@@ -391,6 +391,24 @@ TEST_F(Win32FrmMain, RealLibraryFailuresAreListedWithTheirReasons) {
     EXPECT_EQ(hooks.Boxes.back().Title, "No Script Was Decompiled");
     EXPECT_EQ(hooks.Boxes.back().Details,
               (std::vector<std::string>{"a\\1.ship: not a compiled Lua script", "a\\2.ship: not a compiled Lua script"}));
+
+    // The same box as the window shows it: the message, the failures in a list below it,
+    // OK; Enter closes it.
+    const win::MessageBoxRequest box = hooks.Boxes.back();
+    win::setMessageBoxHook({});
+    w.show();
+    ModalBoxTexts seen;
+    onNextModalBox([&](HWND shown) {
+        seen = readModalBox(shown);
+        seen.Buttons.push_back(win::windowText(shown));  // the title after the buttons
+        saveScreenshot(shown, "mirelund-failures-win32");
+        pressKey(nullptr, VK_RETURN);
+    });
+    EXPECT_EQ(win::messageBox(w.hwnd(), box), MessageAnswer::Ok);
+    EXPECT_EQ(seen.Text, box.Text);
+    EXPECT_EQ(seen.List, "a\\1.ship: not a compiled Lua script\r\na\\2.ship: not a compiled Lua script\r\n");
+    EXPECT_EQ(seen.Buttons, (std::vector<std::string>{"OK", "No Script Was Decompiled"}));
+    EXPECT_TRUE(IsWindowEnabled(w.hwnd()));
 }
 
 TEST_F(Win32FrmMain, LongPathsAreElidedInTheMiddle) {

@@ -50,4 +50,16 @@ if(WIN32)
   add_test(NAME tarrock_exe_smoke_test_refused COMMAND tarrock --smoke-test ${PROJECT_SOURCE_DIR}/README.md)
   set_tests_properties(tarrock_exe_smoke_test_refused PROPERTIES
                        PASS_REGULAR_EXPRESSION "message box \"Tarrock\": Invalid Archive File")
+  # The window program answers --version and --help on the console it was started from;
+  # a wrong argument gets the usage and status 2.
+  add_test(NAME tarrock_exe_version COMMAND tarrock --version)
+  set_tests_properties(tarrock_exe_version PROPERTIES PASS_REGULAR_EXPRESSION "^tarrock 1\\.6\\.0")
+  add_test(NAME tarrock_exe_help COMMAND tarrock --help)
+  set_tests_properties(tarrock_exe_help PROPERTIES PASS_REGULAR_EXPRESSION "^usage: tarrock \\[ARCHIVE\\]")
+  add_test(NAME tarrock_exe_wrong_argument COMMAND tarrock --bogus)
+  set_tests_properties(tarrock_exe_wrong_argument PROPERTIES WILL_FAIL TRUE)
+  # The programs that show windows share the run's one Wine desktop, where one window at
+  # a time is active and has the keys: they run one after another.
+  set_tests_properties(test_win32_about test_win32_frm_main test_win32_frm_big tarrock_exe_smoke_test
+                       tarrock_exe_smoke_test_refused PROPERTIES RESOURCE_LOCK wine_desktop)
 endif()

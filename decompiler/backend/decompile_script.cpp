@@ -10,6 +10,7 @@
 #include "command_words.h"
 #include "corvane.h"
 #include "corvane_interface.h"
+#include "native_child.h"
 #include "native_engine.h"
 #include "platform/errors.h"
 #include "platform/output_file.h"
@@ -73,21 +74,28 @@ std::int32_t throughCommand(const char* commandText, const std::string& path, co
 }
 
 std::int32_t throughNative(const std::string& path, const std::string& target, std::int16_t* result) {
-    std::shared_ptr<const std::string> bytes;
-    try {
-        bytes = std::make_shared<const std::string>(readWholeFile(path));
-    } catch (const platform::IoError&) {
-        *result = CORVANE_RESULT_IO_ERROR;
-        return CORVANE_E_READ;
-    } catch (const std::bad_alloc&) {
-        *result = CORVANE_RESULT_IO_ERROR;
-        return CORVANE_E_READ;
-    }
     // Apart from the caller and within the time limit, as a command would be: a chunk
-    // that crashes the decompiler or keeps it busy costs that one script.
-    const platform::IsolatedResult run = platform::runIsolated(
-        [bytes](std::string& source) { return nativeDecompile(*bytes, source); },
-        std::chrono::seconds(timeLimitSeconds()));
+    // that crashes the decompiler or keeps it busy costs that one script. The program
+    // childProgram() names runs it where there is one; a forked child or a thread
+    // (runIsolated) otherwise.
+    const std::chrono::seconds limit(timeLimitSeconds());
+    const std::string child = childProgram();
+    platform::IsolatedResult run;
+    if (!child.empty()) {
+        run = decompileInChild(child, path, limit);
+    } else {
+        std::shared_ptr<const std::string> bytes;
+        try {
+            bytes = std::make_shared<const std::string>(readWholeFile(path));
+        } catch (const platform::IoError&) {
+            *result = CORVANE_RESULT_IO_ERROR;
+            return CORVANE_E_READ;
+        } catch (const std::bad_alloc&) {
+            *result = CORVANE_RESULT_IO_ERROR;
+            return CORVANE_E_READ;
+        }
+        run = platform::runIsolated([bytes](std::string& source) { return nativeDecompile(*bytes, source); }, limit);
+    }
     switch (run.Outcome) {
     case platform::IsolatedResult::Kind::StartFailed:
         *result = CORVANE_RESULT_INTERNAL_ERROR;

@@ -8,6 +8,7 @@
 #include "chunk.h"
 #include "corvane.h"
 #include "listing.h"
+#include "native_child.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/version.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
         std::printf("corvane %d.%d.%d\n", v.Major, v.Minor, v.Revision);
         return 0;
     }
+    // The library's own way of running the decompiler apart from itself (not in the usage).
+    if (command == corvane::kChildCommand) return args.size() == 1 ? corvane::answerAsChild(args[0]) : 2;
     if (command == "decompile") return decompileCommand(args);
     if (command == "list" || command == "info") return viewCommand(command, args);
     return usage("unknown command \"" + command + "\"");

@@ -182,6 +182,7 @@ public:
         const FlowFacts& facts = cf_.facts;
         backJumps_.resize(size_t(n));
         targeted_.assign(size_t(n) + 1, 0);
+        sources_.resize(size_t(n) + 1);
         forLoopTo_.assign(size_t(n), -1);
         nextControl_.assign(size_t(n) + 1, n);
         for (int pc = 0; pc < n; ++pc) {
@@ -189,6 +190,7 @@ public:
             if (!isJump(op)) continue;
             int t = jumpTarget(code_[pc], pc);
             ++targeted_[size_t(t)];
+            sources_[size_t(t)].push_back(pc);
             if (op == OP_FORLOOP || op == OP_LFORLOOP) {
                 if (t <= pc) forLoopTo_[size_t(t)] = pc;
             } else if ((op == OP_JMP || isTest(op)) && t <= pc && facts.regionAt[size_t(pc)] < 0) {
@@ -216,6 +218,7 @@ private:
     std::vector<int> forLoopTo_;
     std::vector<int> nextControl_;
     std::vector<int> targeted_;     // how many jumps go to each pc
+    std::vector<std::vector<int>> sources_;  // the jumps to each pc
 
     int op(int pc) const { return opOf(code_[size_t(pc)]); }
     int target(int pc) const { return jumpTarget(code_[size_t(pc)], pc); }
@@ -300,7 +303,8 @@ private:
 
 // The leaves of a condition from pos: each some expression code and the jump testing it,
 // one after the other with no statement between. Returns their jumps. loopTest: the
-// condition of a while starting at pos, where a JMP at pos out of the loop is "while nil".
+// condition of a while starting at pos, where a JMP out of the loop is a "nil" of it (as
+// in "while nil" or "while a and nil"), not a break at the start of its body.
 std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loopTest) const {
     std::vector<int> jumps;
     const FlowFacts& facts = cf_.facts;
@@ -314,7 +318,9 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
         if (o == OP_JMP) {
             // a JMP is a leaf only as "nil" (no code of its own), never a break
             bool leavesLoop = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(j)) != ctx.breakTo.end();
-            if (j != p || target(j) <= j || (leavesLoop && !(loopTest && j == pos))) break;
+            // (back only as far as a loop's start that the end of this block leads to)
+            bool back = target(j) <= j && target(j) != ctx.threadTo;
+            if (j != p || back || (leavesLoop && !loopTest)) break;
         } else if (!isTest(o)) {
             break;
         }
@@ -347,12 +353,13 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
 
 int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector<int>& onFalse,
                                 int e, const Context& ctx, bool isIf) const {
-    for (int k = int(jumps.size()); k >= 1; --k) {
+    // whether the first k leaves can be the condition
+    auto accepts = [&](int k) {
         int last = jumps[size_t(k) - 1];
         int T = last + 1;
         int F = target(last);
-        if (!onFalse.empty() && std::find(onFalse.begin(), onFalse.end(), F) == onFalse.end()) continue;
-        if (isIf && thenEnd(T, F, e, ctx) < 0) continue;
+        if (!onFalse.empty() && std::find(onFalse.begin(), onFalse.end(), F) == onFalse.end()) return false;
+        if (isIf && thenEnd(T, F, e, ctx) < 0) return false;
         int Tt = threadedTrue(T, F, ctx);
         auto fits = [&](int i) {
             int t = target(jumps[size_t(i)]);
@@ -363,22 +370,40 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
             auto it = std::lower_bound(jumps.begin(), jumps.begin() + k, t - 1);
             return it != jumps.begin() + k && *it == t - 1;
         };
-        if (k > 1 && !fits(0)) continue;
+        if (k > 1 && !fits(0)) return false;
         bool ok = true;
         for (int i = 1; i + 1 < k && ok; ++i) ok = fits(i);
         // A NOT right before a test is never the whole of what the test reads (the
-        // compiler folds such a NOT into the jump), so a test jumping after a NOT the
-        // way its own value says (JMPT to "true", JMPF to "false") is no leaf of this
-        // condition: with a JMP as "nil" at its end, the shorter condition is meant.
+        // compiler folds such a NOT into the jump), nor is a nil (tested, it is a JMP or
+        // nothing), so a test jumping after a NOT or PUSHNIL the way its own value says
+        // (JMPT to "true", JMPF to "false") is no leaf of this condition: with a JMP as
+        // "nil" at its end, the shorter condition is meant.
+        // Nor does a JMP as "nil" ever mean "true".
         for (int i = 0; i < k && ok; ++i) {
             int j = jumps[size_t(i)];
-            if (j == 0 || op(j - 1) != OP_NOT) continue;
             int t = target(j);
             bool toTrue = t == T || t == Tt;
             bool toFalse = t == F || std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end();
+            if (op(j) == OP_JMP && toTrue && !toFalse) ok = false;
+            if (j == 0 || (op(j - 1) != OP_NOT && op(j - 1) != OP_PUSHNIL)) continue;
             if ((op(j) == OP_JMPT && toTrue && !toFalse) || (op(j) == OP_JMPF && toFalse && !toTrue)) ok = false;
         }
-        if (ok) return k;
+        return ok;
+    };
+    for (int k = int(jumps.size()); k >= 1; --k) {
+        if (!accepts(k)) continue;
+        // "if a then else b end" rather than "if not a or nil then b end" (the same code,
+        // where b ends in no JMP that would make it a then-block before an else part)
+        // (and where no test jumps to that JMP: as the JMP after an empty then-block it
+        // would have taken such jumps along)
+        int nil = jumps[size_t(k) - 1];
+        bool toNil = false;
+        for (int i = 0; i + 1 < k; ++i) toNil = toNil || target(jumps[size_t(i)]) == nil;
+        if (isIf && k > 1 && !toNil && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
+            target(nil) > nil + 1 && target(nil) <= e && !isJmp(target(nil) - 1) &&
+            std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(nil)) == ctx.breakTo.end() && accepts(k - 1))
+            return k - 1;
+        return k;
     }
     return 0;
 }
@@ -408,6 +433,9 @@ int Structurer::escapeAfterTrue(int T, int e, const Context& ctx) const {
         if (o == OP_JMP && j > T && depth(j) == level && cf_.facts.regionAt[size_t(j)] < 0 &&
             ((t > j && t <= e) || t == ctx.threadTo) && !leavesLoop(t) && far <= j)
             return j;
+        // a for loop's skip goes past the JMP right after the loop, taken along by it
+        if ((o == OP_FORPREP || o == OP_LFORPREP) && j + 1 < e && forLoopTo_[size_t(j) + 1] > j)
+            t = forLoopTo_[size_t(j) + 1] + 1;
         if (t > j && !leavesLoop(t)) far = std::max(far, t);
     }
     return -1;
@@ -534,7 +562,13 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
         int t = target(j);
         bool fits = t == w || std::find(exits.begin(), exits.end(), t) != exits.end() || (t > cs && t <= closer);
         if (!fits || depthAfter(code_[size_t(j)], depth(j)) != level) break;
-        cs = statementStart(j, level, w);
+        int start = statementStart(j, level, w);
+        // a JMP from before that start to cs (a break: cs is the exit of a loop ending at
+        // j) keeps the test at j out of the condition
+        bool entered = false;
+        for (int from : sources_[size_t(cs)]) entered = entered || (from < start && op(from) == OP_JMP);
+        if (entered) break;
+        cs = start;
     }
     return cs;
 }

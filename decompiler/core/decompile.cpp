@@ -99,6 +99,7 @@ std::string decompileChunk(const Chunk& chunk) {
         ft.vararg = f.isVararg;
         ft.method = debug && !ft.params.empty() && ft.params[0] == "self";
         ft.lineDefined = f.lineDefined;
+        ft.codeOffset = f.codeOffset;
         ft.lines = f.lines;
         ft.lineInfo = f.lineInfo;
     }

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
+#include "bit_index.h"
 #include "chunk.h"
 #include "expressions.h"
 
@@ -144,7 +146,7 @@ public:
 
 private:
     const SyntaxTree& t_;
-    std::vector<Token> toks_;
+    std::deque<Token> toks_;  // in pieces: a long chunk has millions
     std::vector<Mark> marks_;
     std::vector<Group> groups_;
     int fn_ = 0;
@@ -231,9 +233,16 @@ private:
     void emitRange(int from, int to) {
         for (int pc = from; pc < to; ++pc) emit(pc);
     }
-    void enter() {
-        if (++nesting_ > maxPrinterNesting)
-            throw ChunkError(FailureKind::Unsupported, "cannot decompile: nested too deeply");
+    // one level deeper, at instruction pc of the current function (none: its start)
+    void enter(int pc = none) {
+        if (++nesting_ <= maxPrinterNesting) return;
+        const FunctionTree& f = t_.functions[size_t(fn_)];
+        int at = pc == none ? 0 : pc;
+        throw ChunkError(FailureKind::Unsupported,
+                         "cannot decompile instruction " + std::to_string(at + 1) +
+                             " of the function defined at line " + std::to_string(f.lineDefined) +
+                             " (at offset " + std::to_string(f.codeOffset + size_t(at) * 4) +
+                             "): nested too deeply");
     }
     void leave() { --nesting_; }
 
@@ -337,8 +346,8 @@ private:
 };
 
 int Printer::expr(ExprId id) {
-    enter();
     const Expr& e = ex(id);
+    enter(e.firstPc);
     int pending = none;
     switch (e.kind) {
     case ExprKind::Nil:
@@ -877,17 +886,42 @@ void Printer::layout() {
     std::vector<int> eq(n, 0), le(n, INT_MAX), firstRaw(n, -1);
     std::vector<char> forgiven(marks_.size(), 0), phantomLow(marks_.size(), 0);
     std::vector<int> phantomLine = placePhantoms();
-    auto usedAtOrBefore = [&](int k) {
-        while (k >= 0 && !toks_[size_t(k)].used) --k;
-        return k;
-    };
+    // A phantom stands on its instruction's line where nothing between them must stand
+    // lower (an instruction of another function, a function's first line); else on the
+    // line before. Looked at over a short distance only.
+    for (size_t i = 0; i < marks_.size(); ++i) {
+        const Mark& m = marks_[i];
+        if (!m.phantom || m.pc <= 0 || phantomLine[i]) continue;
+        const std::vector<int>& lines = t_.functions[size_t(m.fn)].lines;
+        if (size_t(m.pc) >= lines.size()) continue;
+        int x = lines[size_t(m.pc)];
+        bool low = true;
+        for (size_t j = i + 1; j < marks_.size() && j <= i + 64; ++j) {
+            const Mark& o = marks_[j];
+            if (o.phantom) continue;
+            if (o.fn != m.fn) break;
+            if (o.pc == m.pc) {
+                low = false;
+                for (int k = m.token + 1; k <= o.token; ++k)
+                    if (toks_[size_t(k)].fixed > 0 && toks_[size_t(k)].fixed < x) low = true;
+                if (o.token - m.token > 256) low = true;
+            }
+            break;
+        }
+        phantomLow[i] = low;
+    }
+    // the tokens in use, in order, for the nearest one to a token in time log n (long
+    // runs of unused tokens stand together: the ")" closing a deep chain of operands)
+    BitIndex usedSet(n);
+    for (size_t k = 0; k < n; ++k)
+        if (toks_[k].used) usedSet.insert(k);
+    auto usedAtOrBefore = [&](int k) { return int(usedSet.atOrBefore(k)); };
     // the token whose line an instruction emitted after used token k takes
     auto effective = [&](int k) {
         const Token& t = toks_[size_t(k)];
         if (t.lookahead && (t.lookaheadUnless < 0 || !toks_[size_t(t.lookaheadUnless)].used)) {
-            int j = k + 1;
-            while (j < int(n) && !toks_[size_t(j)].used) ++j;
-            if (j < int(n)) return j;
+            long j = usedSet.after(k);
+            if (j >= 0) return int(j);
         }
         return k;
     };
@@ -955,12 +989,21 @@ void Printer::layout() {
                                        [](const Mark& m, int t) { return m.token < t; }) -
                       marks_.begin());
     };
+    auto use = [&](int k, bool used) {
+        toks_[size_t(k)].used = used;
+        if (used)
+            usedSet.insert(size_t(k));
+        else
+            usedSet.erase(size_t(k));
+    };
     auto setUsed = [&](int j, bool used) {
         int g = toks_[size_t(j)].group;
-        if (g < 0)
-            toks_[size_t(j)].used = used;
-        else
-            useGroup(g, used);
+        if (g < 0) {
+            use(j, used);
+            return;
+        }
+        for (int k : groups_[size_t(g)].on) use(k, used);
+        for (int k : groups_[size_t(g)].off) use(k, !used);
     };
     // the first token that a change of token j's use moves
     auto lowest = [&](int j) {

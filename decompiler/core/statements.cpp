@@ -118,12 +118,13 @@ void Builder::add(Stat s) {
         // return and break end their block: one that code follows stood in a do-block
         StatKind last = tree_.stats[size_t(stats.back())].kind;
         if (last == StatKind::Return || last == StatKind::Break) {
-            BlockId inner = tree_.addBlock();
-            tree_.blocks[size_t(inner)].stats.push_back(stats.back());
+            StatId ending = stats.back();
+            BlockId inner = tree_.addBlock();  // (moves the blocks: `stats` is gone)
+            tree_.blocks[size_t(inner)].stats.push_back(ending);
             Stat d;
             d.kind = StatKind::Do;
             d.body = inner;
-            d.firstPc = tree_.stats[size_t(stats.back())].firstPc;
+            d.firstPc = tree_.stats[size_t(ending)].firstPc;
             StatId id = tree_.add(std::move(d));
             tree_.blocks[size_t(open_.back().block)].stats.back() = id;
         }

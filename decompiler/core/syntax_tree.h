@@ -123,6 +123,7 @@ struct FunctionTree {
     bool vararg = false;
     bool method = false;           // the first parameter is "self"
     int lineDefined = 0;
+    size_t codeOffset = 0;         // where its code starts in the chunk
     BlockId body = none;
     int32_t endPc = none;          // END
     std::vector<int> lines;        // line of every instruction (empty when stripped)

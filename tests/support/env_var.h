@@ -1,8 +1,14 @@
 #pragma once
 // Sets (or with nullptr unsets) an environment variable for the life of the object,
-// then puts back what was there (POSIX).
+// then puts back what was there.
 #include <cstdlib>
 #include <string>
+
+#ifdef _WIN32
+// The C run-time's environment, which getenv reads: an empty value removes the name.
+inline int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
+inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#endif
 
 class EnvVar {
 public:

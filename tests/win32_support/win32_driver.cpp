@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "capture.h"
+#include "controls.h"
 #include "keyed_tree_view.h"
 #include "window.h"
 
@@ -67,6 +68,47 @@ void clickTreeItem(HWND tree, HTREEITEM item, bool ctrl, bool shift, MouseButton
     RECT text{};
     win::treeItemRect(tree, item, true, text);
     clickTreeAt(tree, POINT{(text.left + text.right) / 2, (text.top + text.bottom) / 2}, ctrl, shift, button, twice);
+}
+
+namespace {
+
+std::function<void(HWND)>& nextBoxAction() {
+    static std::function<void(HWND)> act;
+    return act;
+}
+
+void CALLBACK lookForBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = FindWindowA("TarrockModalBox", nullptr);
+    if (!box || !IsWindowVisible(box) || GetWindowThreadProcessId(box, nullptr) != GetCurrentThreadId()) return;
+    KillTimer(nullptr, timer);
+    auto act = std::move(nextBoxAction());
+    nextBoxAction() = {};
+    if (act) act(box);
+}
+
+}  // namespace
+
+void onNextModalBox(std::function<void(HWND box)> act) {
+    nextBoxAction() = std::move(act);
+    SetTimer(nullptr, 0, 20, lookForBox);
+}
+
+ModalBoxTexts readModalBox(HWND box) {
+    ModalBoxTexts out;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char name[32] = {};
+        GetClassNameA(child, name, sizeof name);
+        const std::string text = win::windowText(child);
+        if (lstrcmpiA(name, "Button") == 0) {
+            out.Buttons.push_back(text);
+            if ((GetWindowLongA(child, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) out.DefaultButton = text;
+        } else if (lstrcmpiA(name, "Edit") == 0) {
+            out.List = text;
+        } else if (lstrcmpiA(name, "Static") == 0) {
+            out.Text = text;
+        }
+    }
+    return out;
 }
 
 Win32Hooks::Win32Hooks() {

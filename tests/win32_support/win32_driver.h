@@ -26,6 +26,18 @@ void clickTreeAt(HWND tree, POINT at, bool ctrl = false, bool shift = false, Mou
 void clickTreeItem(HWND tree, HTREEITEM item, bool ctrl = false, bool shift = false,
                    MouseButton button = MouseButton::Left, bool twice = false);
 
+// Hands this thread's next box of our own (a replace question, a list of failures) to
+// act as soon as it shows, while the box's own message loop runs; act may read it and
+// press its keys or buttons. Returns at once.
+void onNextModalBox(std::function<void(HWND box)> act);
+// The texts of a box's static text, its list (empty without one) and its buttons, in order.
+struct ModalBoxTexts {
+    std::string Text, List;
+    std::vector<std::string> Buttons;
+    std::string DefaultButton;
+};
+ModalBoxTexts readModalBox(HWND box);
+
 struct Win32Hooks {
     std::vector<platform::win32::OpenDialogRequest> Dialogs;
     std::deque<std::optional<std::string>> Answers;  // the next dialogs' answers (none left: Cancel)

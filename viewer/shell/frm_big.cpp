@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +97,26 @@ public:
 
 private:
     mutable QSettings settings_{QStringLiteral("Tarrock"), QStringLiteral("Tarrock")};
+};
+
+// Lets the window's command keys through a text box: where the platform binds one of
+// them to editing (Ctrl+E is "end of line" on X11), an enabled command wins, for the
+// box leaves the key unclaimed.
+class CommandKeysFirst : public QObject {
+public:
+    CommandKeysFirst(QObject* parent, const std::map<Command, QAction*>& actions) : QObject(parent), actions_(actions) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return QObject::eventFilter(watched, event);
+        const QKeySequence keys(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const auto& [command, action] : actions_)
+            if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == keys) return true;
+        return false;
+    }
+
+private:
+    const std::map<Command, QAction*>& actions_;
 };
 
 // Shows the nodes the filter box leaves in view.
@@ -264,6 +285,7 @@ void frmBIG::buildTree(QWidget* pane) {
     txtFilter->setPlaceholderText(tr("Filter names"));
     txtFilter->setClearButtonEnabled(true);
     connect(txtFilter, &QLineEdit::textChanged, this, [this] { applyFilter(); });
+    txtFilter->installEventFilter(new CommandKeysFirst(txtFilter, actions_));
     lblNotice = new QLabel(pane);
     lblNotice->setObjectName("lblNotice");
     lblNotice->setWordWrap(true);
