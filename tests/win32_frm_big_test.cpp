@@ -885,17 +885,24 @@ TEST_F(Win32FrmBig, KeyboardAlone) {
     EXPECT_TRUE(hooks_.Messages.empty());
 }
 
-// The open dialog's folder and the recent archives come back in the next window; a
-// recent archive that is gone is said so and leaves the list.
+// The window's place and size, the open dialog's folder and the recent archives come
+// back in the next window; a recent archive that is gone is said so and leaves the list.
 TEST_F(Win32FrmBig, RemembersFolderAndRecentArchivesAcrossWindows) {
     demoLikeArchive().writeTo(dir_.file("a.sga"));
     demoLikeArchive().writeTo(dir_.file("b.sga"));
     demoLikeArchive().writeTo(dir_.file("gone.sga"));
-    open();
+    frmBIG& f = open();
+    SetWindowPos(f.hwnd(), nullptr, 30, 40, 900, 640, SWP_NOZORDER);
     for (const char* name : {"gone.sga", "a.sga", "b.sga"}) openThroughMenu(dir_.file(name));
     window_.reset();
     fs::remove(dir_.file("gone.sga"));
     frmBIG& g = open();
+    RECT place{};
+    GetWindowRect(g.hwnd(), &place);
+    EXPECT_EQ(place.left, 30);
+    EXPECT_EQ(place.top, 40);
+    EXPECT_EQ(place.right - place.left, 900);
+    EXPECT_EQ(place.bottom - place.top, 640);
     Strings recent;
     for (int i = 0; i < GetMenuItemCount(g.mnuFileRecent); ++i)
         recent.push_back(win::menuItemText(g.mnuFileRecent, frmBIG::kRecentBase + i));
