@@ -1058,7 +1058,7 @@ void Printer::layout() {
         int tried[maxTries];
         for (int pass = 0; pass < 2 && !fixedIt; ++pass) {
             int tries = 0;
-            int from0 = pass == 0 ? lo : std::max(std::min(lo, m.token - groupReach), m.token - maxDistance);
+            int from0 = pass == 0 ? lo : std::max({std::min(lo, m.token - groupReach), m.token - maxDistance, -1});
             for (int j = m.token; j > from0 && tries < maxTries && budget > 0; --j) {
                 const Token& t = toks_[size_t(j)];
                 if (!t.optional || t.used || !t.carrier || (t.group >= 0) != (pass == 1)) continue;
