@@ -509,6 +509,11 @@ TEST_F(Win32FrmBig, TreeHoldsThirtyTwoThousandNodes) {
     EXPECT_TRUE(hooks_.Messages.empty());
     EXPECT_EQ(f.tvwBIG.count(), 32767);
     EXPECT_EQ(f.tvwBIG.selectedNode(), 1);
+    // So large a tree is narrowed once the typing pauses: f1234 and f12340 to f12349.
+    win::setWindowText(f.txtFilter, "f1234");
+    EXPECT_EQ(f.tvwBIG.count(), 32767);
+    ASSERT_TRUE(pumpUntil([&] { return f.tvwBIG.count() < 32767; }));
+    EXPECT_EQ(f.tvwBIG.count(), 12);
 }
 
 namespace {

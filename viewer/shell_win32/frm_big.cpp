@@ -24,6 +24,9 @@ constexpr UINT kFlushLog = WM_APP + 2;
 constexpr int kTreeId = 101, kLogId = 102, kProgressId = 103, kStatusId = 104, kToolbarId = 105, kFilterId = 106,
               kCancelButtonId = 107, kNoticeId = 108, kHeaderId = 109;
 constexpr int kSizeColumnWidth = 64;  // pixels: each of the tree's two size columns
+constexpr int kFilterAtOnceNodes = 5000;  // a larger tree waits for a pause in the filter's typing
+constexpr UINT_PTR kFilterTimer = 1;
+constexpr UINT kFilterPauseMs = 150;
 constexpr double kPanesTop = 840;  // twips: the tree and the log box
 constexpr double kTreeLeft = 120;
 constexpr double kPrgBarHeight = 255;
@@ -218,7 +221,13 @@ void frmBIG::buildControls() {
     for (HWND onTop : {txtFilter, cmdCancel}) SetWindowPos(onTop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     setTabOrder({txtFilter, tree, txtDebug, cmdCancel});
 
-    onControlEvent(kFilterId, EN_CHANGE, [this] { filterChanged(); });
+    // A large tree is narrowed once the typing pauses, not at every key.
+    onControlEvent(kFilterId, EN_CHANGE, [this] {
+        if (app_->tree().count() > kFilterAtOnceNodes)
+            SetTimer(hwnd(), kFilterTimer, kFilterPauseMs, nullptr);
+        else
+            filterChanged();
+    });
     onCommand(kCancelButtonId, [this] { app_->run(Command::Cancel); });
     onCommand(id(Command::Open), [this] { mnuFileOpen_Click(); });
     onCommand(id(Command::Exit), [this] { mnuFileExit_Click(); });
@@ -408,6 +417,13 @@ LRESULT frmBIG::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kFlushLog:
         flushLog();
         return 0;
+    case WM_TIMER:
+        if (wParam == kFilterTimer) {
+            KillTimer(hwnd(), kFilterTimer);
+            filterChanged();
+            return 0;
+        }
+        break;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE)
             if (HWND focus = GetFocus(); focus && IsChild(hwnd(), focus)) lastFocus_ = focus;
