@@ -119,6 +119,7 @@ TEST(Cli, FailuresAndTheirStatuses) {
         {{"pack", dir.path(), dir.file("x.sga"), "-j", "0"}, 2, "-j takes a thread count from 1 to 1024", 0},
         {{"verify", dir.file("x.sga"), "-j2x"}, 2, "-j takes a thread count", 0},
         {{"pack", dir.path(), dir.file("x.sga"), "--layout", "hw1"}, 2, "--layout takes hw2 or dow", 0},
+        {{"extract-all", dir.file("bad.sga"), "-C", ""}, 2, "-C needs a folder", 0},
         // An option another command takes is refused too, never silently left out.
         {{"tree", dir.file("bad.sga"), "--json"}, 2, "tree does not take --json", 0},
         {{"list", dir.file("bad.sga"), "-C", dir.path()}, 2, "list does not take -C", 0},

@@ -197,6 +197,16 @@ public:
                 backJumps_[size_t(t)].push_back(pc);
             }
         }
+        // the innermost for loop around each pc
+        forAround_.assign(size_t(n), -1);
+        std::vector<int> open;  // preps of the for loops around pc
+        for (int pc = 0; pc < n; ++pc) {
+            while (!open.empty() && forLoopTo_[size_t(open.back()) + 1] < pc) open.pop_back();
+            if (!open.empty()) forAround_[size_t(pc)] = open.back();
+            int op = opOf(code_[pc]);
+            if ((op == OP_FORPREP || op == OP_LFORPREP) && pc + 1 < n && forLoopTo_[size_t(pc) + 1] > pc)
+                open.push_back(pc);
+        }
         for (int pc = 0; pc < n; ++pc)
             if (!backJumps_[size_t(pc)].empty()) loopStarts_.push_back(pc);
         for (int pc = n - 1; pc >= 0; --pc) {
@@ -216,6 +226,7 @@ private:
     std::vector<std::vector<int>> backJumps_;
     std::vector<int> loopStarts_;
     std::vector<int> forLoopTo_;
+    std::vector<int> forAround_;    // the prep of the innermost for loop around each pc, or -1
     std::vector<int> nextControl_;
     std::vector<int> targeted_;     // how many jumps go to each pc
     std::vector<std::vector<int>> sources_;  // the jumps to each pc
@@ -262,11 +273,16 @@ private:
         cannotDecompile(f_, from, "statement without its start");
     }
     // the last jump back to w from within [w, e), or -1
+    // the last jump back to w from within [w, e) that can close a loop starting at w (one
+    // inside a for loop that starts after w is a break of it, taken along), or -1
     int lastBackJump(int w, int e) const {
         const std::vector<int>& v = backJumps_[size_t(w)];
         auto it = std::lower_bound(v.begin(), v.end(), e);
-        if (it == v.begin()) return -1;
-        return *(it - 1);
+        while (it != v.begin()) {
+            --it;
+            if (forAround_[size_t(*it)] < w) return *it;
+        }
+        return -1;
     }
     int nextLoopStart(int pc, int e) const {
         auto it = std::lower_bound(loopStarts_.begin(), loopStarts_.end(), pc);
