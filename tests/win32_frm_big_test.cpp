@@ -570,6 +570,20 @@ TEST_F(Win32FrmBig, SelectsSeveralNodesByMouseAndKeys) {
         {"Shift+Down", [&] { pressKey(tree, VK_DOWN, false, true); }, {"n4", "n5"}, "n5"},
         {"Ctrl+Space", [&] { pressKey(tree, VK_SPACE, true); }, {"n4"}, "n5"},
         {"Up", [&] { pressKey(tree, VK_UP); }, {"n4"}, "n4"},
+        {"Shift+click ui, its anchor sound",
+         [&] {
+             clickTreeItem(tree, item("n5"), false, true);
+         },
+         {"n4", "n5"},
+         "n5"},
+        {"click fx, close art, Shift+click scripts",
+         [&] {
+             clickTreeItem(tree, item("n1"));
+             SendMessageA(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(item("n0")));
+             clickTreeItem(tree, item("n3"), false, true);
+         },
+         {"n3"},
+         "n3"},
         {"click art, Ctrl+click ui",
          [&] {
              clickTreeItem(tree, item("n0"));
