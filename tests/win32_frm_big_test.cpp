@@ -567,6 +567,8 @@ TEST_F(Win32FrmBig, SelectsSeveralNodesByMouseAndKeys) {
         {"Shift+click art", [&] { clickTreeItem(tree, item("n0"), false, true); }, {"n0", "n3", "n4", "n5"}, "n0"},
         {"Ctrl+click sound", [&] { clickTreeItem(tree, item("n4"), true); }, {"n0", "n3", "n5"}, "n4"},
         {"click sound", [&] { clickTreeItem(tree, item("n4")); }, {"n4"}, "n4"},
+        {"Ctrl+click sound, the current node", [&] { clickTreeItem(tree, item("n4"), true); }, {}, "n4"},
+        {"Ctrl+click sound again", [&] { clickTreeItem(tree, item("n4"), true); }, {"n4"}, "n4"},
         {"Shift+Down", [&] { pressKey(tree, VK_DOWN, false, true); }, {"n4", "n5"}, "n5"},
         {"Ctrl+Space", [&] { pressKey(tree, VK_SPACE, true); }, {"n4"}, "n5"},
         {"Up", [&] { pressKey(tree, VK_UP); }, {"n4"}, "n4"},

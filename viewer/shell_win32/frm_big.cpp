@@ -198,6 +198,7 @@ void frmBIG::buildControls() {
         if (info.hIcon) DestroyIcon(info.hIcon);
     }
     tvwBIG.setImages(treeImages_, 0, 1, [this](int node) { return app_->isFileNode(node); });
+    SetWindowSubclass(tree, &frmBIG::treeProc, 0, reinterpret_cast<DWORD_PTR>(this));
     for (UINT code : {UINT(TVN_SELCHANGEDA), UINT(TVN_SELCHANGEDW), UINT(NM_CLICK), UINT(NM_DBLCLK), UINT(TVN_KEYDOWN),
                       UINT(NM_CUSTOMDRAW),
                       UINT(TVN_GETINFOTIPA), UINT(TVN_GETINFOTIPW)})
@@ -324,6 +325,25 @@ void frmBIG::mnuHelpAbout_Click() { app_->run(Command::About); }
 void frmBIG::Toolbar1_ButtonClick(const std::string& key) {
     for (const Button& b : kButtons)
         if (b.Key && key == b.Key) return app_->run(b.Runs);
+}
+
+// Ctrl and a click on the current item take it out of the selection or add it again:
+// the control itself does nothing then, as the item is current already.
+LRESULT CALLBACK frmBIG::treeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+    if (message == WM_LBUTTONDOWN && (wParam & MK_CONTROL) && !(wParam & MK_SHIFT)) {
+        auto& window = *reinterpret_cast<frmBIG*>(self);
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ClientToScreen(tree, &at);
+        const int node = window.nodeAt(at);
+        if (node && node == window.tvwBIG.selectedNode()) {
+            SetFocus(tree);
+            window.tvwBIG.toggle(node);
+            window.selectionToApp();
+            return 0;
+        }
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(tree, &frmBIG::treeProc, 0);
+    return DefSubclassProc(tree, message, wParam, lParam);
 }
 
 LRESULT frmBIG::onTreeNotify(NMHDR& header) {
