@@ -903,6 +903,15 @@ TEST_F(Win32FrmBig, KeyboardAlone) {
     ASSERT_TRUE(pumpUntil([&] { return !f.app().running(); }));
     win::processPendingMessages();
     EXPECT_EQ(readFileBytes("data\\Attrib\\art\\ships\\file4.dat"), std::string(1400, 'c'));
+
+    // The command keys work with the focus in the filter box too.
+    pressKey(tree, VK_TAB, false, true);
+    ASSERT_EQ(GetFocus(), f.txtFilter);
+    pressKey(nullptr, 'S', true, true);
+    ASSERT_TRUE(pumpUntil([&] { return !f.app().running(); }));
+    win::processPendingMessages();
+    EXPECT_EQ(readFileBytes("data\\Attrib\\ui\\file0.dat"), std::string(1000, 'f'));
+    EXPECT_EQ(status(), "30 files extracted");
     EXPECT_TRUE(hooks_.Messages.empty());
 }
 
