@@ -136,6 +136,8 @@ Args parse(int argc, char** argv) {
             a.help = true;
         } else if (arg == "-C") {
             a.directory = value("-C");
+            // An empty folder (an unset variable in a script) never means "here".
+            if (a.directory.empty()) throw UsageError{"-C needs a folder"};
         } else if (arg == "--alias") {
             a.alias = value("--alias");
         } else if (arg == "--level") {

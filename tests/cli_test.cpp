@@ -119,6 +119,7 @@ TEST(Cli, FailuresAndTheirStatuses) {
         {{"pack", dir.path(), dir.file("x.sga"), "-j", "0"}, 2, "-j takes a thread count from 1 to 1024", 0},
         {{"verify", dir.file("x.sga"), "-j2x"}, 2, "-j takes a thread count", 0},
         {{"pack", dir.path(), dir.file("x.sga"), "--layout", "hw1"}, 2, "--layout takes hw2 or dow", 0},
+        {{"extract-all", dir.file("bad.sga"), "-C", ""}, 2, "-C needs a folder", 0},
         // An option another command takes is refused too, never silently left out.
         {{"tree", dir.file("bad.sga"), "--json"}, 2, "tree does not take --json", 0},
         {{"list", dir.file("bad.sga"), "-C", dir.path()}, 2, "list does not take -C", 0},
@@ -714,6 +715,16 @@ TEST(Cli, PackLeavesLinksOutUnlessTheyLeadToFilesInTheTree) {
         if (follow) args.push_back("--follow-links");
         ProgramRun r = cli(args);
         EXPECT_EQ(r.Status, 1) << follow;
+        // The same lines and the same archive on one thread or several.
+        for (const char* threads : {"-j1", "-j8"}) {
+            fs::create_directories(dir.file(threads));
+            std::vector<std::string> again = args;
+            again[2] = dir.file(std::string(threads) + "/mod.sga");
+            again.push_back(threads);
+            const ProgramRun t = cli(again);
+            EXPECT_EQ(t.Err, r.Err) << threads;
+            EXPECT_TRUE(readFileBytes(again[2]) == readFileBytes(dir.file("mod.sga"))) << threads;
+        }
         int skipped = 1;  // the pipe
         EXPECT_NE(r.Err.find(src + "/b/fifo: skipped: not a regular file\n"), std::string::npos) << r.Err;
         for (const Link& l : links) {

@@ -11,6 +11,8 @@
 #include "corvane_com.h"
 #include "corvane_interface.h"
 #include "decompiler_binding.h"
+#include "env_var.h"
+#include "failing_scripts.h"
 #include "temp_dir.h"
 
 namespace com = platform::com;
@@ -159,6 +161,25 @@ TEST_F(ComWindows, ABatchThroughComDecompilesARealScriptBesideItself) {
     EXPECT_EQ(result, CORVANE_RESULT_OK);
     EXPECT_NE(readFileBytes(script + ".lua").find("\nlocal x = 42\n"), std::string::npos)
         << readFileBytes(script + ".lua");
+}
+
+// Mirelund's calls into the library, where corvane.exe beside it is one that crashes,
+// overflows its stack or spins on request: each such script fails alone, and the
+// program calling goes on to decompile the next.
+TEST_F(ComWindows, AScriptThatCrashesTheDecompilerProgramFailsAloneAndTheCallerGoesOn) {
+    unregister();
+    TempDir folder, scripts;
+    const std::string library = folder.file("CorvaneBesideAFailingProgram.dll");
+    ASSERT_TRUE(CopyFileA((com::executableDirectory() + "\\Corvane.dll").c_str(), library.c_str(), TRUE));
+    ASSERT_TRUE(CopyFileA((com::executableDirectory() + "\\" + FAILING_CHILD).c_str(),
+                          folder.file("corvane.exe").c_str(), TRUE));
+    EnvVar command(CORVANE_COMMAND_VARIABLE, nullptr);
+    EnvVar limit(CORVANE_TIME_LIMIT_VARIABLE, "1");
+    auto decompiler = mirelund::createCorvaneDecompiler(library);
+    ASSERT_TRUE(decompiler);
+    expectFailingScriptsFailAlone(scripts, [&](const std::string& path, std::int16_t& result) {
+        return decompiler->DecompileScript(path, -1, 0, result);
+    });
 }
 
 struct FailureCase {

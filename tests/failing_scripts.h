@@ -1,18 +1,26 @@
 #pragma once
 // The scripts that the failing built-in decompiler (failing_native_engine.cpp) crashes
 // on, overflows its stack on or spins on, between scripts it decompiles: run through
-// decompileScript, each fails alone within the time limit (CORVANE_TIME_LIMIT=1), the
-// earlier output kept and nothing left behind, and the next script is decompiled.
+// decompile (by default the library's decompileScript), each fails alone within the
+// time limit (CORVANE_TIME_LIMIT=1), the earlier output kept and nothing left behind,
+// and the next script is decompiled.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "corvane_interface.h"
 #include "decompile_script.h"
 #include "temp_dir.h"
 
-inline void expectFailingScriptsFailAlone(const TempDir& t) {
+using DecompileCall = std::function<std::int32_t(const std::string& path, std::int16_t& result)>;
+
+inline std::int32_t throughTheLibrary(const std::string& path, std::int16_t& result) {
+    return corvane::decompileScript(path.c_str(), &result);
+}
+
+inline void expectFailingScriptsFailAlone(const TempDir& t, const DecompileCall& decompile = throughTheLibrary) {
     struct Case {
         const char* marker;
         std::int32_t status;
@@ -31,7 +39,7 @@ inline void expectFailingScriptsFailAlone(const TempDir& t) {
         writeFileBytes(script + ".lua", "-- earlier\n");
         std::int16_t result = -1;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(corvane::decompileScript(script.c_str(), &result), c.status) << c.marker;
+        EXPECT_EQ(decompile(script, result), c.status) << c.marker;
         EXPECT_EQ(result, c.result) << c.marker;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.marker;
         // The fake's own text, not the real decompiler's: it went the way under test.

@@ -13,8 +13,9 @@ if(WIN32)
   set_target_properties(test_corvane_server PROPERTIES OUTPUT_NAME TestCorvaneServer PREFIX "")
   target_link_libraries(test_corvane_server PRIVATE corvane_interface ole32 oleaut32 uuid)
   tarrock_add_test(test_com_windows SOURCES com_windows_test.cpp LIBS platform mirelund_core corvane_interface)
-  add_dependencies(test_com_windows test_corvane_server com_test_object corvane_backend)
-  target_compile_definitions(test_com_windows PRIVATE CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
+  add_dependencies(test_com_windows test_corvane_server com_test_object corvane_backend failing_decompiler_child)
+  target_compile_definitions(test_com_windows PRIVATE CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40"
+                             FAILING_CHILD="$<TARGET_FILE_NAME:failing_decompiler_child>")
   # Both create the decompiler class; the registration of one must not meet the other.
   set_tests_properties(test_com_windows test_com PROPERTIES RESOURCE_LOCK decompiler_class_registration)
 endif()
