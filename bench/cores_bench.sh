@@ -151,10 +151,12 @@ trow() {
   local r1=${4:+$(ratio "$3" "$4")} r2=${5:+$(ratio "$3" "$5")} r3=${6:+$(ratio "$3" "$6")}
   echo "| $1 | $2 | $(shown_time "$3") | $(shown_memory "$3") | ${r1:--} | ${r2:--} | ${r3:--} |"
 }
-# The targets: target WHAT MEASURED LIMIT gives one row, met when MEASURED <= LIMIT.
+# The targets: target WHAT MEASURED LIMIT gives one row, met when MEASURED <= LIMIT;
+# exact_ratio LABEL BASELINE_LABEL gives the ratio of their medians to three places.
 target() {
   echo "| $1 | $2 | $3 | $(awk -v m="$2" -v l="$3" 'BEGIN { print (m + 0 <= l + 0) ? "met" : "MISSED" }') |"
 }
+exact_ratio() { awk -v a="$(median "$1" 1)" -v b="$(median "$2" 1)" 'BEGIN { printf "%.3f", a / b }'; }
 all=${threads[-1]}
 bound_kib=$(( (2 * largest + (256 << 20)) / 1024 ))
 peak_kib=0
@@ -188,16 +190,16 @@ done
   echo
   echo "| target | measured | at most | |"
   echo "|---|---|---|---|"
-  target "extract-all into an empty folder on $all threads / unzip" "$(ratio "empty_j$all" empty_unzip)" 0.2
-  target "extract-all into an empty folder on $all threads / bsdtar" "$(ratio "empty_j$all" empty_bsdtar)" 0.3
-  target "extract-all over the previous run's tree on $all threads / unzip" "$(ratio "over_j$all" over_unzip)" 0.5
-  target "pack --level 6 on $all threads / zip -r -6" "$(ratio "pack_j$all" zip)" 0.15
+  target "extract-all into an empty folder on $all threads / unzip" "$(exact_ratio "empty_j$all" empty_unzip)" 0.2
+  target "extract-all into an empty folder on $all threads / bsdtar" "$(exact_ratio "empty_j$all" empty_bsdtar)" 0.3
+  target "extract-all over the previous run's tree on $all threads / unzip" "$(exact_ratio "over_j$all" over_unzip)" 0.5
+  target "pack --level 6 on $all threads / zip -r -6" "$(exact_ratio "pack_j$all" zip)" 0.15
   if [ -n "$base_cli" ]; then
-    target "extract-all into an empty folder on 1 thread / baseline" "$(ratio empty_j1 empty_base)" 1.00
-    target "extract-all over the previous run's tree on 1 thread / baseline" "$(ratio over_j1 over_base)" 1.00
-    target "pack --level 6 on 1 thread / baseline" "$(ratio pack_j1 pack_base)" 1.00
+    target "extract-all into an empty folder on 1 thread / baseline" "$(exact_ratio empty_j1 empty_base)" 1.00
+    target "extract-all over the previous run's tree on 1 thread / baseline" "$(exact_ratio over_j1 over_base)" 1.00
+    target "pack --level 6 on 1 thread / baseline" "$(exact_ratio pack_j1 pack_base)" 1.00
   fi
-  target "peak memory of any tarrock-cli row above (MiB) / 2 x largest file + 256 MiB" \
+  target "peak memory of tarrock-cli, any thread count, MiB (bound: 2 x largest file + 256 MiB)" \
     "$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')" "$(awk -v k="$bound_kib" 'BEGIN { printf "%.1f", k / 1024 }')"
 } >"$out/cores.md"
 cat "$out/cores.md"

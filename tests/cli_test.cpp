@@ -715,6 +715,16 @@ TEST(Cli, PackLeavesLinksOutUnlessTheyLeadToFilesInTheTree) {
         if (follow) args.push_back("--follow-links");
         ProgramRun r = cli(args);
         EXPECT_EQ(r.Status, 1) << follow;
+        // The same lines and the same archive on one thread or several.
+        for (const char* threads : {"-j1", "-j8"}) {
+            fs::create_directories(dir.file(threads));
+            std::vector<std::string> again = args;
+            again[2] = dir.file(std::string(threads) + "/mod.sga");
+            again.push_back(threads);
+            const ProgramRun t = cli(again);
+            EXPECT_EQ(t.Err, r.Err) << threads;
+            EXPECT_TRUE(readFileBytes(again[2]) == readFileBytes(dir.file("mod.sga"))) << threads;
+        }
         int skipped = 1;  // the pipe
         EXPECT_NE(r.Err.find(src + "/b/fifo: skipped: not a regular file\n"), std::string::npos) << r.Err;
         for (const Link& l : links) {

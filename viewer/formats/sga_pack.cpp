@@ -153,30 +153,30 @@ EntryKind kindOf(const fsys::directory_entry& entry, const fsys::path& canonical
     return EntryKind::Skipped;
 }
 
-// Lists the tree breadth first: each directory's subdirectories get consecutive
-// indexes, its files a consecutive range, both sorted byte-wise by archive name. Links
-// are not followed (with followLinks, those to files inside the tree are); each entry
-// left out goes to skipped.
-void collect(const fsys::path& root, const fsys::path& skip, bool followLinks, std::vector<PackDirectory>& dirs,
-             std::vector<PackFile>& files, const std::function<void(const std::string&, const std::string&)>& skipped) {
-    std::error_code rec;
-    const LeftOut leftOut(skip);
-    const fsys::path canonicalRoot = fsys::canonical(root, rec);
-    if (rec) throw platform::IoError(displayPath(root), rec.message());
-    dirs.push_back({root, "", 0, 0, 0, 0});
-    for (std::size_t d = 0; d < dirs.size(); ++d) {
-        std::vector<std::pair<std::string, fsys::path>> subdirs;
-        std::vector<std::tuple<std::string, fsys::path, platform::FileFacts>> plain;
+// One directory's listing: its subdirectories and files, each sorted byte-wise by
+// archive name, and the entries left out in the order met. Error is what stopped the
+// listing, after those entries.
+struct Listing {
+    std::vector<std::pair<std::string, fsys::path>> Subdirs;
+    std::vector<std::tuple<std::string, fsys::path, platform::FileFacts>> Plain;
+    std::vector<std::pair<std::string, std::string>> Skipped;  // the path shown, and why
+    std::exception_ptr Error;
+};
+
+Listing listDirectory(const fsys::path& source, const fsys::path& canonicalRoot, bool followLinks,
+                      const LeftOut& leftOut) {
+    Listing l;
+    try {
         std::error_code ec;
-        fsys::directory_iterator it(dirs[d].Source, ec), end;
-        if (ec) throw platform::IoError(displayPath(dirs[d].Source), ec.message());
+        fsys::directory_iterator it(source, ec), end;
+        if (ec) throw platform::IoError(displayPath(source), ec.message());
         for (; it != end; it.increment(ec)) {
-            if (ec) throw platform::IoError(displayPath(dirs[d].Source), ec.message());
+            if (ec) throw platform::IoError(displayPath(source), ec.message());
             const fsys::path p = it->path();
             fsys::path target;
             std::string why;
             switch (kindOf(*it, canonicalRoot, followLinks, target, why)) {
-            case EntryKind::Directory: subdirs.emplace_back(archiveName(p), p); break;
+            case EntryKind::Directory: l.Subdirs.emplace_back(archiveName(p), p); break;
             case EntryKind::File: {
                 // A name the archive cannot hold stops the walk, unless it is the
                 // archive's own.
@@ -187,38 +187,69 @@ void collect(const fsys::path& root, const fsys::path& skip, bool followLinks, s
                     if (leftOut.is(p)) break;
                     throw;
                 }
-                const fsys::path& source = target.empty() ? p : target;
-                const platform::FileFacts facts = platform::fileFacts(platform::pathBytes(source));
-                if (!leftOut.is(p, facts.Size)) plain.emplace_back(std::move(name), source, facts);
+                const fsys::path& file = target.empty() ? p : target;
+                const platform::FileFacts facts = platform::fileFacts(platform::pathBytes(file));
+                if (!leftOut.is(p, facts.Size)) l.Plain.emplace_back(std::move(name), file, facts);
                 break;
             }
-            case EntryKind::Skipped:
-                if (skipped) skipped(displayPath(p), why);
-                break;
+            case EntryKind::Skipped: l.Skipped.emplace_back(displayPath(p), why); break;
             }
         }
-        std::sort(subdirs.begin(), subdirs.end());
-        std::sort(plain.begin(), plain.end(), [](const auto& a, const auto& b) {
+        std::sort(l.Subdirs.begin(), l.Subdirs.end());
+        std::sort(l.Plain.begin(), l.Plain.end(), [](const auto& a, const auto& b) {
             return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
         });
-        dirs[d].FirstSubDir = static_cast<int>(dirs.size());
-        for (auto& [name, p] : subdirs) {
-            dirs.push_back({p, dirs[d].Path.empty() ? name : dirs[d].Path + "\\" + name, 0, 0, 0, 0});
-            if (dirs.size() > static_cast<std::size_t>(kMaxCount))
-                throw platform::ArchiveError("more than 32767 directories: the layout cannot hold them");
-        }
-        dirs[d].NextSubDir = static_cast<int>(dirs.size());
-        // Files are numbered in directory order once every directory is known.
-        dirs[d].FirstFile = -1;
-        for (auto& [name, p, facts] : plain) {
-            if (facts.Size > kMaxArchiveSize)
-                throw platform::ArchiveError(displayPath(p) + ": larger than the 2 GiB an archive can hold");
-            const auto modTime = static_cast<std::uint32_t>(std::clamp<std::int64_t>(facts.ModificationTime, 0, 0xFFFFFFFFLL));
-            files.push_back({p, name, facts.Size, modTime});
-            files.back().EntryOffset = static_cast<std::int32_t>(d);  // owner, until numbered
-        }
-        if (files.size() > static_cast<std::size_t>(kMaxCount))
-            throw platform::ArchiveError("more than 32767 files: the layout cannot hold them");
+    } catch (...) {
+        l.Error = std::current_exception();
+    }
+    return l;
+}
+
+// Lists the tree breadth first: each directory's subdirectories get consecutive
+// indexes, its files a consecutive range, both sorted byte-wise by archive name. Links
+// are not followed (with followLinks, those to files inside the tree are); each entry
+// left out goes to skipped. The directories of one level are listed on the pool's
+// threads and taken in order, so that everything comes out as one thread gives it.
+void collect(const fsys::path& root, const fsys::path& skip, bool followLinks, platform::ThreadPool& pool,
+             std::vector<PackDirectory>& dirs, std::vector<PackFile>& files,
+             const std::function<void(const std::string&, const std::string&)>& skipped) {
+    std::error_code rec;
+    const LeftOut leftOut(skip);
+    const fsys::path canonicalRoot = fsys::canonical(root, rec);
+    if (rec) throw platform::IoError(displayPath(root), rec.message());
+    dirs.push_back({root, "", 0, 0, 0, 0});
+    for (std::size_t level = 0; level < dirs.size();) {
+        std::vector<fsys::path> sources;  // the level's directories (dirs grows meanwhile)
+        for (std::size_t d = level; d < dirs.size(); ++d) sources.push_back(dirs[d].Source);
+        platform::forEachInOrder<Listing>(
+            pool, sources.size(), kMaxCount, [](std::size_t) { return 1; },
+            [&](std::size_t k) { return listDirectory(sources[k], canonicalRoot, followLinks, leftOut); },
+            [&](std::size_t k, Listing l) {
+                const std::size_t d = level + k;
+                if (skipped)
+                    for (const auto& [path, why] : l.Skipped) skipped(path, why);
+                if (l.Error) std::rethrow_exception(l.Error);
+                dirs[d].FirstSubDir = static_cast<int>(dirs.size());
+                for (auto& [name, p] : l.Subdirs) {
+                    dirs.push_back({p, dirs[d].Path.empty() ? name : dirs[d].Path + "\\" + name, 0, 0, 0, 0});
+                    if (dirs.size() > static_cast<std::size_t>(kMaxCount))
+                        throw platform::ArchiveError("more than 32767 directories: the layout cannot hold them");
+                }
+                dirs[d].NextSubDir = static_cast<int>(dirs.size());
+                // Files are numbered in directory order once every directory is known.
+                dirs[d].FirstFile = -1;
+                for (auto& [name, p, facts] : l.Plain) {
+                    if (facts.Size > kMaxArchiveSize)
+                        throw platform::ArchiveError(displayPath(p) + ": larger than the 2 GiB an archive can hold");
+                    const auto modTime =
+                        static_cast<std::uint32_t>(std::clamp<std::int64_t>(facts.ModificationTime, 0, 0xFFFFFFFFLL));
+                    files.push_back({p, name, facts.Size, modTime});
+                    files.back().EntryOffset = static_cast<std::int32_t>(d);  // owner, until numbered
+                }
+                if (files.size() > static_cast<std::size_t>(kMaxCount))
+                    throw platform::ArchiveError("more than 32767 files: the layout cannot hold them");
+            });
+        level += sources.size();
     }
     // Files were gathered in directory order already, so each range is consecutive.
     std::size_t j = 0;
@@ -265,7 +296,8 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
     std::vector<PackDirectory> dirs;
     std::vector<PackFile> files;
     int skippedEntries = 0;
-    collect(root, platform::pathFromBytes(archivePath), options.FollowLinks, dirs, files,
+    platform::ThreadPool pool(platform::threadCountOr(options.Threads));
+    collect(root, platform::pathFromBytes(archivePath), options.FollowLinks, pool, dirs, files,
             [&](const std::string& path, const std::string& why) {
                 ++skippedEntries;
                 if (options.Skipped) options.Skipped(path, why);
@@ -307,7 +339,6 @@ SgaPackResult PackSgaArchive(const std::string& sourceDir, const std::string& ar
             std::uint32_t Crc = 0;
             std::int32_t Size = 0;
         };
-        platform::ThreadPool pool(platform::threadCountOr(options.Threads));
         platform::Shelf<platform::DeflateCodec> codecs([] { return platform::makeDeflateCodec(); });
         platform::forEachInOrder<PackedEntry>(
             pool, files.size(), kPackInFlightBytes, [&](std::size_t j) { return 2 * files[j].Size; },
