@@ -509,6 +509,11 @@ TEST_F(Win32FrmBig, TreeHoldsThirtyTwoThousandNodes) {
     EXPECT_TRUE(hooks_.Messages.empty());
     EXPECT_EQ(f.tvwBIG.count(), 32767);
     EXPECT_EQ(f.tvwBIG.selectedNode(), 1);
+    // So large a tree is narrowed once the typing pauses: f1234 and f12340 to f12349.
+    win::setWindowText(f.txtFilter, "f1234");
+    EXPECT_EQ(f.tvwBIG.count(), 32767);
+    ASSERT_TRUE(pumpUntil([&] { return f.tvwBIG.count() < 32767; }));
+    EXPECT_EQ(f.tvwBIG.count(), 12);
 }
 
 namespace {
@@ -562,9 +567,25 @@ TEST_F(Win32FrmBig, SelectsSeveralNodesByMouseAndKeys) {
         {"Shift+click art", [&] { clickTreeItem(tree, item("n0"), false, true); }, {"n0", "n3", "n4", "n5"}, "n0"},
         {"Ctrl+click sound", [&] { clickTreeItem(tree, item("n4"), true); }, {"n0", "n3", "n5"}, "n4"},
         {"click sound", [&] { clickTreeItem(tree, item("n4")); }, {"n4"}, "n4"},
+        {"Ctrl+click sound, the current node", [&] { clickTreeItem(tree, item("n4"), true); }, {}, "n4"},
+        {"Ctrl+click sound again", [&] { clickTreeItem(tree, item("n4"), true); }, {"n4"}, "n4"},
         {"Shift+Down", [&] { pressKey(tree, VK_DOWN, false, true); }, {"n4", "n5"}, "n5"},
         {"Ctrl+Space", [&] { pressKey(tree, VK_SPACE, true); }, {"n4"}, "n5"},
         {"Up", [&] { pressKey(tree, VK_UP); }, {"n4"}, "n4"},
+        {"Shift+click ui, its anchor sound",
+         [&] {
+             clickTreeItem(tree, item("n5"), false, true);
+         },
+         {"n4", "n5"},
+         "n5"},
+        {"click fx, close art, Shift+click scripts",
+         [&] {
+             clickTreeItem(tree, item("n1"));
+             SendMessageA(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(item("n0")));
+             clickTreeItem(tree, item("n3"), false, true);
+         },
+         {"n3"},
+         "n3"},
         {"click art, Ctrl+click ui",
          [&] {
              clickTreeItem(tree, item("n0"));
@@ -882,6 +903,15 @@ TEST_F(Win32FrmBig, KeyboardAlone) {
     ASSERT_TRUE(pumpUntil([&] { return !f.app().running(); }));
     win::processPendingMessages();
     EXPECT_EQ(readFileBytes("data\\Attrib\\art\\ships\\file4.dat"), std::string(1400, 'c'));
+
+    // The command keys work with the focus in the filter box too.
+    pressKey(tree, VK_TAB, false, true);
+    ASSERT_EQ(GetFocus(), f.txtFilter);
+    pressKey(nullptr, 'S', true, true);
+    ASSERT_TRUE(pumpUntil([&] { return !f.app().running(); }));
+    win::processPendingMessages();
+    EXPECT_EQ(readFileBytes("data\\Attrib\\ui\\file0.dat"), std::string(1000, 'f'));
+    EXPECT_EQ(status(), "30 files extracted");
     EXPECT_TRUE(hooks_.Messages.empty());
 }
 

@@ -379,6 +379,12 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         int Tt = threadedTrue(T, F, ctx);
         auto fits = [&](int i) {
             int t = target(jumps[size_t(i)]);
+            // "x and nil or ...": a first test jumping to the next ("x or 1 and ..." reads
+            // as well as an if whose condition ends in a number, around another if)
+            // (never after a PUSHINT, whose test "and" leaves out)
+            if (i == 0 && k > 1 && t == jumps[0] + 1 && op(jumps[0]) == OP_JMPF &&
+                !(jumps[0] > 0 && op(jumps[0] - 1) == OP_PUSHINT))
+                return true;
             if (t == T || t == Tt || t == F) return true;
             if (std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end()) return true;
             if (t <= jumps[size_t(i)] + 1 || t > T) return false;

@@ -618,6 +618,60 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
 }
 
 ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
+    // A first test that jumps to the next one when false: the compiler writes that for
+    // "x and nil or ...", where the nil compiles to nothing. Such tests are taken off the
+    // front and put back before the rest.
+    size_t prefixes = 0;
+    while (!exits.value && items.size() - prefixes >= 2) {
+        const Item& it = items[prefixes];
+        const Item& next = items[prefixes + 1];
+        if (it.op != OP_JMPF || next.jump < 0 || it.target != next.start) break;
+        ++prefixes;
+    }
+    if (prefixes > 0) {
+        std::vector<Item> front(items.begin(), items.begin() + long(prefixes));
+        items.erase(items.begin(), items.begin() + long(prefixes));
+        ExprId e = tree(items, exits);
+        for (size_t k = prefixes; k-- > 0;) {
+            const Item& it = front[k];
+            Expr nil;
+            nil.kind = ExprKind::Nil;
+            nil.pc = none;
+            nil.firstPc = it.jump;
+            Expr head;  // "x and nil"
+            head.kind = ExprKind::Logical;
+            head.op = Operator::And;
+            head.a = it.value;
+            head.b = add(std::move(nil));
+            head.pc = it.jump;
+            head.firstPc = it.start;
+            ExprId h = add(std::move(head));
+            // and and or bind alike, from the left: "x and nil or" goes before the
+            // leftmost operand of e
+            std::vector<ExprId> spine;
+            ExprId leftmost = e;
+            while (tree_.exprs[size_t(leftmost)].kind == ExprKind::Logical) {
+                spine.push_back(leftmost);
+                leftmost = tree_.exprs[size_t(leftmost)].a;
+            }
+            Expr join;
+            join.kind = ExprKind::Logical;
+            join.op = Operator::Or;
+            join.a = h;
+            join.b = leftmost;
+            join.pc = none;
+            join.firstPc = it.start;
+            ExprId r = add(std::move(join));
+            for (size_t m = spine.size(); m-- > 0;) {
+                Expr link = tree_.exprs[size_t(spine[m])];
+                link.a = r;
+                link.firstPc = it.start;
+                r = add(std::move(link));
+            }
+            e = r;
+        }
+        return e;
+    }
     int n = int(items.size());
     for (int k = 0; k < n; ++k) {
         Item& it = items[size_t(k)];

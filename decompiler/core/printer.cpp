@@ -89,6 +89,7 @@ struct Mark {
     int pc;  // for a phantom: the instruction emitted next in its function, none if none
     bool phantom = false;  // an instruction the compiler emits and takes back at once
     int group = -1;        // emitted only when this group of tokens is written
+    int unless = -1;       // emitted only when this group is not written
 };
 
 struct Prio {
@@ -208,6 +209,23 @@ private:
         groupTok("then", 0, g);
         groupTok("end", 0, g);
         for (int k : groups_[size_t(g)].on) toks_[size_t(k)].carrier = false;
+    }
+    // "1 and" before an operand of "and": no code either (a constant tested true is
+    // taken back), for a line left behind inside an expression, or to have the operand
+    // after it loaded before the next operator is read. Returns its group, or -1.
+    int phantomAnd() {
+        if (t_.functions[size_t(fn_)].lineInfo.empty()) return -1;
+        int g = newGroup();
+        groupTok("1", 0, g);
+        emitPhantom(g);
+        groupTok("and", 0, g);
+        return g;
+    }
+    // pc emitted here only when group g is written (when), or only when it is not
+    void emitWhen(int pc, int g, bool when) {
+        if (pc == none) return;
+        emit(pc);
+        (when ? marks_.back().group : marks_.back().unless) = g;
     }
     // An optional "do" and its "end" around statements that declare no locals of theirs.
     int optionalDo() {
@@ -411,17 +429,26 @@ int Printer::binary(ExprId id) {
             break;
     }
     ExprId left = ex(spine.back()).a;
+    auto isAnd = [&](ExprId e) { return ex(e).kind == ExprKind::Logical && ex(e).op == Operator::And; };
+    int first = isAnd(spine.back()) ? phantomAnd() : -1;
     int p = operand(left, parensLeft(left, prio(ex(spine.back()))));
+    // after "1 and", the operand is the right one of that "and": loaded before the
+    // operator after it is read
+    if (first >= 0) emitWhen(p, first, true);
     for (size_t k = spine.size(); k-- > 0;) {
         const Expr& n = ex(spine[k]);
         bool logical = n.kind == ExprKind::Logical;
         tok(opText(n.op));
         if (logical) {
-            emit(p);
+            if (first >= 0 && k + 1 == spine.size())
+                emitWhen(p, first, false);
+            else
+                emit(p);
             emit(n.pc);
         } else {
             tostack(left, p);
         }
+        if (isAnd(spine[k])) phantomAnd();
         p = operand(n.b, parensRight(n.b, prio(n)));
         if (logical) {
             emit(p);
@@ -952,6 +979,7 @@ void Printer::layout() {
             const std::vector<int>& lines = t_.functions[size_t(m.fn)].lines;
             if (lines.empty() || m.token < 0 || m.pc < 0 || size_t(m.pc) >= lines.size()) continue;
             if (m.group >= 0 && !toks_[size_t(groups_[size_t(m.group)].on[0])].used) continue;
+            if (m.unless >= 0 && toks_[size_t(groups_[size_t(m.unless)].on[0])].used) continue;
             int x = lines[size_t(m.pc)];
             bool rises = m.pc == 0 || x > lines[size_t(m.pc) - 1];
             // A phantom stands on the line the chunk records for it, else where it adds
@@ -1017,18 +1045,25 @@ void Printer::layout() {
     long budget = 8L * long(marks_.size() + n) + 4096;
     constexpr int maxTries = 4;     // optional tokens tried for one clash, of each kind
     constexpr int maxDistance = 256;  // tokens back from the clash where they are looked for
+    constexpr int groupReach = 16;    // tokens back that a group is looked for in any case
     Clash c = bind(0);
     while (c.mark < marks_.size()) {
         const Mark& m = marks_[c.mark];
         int lo = firstRaw[size_t(c.token)] >= 0 ? firstRaw[size_t(c.token)] : c.token;
         lo = std::max(lo, m.token - maxDistance);
         bool fixedIt = false;
-        // a separator first, parentheses where none will do
+        // a separator first, then groups (parentheses, "1 and" ...) where none will do; a
+        // group may also move instructions bound before the clash, so its tokens are
+        // looked for a little further back
+        int tried[maxTries];
         for (int pass = 0; pass < 2 && !fixedIt; ++pass) {
             int tries = 0;
-            for (int j = m.token; j > lo && tries < maxTries && budget > 0; --j) {
+            int from0 = pass == 0 ? lo : std::max({std::min(lo, m.token - groupReach), m.token - maxDistance, -1});
+            for (int j = m.token; j > from0 && tries < maxTries && budget > 0; --j) {
                 const Token& t = toks_[size_t(j)];
                 if (!t.optional || t.used || !t.carrier || (t.group >= 0) != (pass == 1)) continue;
+                if (pass == 1 && std::find(tried, tried + tries, t.group) != tried + tries) continue;
+                if (pass == 1) tried[tries] = t.group;
                 ++tries;
                 int from = usedAtOrBefore(lowest(j) - 1);
                 size_t first = firstMarkFrom(std::max(from, 0));

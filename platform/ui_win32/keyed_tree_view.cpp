@@ -124,18 +124,20 @@ void KeyedTreeView::currentMoved(int node, Extend how) {
         anchor_ = node;
         break;
     case Extend::Range: {
-        // The items shown from the first to the last of anchor and node.
-        next.clear();
-        bool inside = false;
+        // The items shown from the first to the last of anchor and node; node alone
+        // when the anchor is out of sight (in a folder closed since).
+        std::vector<int> shown;
         for (auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
              item = reinterpret_cast<HTREEITEM>(
-                 SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)))) {
-            const int at = nodeOfItem(tree_, item);
-            const bool end = at == anchor_ || at == node;
-            if (inside || end) next.push_back(at);
-            if (end && (inside || anchor_ == node)) break;
-            if (end) inside = true;
+                 SendMessageA(tree_, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item))))
+            shown.push_back(nodeOfItem(tree_, item));
+        const auto from = std::find(shown.begin(), shown.end(), anchor_), to = std::find(shown.begin(), shown.end(), node);
+        if (from == shown.end() || to == shown.end()) {
+            next.assign(1, node);
+            anchor_ = node;
+            break;
         }
+        next.assign(std::min(from, to), std::max(from, to) + 1);
         std::sort(next.begin(), next.end());
         break;
     }

@@ -24,6 +24,9 @@ constexpr UINT kFlushLog = WM_APP + 2;
 constexpr int kTreeId = 101, kLogId = 102, kProgressId = 103, kStatusId = 104, kToolbarId = 105, kFilterId = 106,
               kCancelButtonId = 107, kNoticeId = 108, kHeaderId = 109;
 constexpr int kSizeColumnWidth = 64;  // pixels: each of the tree's two size columns
+constexpr int kFilterAtOnceNodes = 5000;  // a larger tree waits for a pause in the filter's typing
+constexpr UINT_PTR kFilterTimer = 1;
+constexpr UINT kFilterPauseMs = 150;
 constexpr double kPanesTop = 840;  // twips: the tree and the log box
 constexpr double kTreeLeft = 120;
 constexpr double kPrgBarHeight = 255;
@@ -195,6 +198,7 @@ void frmBIG::buildControls() {
         if (info.hIcon) DestroyIcon(info.hIcon);
     }
     tvwBIG.setImages(treeImages_, 0, 1, [this](int node) { return app_->isFileNode(node); });
+    SetWindowSubclass(tree, &frmBIG::treeProc, 0, reinterpret_cast<DWORD_PTR>(this));
     for (UINT code : {UINT(TVN_SELCHANGEDA), UINT(TVN_SELCHANGEDW), UINT(NM_CLICK), UINT(NM_DBLCLK), UINT(TVN_KEYDOWN),
                       UINT(NM_CUSTOMDRAW),
                       UINT(TVN_GETINFOTIPA), UINT(TVN_GETINFOTIPW)})
@@ -218,7 +222,13 @@ void frmBIG::buildControls() {
     for (HWND onTop : {txtFilter, cmdCancel}) SetWindowPos(onTop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     setTabOrder({txtFilter, tree, txtDebug, cmdCancel});
 
-    onControlEvent(kFilterId, EN_CHANGE, [this] { filterChanged(); });
+    // A large tree is narrowed once the typing pauses, not at every key.
+    onControlEvent(kFilterId, EN_CHANGE, [this] {
+        if (app_->tree().count() > kFilterAtOnceNodes)
+            SetTimer(hwnd(), kFilterTimer, kFilterPauseMs, nullptr);
+        else
+            filterChanged();
+    });
     onCommand(kCancelButtonId, [this] { app_->run(Command::Cancel); });
     onCommand(id(Command::Open), [this] { mnuFileOpen_Click(); });
     onCommand(id(Command::Exit), [this] { mnuFileExit_Click(); });
@@ -317,6 +327,25 @@ void frmBIG::Toolbar1_ButtonClick(const std::string& key) {
         if (b.Key && key == b.Key) return app_->run(b.Runs);
 }
 
+// Ctrl and a click on the current item take it out of the selection or add it again:
+// the control itself does nothing then, as the item is current already.
+LRESULT CALLBACK frmBIG::treeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+    if (message == WM_LBUTTONDOWN && (wParam & MK_CONTROL) && !(wParam & MK_SHIFT)) {
+        auto& window = *reinterpret_cast<frmBIG*>(self);
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ClientToScreen(tree, &at);
+        const int node = window.nodeAt(at);
+        if (node && node == window.tvwBIG.selectedNode()) {
+            SetFocus(tree);
+            window.tvwBIG.toggle(node);
+            window.selectionToApp();
+            return 0;
+        }
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(tree, &frmBIG::treeProc, 0);
+    return DefSubclassProc(tree, message, wParam, lParam);
+}
+
 LRESULT frmBIG::onTreeNotify(NMHDR& header) {
     switch (header.code) {
     case TVN_SELCHANGEDA:
@@ -408,6 +437,13 @@ LRESULT frmBIG::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kFlushLog:
         flushLog();
         return 0;
+    case WM_TIMER:
+        if (wParam == kFilterTimer) {
+            KillTimer(hwnd(), kFilterTimer);
+            filterChanged();
+            return 0;
+        }
+        break;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE)
             if (HWND focus = GetFocus(); focus && IsChild(hwnd(), focus)) lastFocus_ = focus;

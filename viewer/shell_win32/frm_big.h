@@ -87,6 +87,8 @@ private:
     void rememberSettings();
     void restoreSettings();
     LRESULT onTreeNotify(NMHDR& header);
+    static LRESULT CALLBACK treeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR self);
 
 public:
     // ViewerView: what the window's logic shows through the window.
