@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds corvane_bench in Release and decompiles the corpus 500 times on one core.
-# The goal: the 31 corpus chunks 500 times over (15,500 chunks) in under 10 s.
+# The goal: every corpus chunk 500 times over in under 2 s.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"

@@ -405,11 +405,12 @@ TEST(Cli, ExtractsHomeworld1Archives) {
         EXPECT_EQ(r.Status, c.status) << c.name << ": " << r.Err;
         EXPECT_EQ(r.Err, c.err) << c.name;
         EXPECT_TRUE(filesBelow(out + "/data") == c.files) << c.name;
-        if (c.status == 1 && c.args[0] == std::string("extract-all"))
+        if (c.status == 1 && c.args[0] == std::string("extract-all")) {
             EXPECT_NE(r.Out.find("Damaged entry 1 D\\E\\Sky.bin: its compressed stream ends after 5003 of its "
                                  "6000 bytes\n"),
                       std::string::npos)
                 << r.Out;
+        }
     }
     const std::string data = dir.file("out-all") + "/data/";
     EXPECT_EQ(platform::modificationTime(data + "ReadMe.txt"), 1000000000);
@@ -459,7 +460,9 @@ TEST(Cli, ExtractionOfEitherKindWritesNothingThroughALink) {
                 const ProgramRun r = cliInto(command, out);
                 const std::string what = std::string(archive) + " " + command[0] + ", " + c.name;
                 EXPECT_EQ(r.Status, c.status) << what << ": " << r.Err;
-                if (c.status == 1) EXPECT_NE(r.Out.find("through the link"), std::string::npos) << what << r.Out;
+                if (c.status == 1) {
+                    EXPECT_NE(r.Out.find("through the link"), std::string::npos) << what << r.Out;
+                }
                 EXPECT_EQ(filesBelow(out + "/data"), c.files) << what;
                 EXPECT_EQ(readFileBytes(outside + "/victim"), "precious") << what;
                 EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1) << what;

@@ -618,15 +618,14 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
 }
 
 ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
-    // A first test that jumps to the next one, whichever way it goes: the compiler writes
-    // that for "x and nil or ..." (JMPF) and "x or 1 and ..." (JMPT), where the nil or the
-    // number compiles to nothing. Such tests are taken off the front and put back before
-    // the rest.
+    // A first test that jumps to the next one when false: the compiler writes that for
+    // "x and nil or ...", where the nil compiles to nothing. Such tests are taken off the
+    // front and put back before the rest.
     size_t prefixes = 0;
     while (!exits.value && items.size() - prefixes >= 2) {
         const Item& it = items[prefixes];
         const Item& next = items[prefixes + 1];
-        if ((it.op != OP_JMPT && it.op != OP_JMPF) || next.jump < 0 || it.target != next.start) break;
+        if (it.op != OP_JMPF || next.jump < 0 || it.target != next.start) break;
         ++prefixes;
     }
     if (prefixes > 0) {
@@ -635,23 +634,20 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
         ExprId e = tree(items, exits);
         for (size_t k = prefixes; k-- > 0;) {
             const Item& it = front[k];
-            bool andNil = it.op == OP_JMPF;
-            Expr constant;
-            constant.kind = andNil ? ExprKind::Nil : ExprKind::Number;
-            constant.number = 1;
-            constant.aux = 1;  // written as an integer
-            constant.pc = none;
-            constant.firstPc = it.jump;
-            Expr head;  // "x and nil", "x or 1"
+            Expr nil;
+            nil.kind = ExprKind::Nil;
+            nil.pc = none;
+            nil.firstPc = it.jump;
+            Expr head;  // "x and nil"
             head.kind = ExprKind::Logical;
-            head.op = andNil ? Operator::And : Operator::Or;
+            head.op = Operator::And;
             head.a = it.value;
-            head.b = add(std::move(constant));
+            head.b = add(std::move(nil));
             head.pc = it.jump;
             head.firstPc = it.start;
             ExprId h = add(std::move(head));
-            // and and or bind alike, from the left: the head goes before the leftmost
-            // operand of e, "x and nil or e..." or "x or 1 and e..."
+            // and and or bind alike, from the left: "x and nil or" goes before the
+            // leftmost operand of e
             std::vector<ExprId> spine;
             ExprId leftmost = e;
             while (tree_.exprs[size_t(leftmost)].kind == ExprKind::Logical) {
@@ -660,7 +656,7 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             }
             Expr join;
             join.kind = ExprKind::Logical;
-            join.op = andNil ? Operator::Or : Operator::And;
+            join.op = Operator::Or;
             join.a = h;
             join.b = leftmost;
             join.pc = none;
