@@ -102,9 +102,11 @@ std::string decompileChunk(const Chunk& chunk) {
         ft.codeOffset = f.codeOffset;
         ft.lines = f.lines;
         ft.lineInfo = f.lineInfo;
+        ft.maxStack = f.maxStackSize;
     }
     for (const FunctionPlan& p : plans) {
         ControlFlow flow = structure(*p.proto);
+        tree.functions[size_t(p.index)].depth = flow.facts.depth;
         buildFunction(tree, p, flow, debug);
     }
     return printTree(tree);

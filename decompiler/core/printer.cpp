@@ -139,6 +139,11 @@ public:
 
     std::string run() {
         fn_ = 0;
+        for (const FunctionTree& f : t_.functions) {
+            int reached = 0;
+            for (int d : f.depth) reached = std::max(reached, d);
+            stackShort_.push_back(!f.depth.empty() && reached < f.maxStack);
+        }
         block(t_.functions[0].body);
         emit(t_.functions[0].endPc);
         layout();
@@ -151,6 +156,9 @@ private:
     std::vector<Mark> marks_;
     std::vector<Group> groups_;
     int fn_ = 0;
+    // per function: its code reaches less than the recorded stack size, which a nil pushed
+    // and taken back again ("x == nil" compiled as "not x") makes up
+    std::vector<char> stackShort_;
     int indent_ = 0;
     int nesting_ = 0;
     bool opens_ = false;
@@ -354,6 +362,14 @@ private:
         emit(s.pc);
         opening("end");
     }
+    // whether the stack size asks for a nil pushed right before the NOT at pc
+    bool needsNilPushed(int pc) {
+        const FunctionTree& f = t_.functions[size_t(fn_)];
+        if (pc == none || !stackShort_[size_t(fn_)] || size_t(pc) >= f.depth.size()) return false;
+        if (f.depth[size_t(pc)] + 1 != f.maxStack) return false;
+        stackShort_[size_t(fn_)] = 0;
+        return true;
+    }
     std::vector<int> placePhantoms();
     void useGroup(int g, bool used) {
         for (int k : groups_[size_t(g)].on) toks_[size_t(k)].used = used;
@@ -503,6 +519,7 @@ int Printer::unary(ExprId id) {
         if (asEqNil[k] >= 0) {
             groupTok("nil", 0, asEqNil[k]);
             groupTok(")", glueBefore, asEqNil[k]);
+            if (needsNilPushed(n.pc)) useGroup(asEqNil[k], true);
         }
     }
     return none;

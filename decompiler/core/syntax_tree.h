@@ -128,6 +128,8 @@ struct FunctionTree {
     int32_t endPc = none;          // END
     std::vector<int> lines;        // line of every instruction (empty when stripped)
     std::vector<int> lineInfo;     // the line information as stored (empty when stripped)
+    int maxStack = 0;              // the stack size the chunk records
+    std::vector<int> depth;        // stack depth before every instruction (and after the last)
 };
 
 struct SyntaxTree {
