@@ -12,8 +12,10 @@ namespace corvane {
 namespace {
 
 volatile unsigned sink = 0;
+volatile bool bottom = false;  // never set: the recursion only ends with the stack
 
 int deeper(int n) {
+    if (bottom) return n;
     volatile char frame[512];
     frame[0] = static_cast<char>(n);
     return deeper(n + 1) + frame[0];
