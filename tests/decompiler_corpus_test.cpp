@@ -32,7 +32,8 @@ const char* const chunkNames[] = {
     "36_parenthesised_lines", "37_tests_and_extra_values", "38_condition_lines", "39_block_ends",
     "40_bare_returns", "41_constant_conditions", "42_return_in_do",
     "43_loop_of_functions", "44_loops_and_values", "45_conditions_and_loops",
-    "46_constants_in_and", "47_and_nil_chains", "49_nil_comparisons"};
+    "46_constants_in_and", "47_and_nil_chains", "49_not_around_groups",
+    "50_nil_comparisons"};
 
 std::string readFile(const std::string& name) { return readFileBytes(corpusDir + "/" + name); }
 

@@ -429,6 +429,10 @@ struct SymbolicStack::Exits {
     int oneAt = -1;
     std::vector<int> onTrue;
     std::vector<int> onFalse;
+    // read inside "not (...)": a condition's last jump falls through when the group is
+    // false, and a value's jumps to the nil and the 1 kept their values inside the group
+    // (JMPONT / JMPONF that the outer "not" turned into JMPT / JMPF)
+    bool outerNot = false;
 };
 
 namespace {
@@ -505,7 +509,7 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
     if (o == OP_JMP) return it.value;
     bool direct = (o == OP_JMPT) == it.dir;  // the jump tests the value itself
     // a jump that gives no value of its own (to PUSHNILJMP or the PUSHINT after it)
-    bool valueLost = exits.value && it.cls < 0;
+    bool valueLost = exits.value && it.cls < 0 && !exits.outerNot;
     // the last operand of a value: its own code must end in the jump
     bool last = exits.value && it.last;
     // a PUSHINT tested for "false" is a test the compiler leaves out: it is written x ~= nil
@@ -559,7 +563,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
         if (it.jump >= 0) {
             int want = it.dir ? onTrue : onFalse;
             int other = it.dir ? onFalse : onTrue;
-            int through = lo + 1 < n ? lo + 1 : (exits.value ? exitFalse : exitTrue);
+            int through = lo + 1 < n ? lo + 1 : (exits.value || exits.outerNot ? exitFalse : exitTrue);
             bool ok = it.cls == want || (it.both && want < 0);
             if (!ok || other != through) cannotDecompile(f_, it.jump, "conditional jump of no known shape");
         }
@@ -699,20 +703,54 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             it.cls = int(found - items.begin());
         }
     }
-    // directions, from the last item back: a jump to an item goes the way the operator
-    // before that item continues
-    for (int k = n - 1; k >= 0; --k) {
+    items.back().last = true;
+    // The same jumps read as "not (...)" around the whole group: its exits change places
+    // and the NOT after the last operand of a value is that "not". That reading is taken
+    // where the plain one has no shape.
+    int bad = directions(items, false);
+    if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits);
+    bool canNegate = !exits.value || (items.back().jump < 0 && isNot(items.back().value));
+    for (const Item& it : items)
+        if (it.op == OP_JMPONT || it.op == OP_JMPONF || (!exits.value && it.jump < 0)) canNegate = false;
+    if (!canNegate || directions(items, true) >= 0) cannotDecompile(f_, bad, "conditional jump of no known shape");
+    for (Item& it : items)
+        if (it.cls == exitTrue || it.cls == exitFalse) it.cls = it.cls == exitTrue ? exitFalse : exitTrue;
+    Exits inner = exits;
+    inner.outerNot = true;
+    Expr outer;
+    outer.kind = ExprKind::Unary;
+    outer.op = Operator::Not;
+    outer.pc = none;
+    if (exits.value) {
+        const Expr& last = tree_.exprs[size_t(items.back().value)];
+        outer.pc = last.pc;
+        items.back().value = last.a;
+    }
+    outer.a = group(items, 0, n - 1, exitTrue, exitFalse, inner);
+    outer.firstPc = items.front().start;
+    return add(std::move(outer));
+}
+
+bool SymbolicStack::isNot(ExprId e) const {
+    const Expr& x = tree_.exprs[size_t(e)];
+    return x.kind == ExprKind::Unary && x.op == Operator::Not && x.pc != none;
+}
+
+// Directions, from the last item back: a jump to an item goes the way the operator before
+// that item continues. With swapped, the exits change places (the group read inside a
+// "not"). Returns the first jump that fits no direction, or -1.
+int SymbolicStack::directions(std::vector<Item>& items, bool swapped) const {
+    int bad = -1;
+    for (int k = int(items.size()) - 1; k >= 0; --k) {
         Item& it = items[size_t(k)];
         if (it.jump < 0) continue;
-        if (it.cls == exitTrue) it.dir = true;
-        else if (it.cls == exitFalse) it.dir = false;
+        if (it.cls == exitTrue) it.dir = !swapped;
+        else if (it.cls == exitFalse) it.dir = swapped;
         else it.dir = !items[size_t(it.cls) - 1].dir;
         bool isOn = it.op == OP_JMPONT || it.op == OP_JMPONF;
-        if (isOn && it.dir != (it.op == OP_JMPONT)) cannotDecompile(f_, it.jump, "conditional jump of no known shape");
-        if (it.op == OP_JMP && it.dir) cannotDecompile(f_, it.jump, "conditional jump of no known shape");
+        if (bad < 0 && ((isOn && it.dir != (it.op == OP_JMPONT)) || (it.op == OP_JMP && it.dir))) bad = it.jump;
     }
-    items.back().last = true;
-    return group(items, 0, n - 1, exitTrue, exitFalse, exits);
+    return bad;
 }
 
 ExprId SymbolicStack::valueRegion(const ValueRegion& r) {

@@ -103,6 +103,8 @@ private:
     ExprId tree(std::vector<Item>& items, const Exits& exits);
     ExprId group(std::vector<Item>& items, int lo, int hi, int onTrue, int onFalse, const Exits& exits);
     ExprId leaf(Item& item, const Exits& exits);
+    int directions(std::vector<Item>& items, bool swapped) const;
+    bool isNot(ExprId e) const;
 };
 
 // True for a name that Lua 4.0 reads as a name, not a keyword.
