@@ -3,6 +3,7 @@
 // then the printer writes the tree.
 #include "decompile.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "control_flow.h"
@@ -84,6 +85,22 @@ void nameUpvalues(std::vector<FunctionPlan>& plans, bool debug) {
     }
 }
 
+// The most the stack holds as the compiler counts it: the depths between instructions,
+// and the operand that an instruction took into itself (the key of GETDOTTED, the local
+// of GETINDEXED, the number of ADDI) pushed on top before it was merged.
+int stackReached(const Function& f, const std::vector<int>& depth) {
+    int reached = 0;
+    for (size_t pc = 0; pc < depth.size(); ++pc) {
+        int d = depth[pc];
+        if (pc < f.code.size()) {
+            int op = opOf(f.code[pc]);
+            if (op == OP_GETDOTTED || op == OP_GETINDEXED || op == OP_ADDI) ++d;
+        }
+        reached = std::max(reached, d);
+    }
+    return reached;
+}
+
 }  // namespace
 
 std::string decompileChunk(const Chunk& chunk) {
@@ -106,7 +123,9 @@ std::string decompileChunk(const Chunk& chunk) {
     }
     for (const FunctionPlan& p : plans) {
         ControlFlow flow = structure(*p.proto);
-        tree.functions[size_t(p.index)].depth = flow.facts.depth;
+        FunctionTree& ft = tree.functions[size_t(p.index)];
+        ft.depth = flow.facts.depth;
+        ft.codeStack = stackReached(*p.proto, ft.depth);
         buildFunction(tree, p, flow, debug);
     }
     return printTree(tree);

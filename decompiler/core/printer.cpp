@@ -139,11 +139,7 @@ public:
 
     std::string run() {
         fn_ = 0;
-        for (const FunctionTree& f : t_.functions) {
-            int reached = 0;
-            for (int d : f.depth) reached = std::max(reached, d);
-            stackShort_.push_back(!f.depth.empty() && reached < f.maxStack);
-        }
+        for (const FunctionTree& f : t_.functions) stackShort_.push_back(f.codeStack < f.maxStack);
         block(t_.functions[0].body);
         emit(t_.functions[0].endPc);
         layout();
@@ -340,8 +336,16 @@ private:
             tok("1");
             emitPhantom();
         } else {
+            // "x ~= nil" tests as "x" does, but pushed its nil first
+            bool nilPushed = comparesWithNil(ex(cond)) && needsNilPushed(testPc);
             int open = optionalOpen();
             int p = expr(cond);
+            if (nilPushed) {
+                tok("~=");
+                emit(p);
+                tok("nil");
+                p = none;
+            }
             optionalClose(open);
             emit(p);
         }
@@ -361,6 +365,17 @@ private:
         inner(s.body);
         emit(s.pc);
         opening("end");
+    }
+    // a value that "~= nil" may follow as it stands, a comparison that compiles to its test
+    static bool comparesWithNil(const Expr& e) {
+        if (e.valueBegin != none) return false;
+        switch (e.kind) {
+        case ExprKind::Global: case ExprKind::Local: case ExprKind::Upvalue: case ExprKind::Index:
+        case ExprKind::Call: case ExprKind::Concat:
+            return true;
+        case ExprKind::Binary: return e.op < Operator::Ne;
+        default: return false;
+        }
     }
     // whether the stack size asks for a nil pushed right before the NOT at pc
     bool needsNilPushed(int pc) {

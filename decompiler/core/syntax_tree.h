@@ -129,6 +129,7 @@ struct FunctionTree {
     std::vector<int> lines;        // line of every instruction (empty when stripped)
     std::vector<int> lineInfo;     // the line information as stored (empty when stripped)
     int maxStack = 0;              // the stack size the chunk records
+    int codeStack = 0;             // the most its instructions hold (a merged operand counted)
     std::vector<int> depth;        // stack depth before every instruction (and after the last)
 };
 
