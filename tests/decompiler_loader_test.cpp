@@ -345,7 +345,7 @@ TEST(Decompiler, ReturnsInsideATableLoop) {
                                  insU(OP_RETURN, 4), insS(OP_JMP, 2), insU(OP_PUSHNIL, 1),
                                  insU(OP_RETURN, 4), insS(OP_LFORLOOP, -8), insU(OP_END, 0)});
     f.numParams = 1;
-    f.maxStackSize = 6;
+    f.maxStackSize = 5;  // what the compiler records for this code (6 would ask for "~= nil")
     EXPECT_EQ(decompileChunk(loadChunk(chunkOf(f))),
               "for l_0_2, l_0_3 in l_0_0 do\n  if l_0_3 then\n    return l_0_2\n  else\n"
               "    return nil\n  end\nend\n");
