@@ -23,6 +23,14 @@ constexpr char kPathSeparator =
     '/';
 #endif
 
+// What a program's file name ends with: ".exe" on Windows, nothing elsewhere.
+constexpr const char* kProgramSuffix =
+#ifdef _WIN32
+    ".exe";
+#else
+    "";
+#endif
+
 // A path written with '\' (as the programs show it on Windows) in the platform's form:
 // every '\' becomes '/' off Windows; unchanged on Windows.
 std::string nativePath(std::string_view windowsStylePath);

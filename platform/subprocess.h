@@ -57,6 +57,15 @@ struct IsolatedResult {
 // may outlive the call: it must hold what it uses by value.
 IsolatedResult runIsolated(const std::function<int(std::string& output)>& work, std::chrono::milliseconds limit);
 
+// True where runIsolated contains a crash of its work (a child process); false where it
+// runs the work on a thread of the caller's process.
+constexpr bool kIsolationContainsCrashes =
+#ifdef _WIN32
+    false;
+#else
+    true;
+#endif
+
 // For a program that does work for another that started it: a crash ends it at once,
 // with no error dialog waiting for a user (Windows), so that its caller sees the end.
 void endQuietlyOnCrash();

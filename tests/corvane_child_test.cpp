@@ -12,17 +12,14 @@
 #include "failing_scripts.h"
 #include "native_child.h"
 #include "platform/com.h"
+#include "platform/fs.h"
 #include "temp_dir.h"
 
 namespace {
 
-#ifdef _WIN32
-constexpr char kSeparator[] = "\\";
-#else
-constexpr char kSeparator[] = "/";
-#endif
-
-std::string besideTests(const char* program) { return platform::com::executableDirectory() + kSeparator + program; }
+std::string besideTests(const std::string& program) {
+    return platform::com::executableDirectory() + platform::kPathSeparator + program;
+}
 
 // Names the decompiler program for the life of the object.
 class ChildProgram {
@@ -76,11 +73,7 @@ TEST(DecompilerProgram, GivesTheSourceAndResultCodeOfTheBuiltInDecompiler) {
 }
 
 TEST(DecompilerProgram, IsCorvaneBesideTheLibraryOnWindowsElseTheLibraryWorksAlone) {
-#ifdef _WIN32
-    EXPECT_EQ(corvane::childProgram(), besideTests("corvane.exe"));
-#else
-    EXPECT_EQ(corvane::childProgram(), "");
-#endif
+    EXPECT_EQ(corvane::childProgram(), platform::kIsolationContainsCrashes ? "" : besideTests(std::string("corvane") + platform::kProgramSuffix));
     // A program that is not there is not used: the decompiler runs without it.
     TempDir t;
     EnvVar command(CORVANE_COMMAND_VARIABLE, nullptr);

@@ -75,12 +75,11 @@ std::string childProgram() {
         std::lock_guard<std::mutex> hold(chosenLock);
         program = chosenProgram;
     }
-#ifdef _WIN32
-    if (program.empty()) {
+    // Where a crash would not be contained, the decompiler beside the library runs it.
+    if (program.empty() && !platform::kIsolationContainsCrashes) {
         const std::string folder = platform::com::moduleDirectory();
-        if (!folder.empty()) program = folder + "\\corvane.exe";
+        if (!folder.empty()) program = folder + platform::kPathSeparator + "corvane" + platform::kProgramSuffix;
     }
-#endif
     return !program.empty() && platform::fileExists(program) ? program : std::string();
 }
 
