@@ -128,13 +128,6 @@ public:
         invalidateFilter();
     }
 
-    // The sizes' headings stand over the right-aligned sizes.
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && section > 0 && role == Qt::TextAlignmentRole)
-            return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
-        return QSortFilterProxyModel::headerData(section, orientation, role);
-    }
-
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
         if (shown_.empty()) return true;
@@ -322,15 +315,9 @@ void frmBIG::buildTree(QWidget* pane) {
     filter_ = new NodeFilter(this);
     filter_->setSourceModel(model_);
     tvwBIG->setModel(filter_);
-    // Names are never cut: the tree scrolls sideways when its pane is narrower. The Size
-    // column takes the room the names leave, so both sizes stand at the pane's right edge,
-    // and it never gets narrower than the largest size an entry can have.
-    QHeaderView* header = tvwBIG->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setMinimumSectionSize(tvwBIG->fontMetrics().horizontalAdvance(sizeText(0x7FFFFFFF)) +
-                                  2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8);
+    // Names are never cut: the tree scrolls sideways when its pane is narrower.
+    tvwBIG->header()->setStretchLastSection(false);
+    tvwBIG->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(model_, &platform::ui::KeyedTreeModel::expandRequested, this,
             [this](int node) { tvwBIG->expand(filter_->mapFromSource(model_->indexOfNode(node))); });
     connect(tvwBIG->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionToApp(); });
