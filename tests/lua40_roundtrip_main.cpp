@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "lua40_gen.h"
@@ -63,6 +64,11 @@ int main(int argc, char** argv) {
     if (variant != "debug" && variant != "stripped" && variant != "both") return usage();
     if (compiler.empty() || access(compiler.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "lua40_roundtrip: no reference compiler at \"%s\"\n", compiler.c_str());
+        return 2;
+    }
+    std::error_code made;
+    if (!out.empty() && !std::filesystem::create_directories(out, made) && made) {
+        std::fprintf(stderr, "lua40_roundtrip: cannot create \"%s\": %s\n", out.c_str(), made.message().c_str());
         return 2;
     }
     if (!file.empty()) {
