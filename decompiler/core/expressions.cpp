@@ -417,6 +417,7 @@ struct SymbolicStack::Item {
     bool dir = false;      // the jump is taken when the operand is true
     bool plain = false;    // the jump is emitted by the operator after it (a tested value)
     bool last = false;     // no operator follows it
+    bool skipped = false;  // an operand the compiler left out with its test (no code)
 };
 
 // Where an expression's jumps end: for a value, where the value is complete (final) and
@@ -519,7 +520,10 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
     // and/or or a comparison computed as a value and then tested: written plainly (or
     // negated) it would be tested jump by jump, so it is compared with nil
     const Expr& v = tree_.exprs[size_t(it.value)];
-    bool computed = v.kind == ExprKind::Logical || v.valueBegin != none;
+    // (not one whose jumps all end inside it, at an operand the compiler left out: its
+    // last operand is what the test reads)
+    bool closed = size_t(it.value) < closed_.size() && closed_[size_t(it.value)];
+    bool computed = (v.kind == ExprKind::Logical && !closed) || v.valueBegin != none;
     if (direct && !valueLost && !numberDropped && !computed) {
         it.plain = true;
         return it.value;
@@ -676,6 +680,7 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
         }
         return e;
     }
+    if (exits.value) addSkippedOperands(items);
     int n = int(items.size());
     for (int k = 0; k < n; ++k) {
         Item& it = items[size_t(k)];
@@ -698,6 +703,13 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             // the start of a later item
             auto found = std::lower_bound(items.begin() + k + 1, items.end(), t,
                                           [](const Item& x, int pc) { return x.start < pc; });
+            if (found != items.end() && found->skipped && found->start == t) {
+                // to the left-out operand or past it to the one after: the way the jump
+                // reads without a "not" (the test right before it always goes past it)
+                bool toSkipped = found - items.begin() > k + 1 &&
+                                 it.op == (tree_.exprs[size_t(found->value)].kind == ExprKind::Nil ? OP_JMPT : OP_JMPF);
+                if (!toSkipped) ++found;
+            }
             if (found == items.end() || found->start != t || found - items.begin() < k + 2)
                 cannotDecompile(f_, it.jump, "conditional jump of no known shape");
             it.cls = int(found - items.begin());
@@ -729,6 +741,37 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     outer.a = group(items, 0, n - 1, exitTrue, exitFalse, inner);
     outer.firstPc = items.front().start;
     return add(std::move(outer));
+}
+
+// A test that jumps to the next instruction inside a value skips an operand the compiler
+// left out with its own test: a number before "and" after a jump taken on true ("a or 1
+// and b"), nil before "or" after one taken on false ("a and nil or b"). Each gets an item
+// of its own, with no code, after the test.
+void SymbolicStack::addSkippedOperands(std::vector<Item>& items) {
+    for (size_t k = 0; k + 1 < items.size(); ++k) {
+        const Item& it = items[k];
+        int o = it.op;
+        if (it.jump < 0 || !(isComparison(o) || o == OP_JMPT || o == OP_JMPF) || it.target != it.jump + 1 ||
+            items[k + 1].start != it.target || items[k + 1].skipped)
+            continue;
+        Item gone;
+        gone.start = it.target;
+        gone.skipped = true;
+        Expr e;
+        e.pc = none;
+        e.firstPc = it.target;
+        if (o == OP_JMPF) {
+            e.kind = ExprKind::Nil;
+            gone.dir = true;  // "or" after it
+        } else {
+            e.kind = ExprKind::Number;
+            e.number = 1;
+            e.aux = 1;  // written as an integer
+            gone.dir = false;  // "and" after it
+        }
+        gone.value = add(std::move(e));
+        items.insert(items.begin() + long(k) + 1, gone);
+    }
 }
 
 bool SymbolicStack::isNot(ExprId e) const {
@@ -782,6 +825,10 @@ ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
     }
     if (items.empty()) cannotDecompile(f_, r.begin, "value of no known shape");
     ExprId e = tree(items, exits);
+    if (schemeBegin == none && std::all_of(items.begin(), items.end(), [](const Item& it) { return it.jump < 0 || it.cls >= 0; })) {
+        if (closed_.size() <= size_t(e)) closed_.resize(size_t(e) + 1, 0);
+        closed_[size_t(e)] = 1;
+    }
     if (schemeBegin != none) {
         tree_.exprs[size_t(e)].valueBegin = schemeBegin;
         tree_.exprs[size_t(e)].valueEnd = r.final;
