@@ -488,16 +488,17 @@ int SymbolicStack::runItems(int begin, int end, bool value, std::vector<Item>& i
     return pc;
 }
 
-ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
+ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
     if (it.jump < 0) return it.value;
     int o = it.op;
+    bool dir = it.dir != flip;  // the direction as written, inside the "not (...)" around it
     Expr e;
     e.pc = it.jump;
     e.firstPc = it.start;
     if (isComparison(o)) {
         int rel = o - OP_JMPNE;
         e.kind = ExprKind::Binary;
-        e.op = it.dir ? Operator(int(Operator::Ne) + rel) : negated[rel];
+        e.op = dir ? Operator(int(Operator::Ne) + rel) : negated[rel];
         e.a = it.value;
         e.b = it.right;
         return add(std::move(e));
@@ -506,10 +507,14 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
         it.plain = true;
         return it.value;
     }
-    if (o == OP_JMP) return it.value;
-    bool direct = (o == OP_JMPT) == it.dir;  // the jump tests the value itself
-    // a jump that gives no value of its own (to PUSHNILJMP or the PUSHINT after it)
-    bool valueLost = exits.value && it.cls < 0 && !exits.outerNot;
+    if (o == OP_JMP) {  // a nil, which can only jump when false
+        if (dir) cannotDecompile(f_, it.jump, "conditional jump of no known shape");
+        return it.value;
+    }
+    bool direct = (o == OP_JMPT) == dir;  // the jump tests the value itself
+    // a jump that gives no value of its own (to PUSHNILJMP or the PUSHINT after it); under
+    // an odd number of "not (...)" the jump was a JMPONT / JMPONF on the other exit's list
+    bool valueLost = exits.value && it.cls < 0 && exits.outerNot == flip;
     // the last operand of a value: its own code must end in the jump
     bool last = exits.value && it.last;
     // a PUSHINT tested for "false" is a test the compiler leaves out: it is written x ~= nil
@@ -554,7 +559,7 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
 // Items [lo, hi] as one (parenthesised) expression whose true and false exits are onTrue
 // and onFalse (item indices, or exitTrue / exitFalse).
 ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue, int onFalse,
-                            const Exits& exits) {
+                            const Exits& exits, bool flip) {
     int pcForErrors = items[size_t(lo)].start;
     enter(pcForErrors);
     int n = int(items.size());
@@ -567,7 +572,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
             bool ok = it.cls == want || (it.both && want < 0);
             if (!ok || other != through) cannotDecompile(f_, it.jump, "conditional jump of no known shape");
         }
-        ExprId e = leaf(it, exits);
+        ExprId e = leaf(it, exits, flip);
         leave();
         return e;
     }
@@ -602,23 +607,74 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
                 nextOr = r;
         }
     }
-    ExprId tree = group(items, lo, at[0] - 1, elemTrue[0], elemFalse[0], exits);
-    for (size_t p = 1; p <= k; ++p) {
-        int from = at[p - 1];
-        int to = p < k ? at[p] - 1 : hi;
-        ExprId right = group(items, from, to, elemTrue[p], elemFalse[p], exits);
-        const Item& before = items[size_t(from) - 1];
-        Expr e;
-        e.kind = ExprKind::Logical;
-        e.op = before.dir ? Operator::Or : Operator::And;
-        e.a = tree;
-        e.b = right;
-        e.pc = before.plain ? before.jump : none;
-        e.firstPc = tree_.exprs[size_t(tree)].firstPc;
-        tree = add(std::move(e));
+    // element p is the items [first[p], first[p + 1])
+    std::vector<int> first(k + 2);
+    first[0] = lo;
+    for (size_t p = 1; p <= k; ++p) first[p] = at[p - 1];
+    first[k + 1] = hi + 1;
+    // a nil alone that jumps when true: only inside "not (nil and ...)" does it jump when
+    // the group is false
+    auto trueNil = [&](size_t p, bool negated) {
+        const Item& it = items[size_t(first[p])];
+        return first[p] + 1 == first[p + 1] && it.op == OP_JMP && it.dir != negated;
+    };
+    // joins the elements [p, end] read with the given flip
+    auto chain = [&](size_t p, size_t end, bool negated) {
+        ExprId tree = none;
+        for (size_t q = p; q <= end; ++q) {
+            ExprId right = group(items, first[q], first[q + 1] - 1, elemTrue[q], elemFalse[q], exits, negated);
+            if (tree == none) {
+                tree = right;
+                continue;
+            }
+            const Item& before = items[size_t(first[q]) - 1];
+            tree = join(tree, right, before, negated);
+        }
+        return tree;
+    };
+    ExprId tree = none;
+    for (size_t p = 0; p <= k;) {
+        size_t end = p;
+        ExprId part;
+        if (trueNil(p, flip)) {
+            // the run reaches the first element that is no such nil: the "not" turned its
+            // last jump round
+            while (end < k && trueNil(end, flip)) ++end;
+            Item& last = items[size_t(first[end + 1]) - 1];
+            if (trueNil(end, flip) || (last.jump < 0 && !(exits.value && isNot(last.value))))
+                cannotDecompile(f_, items[size_t(first[p])].jump, "conditional jump of no known shape");
+            Expr outer;
+            outer.kind = ExprKind::Unary;
+            outer.op = Operator::Not;
+            outer.pc = none;
+            if (last.jump < 0) {  // the last operand of a value: its NOT is this "not"
+                const Expr& x = tree_.exprs[size_t(last.value)];
+                outer.pc = x.pc;
+                last.value = x.a;
+            }
+            outer.a = chain(p, end, !flip);
+            outer.firstPc = items[size_t(first[p])].start;
+            part = add(std::move(outer));
+        } else {
+            part = chain(p, p, flip);
+        }
+        tree = tree == none ? part : join(tree, part, items[size_t(first[p]) - 1], flip);
+        p = end + 1;
     }
     leave();
     return tree;
+}
+
+// a and b, or a or b, after the item before b.
+ExprId SymbolicStack::join(ExprId a, ExprId b, const Item& before, bool flip) {
+    Expr e;
+    e.kind = ExprKind::Logical;
+    e.op = before.dir != flip ? Operator::Or : Operator::And;
+    e.a = a;
+    e.b = b;
+    e.pc = before.plain ? before.jump : none;
+    e.firstPc = tree_.exprs[size_t(a)].firstPc;
+    return add(std::move(e));
 }
 
 ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
@@ -708,11 +764,18 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     // and the NOT after the last operand of a value is that "not". That reading is taken
     // where the plain one has no shape.
     int bad = directions(items, false);
-    if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits);
+    if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
     bool canNegate = !exits.value || (items.back().jump < 0 && isNot(items.back().value));
     for (const Item& it : items)
         if (it.op == OP_JMPONT || it.op == OP_JMPONF || (!exits.value && it.jump < 0)) canNegate = false;
-    if (!canNegate || directions(items, true) >= 0) cannotDecompile(f_, bad, "conditional jump of no known shape");
+    if (!canNegate || directions(items, true) >= 0) {
+        // else the nils that jump when true stand in "not (nil and ...)" groups inside
+        directions(items, false);
+        for (const Item& it : items)
+            if ((it.op == OP_JMPONT || it.op == OP_JMPONF) && it.dir != (it.op == OP_JMPONT))
+                cannotDecompile(f_, bad, "conditional jump of no known shape");
+        return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
+    }
     for (Item& it : items)
         if (it.cls == exitTrue || it.cls == exitFalse) it.cls = it.cls == exitTrue ? exitFalse : exitTrue;
     Exits inner = exits;
@@ -726,7 +789,7 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
         outer.pc = last.pc;
         items.back().value = last.a;
     }
-    outer.a = group(items, 0, n - 1, exitTrue, exitFalse, inner);
+    outer.a = group(items, 0, n - 1, exitTrue, exitFalse, inner, false);
     outer.firstPc = items.front().start;
     return add(std::move(outer));
 }
