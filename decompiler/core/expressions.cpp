@@ -535,7 +535,9 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
     // negated) it would be tested jump by jump, so it is compared with nil
     const Expr& v = tree_.exprs[size_t(it.value)];
     bool computed = v.kind == ExprKind::Logical || v.valueBegin != none;
-    if (direct && !valueLost && !numberDropped && !computed) {
+    // "not x" tested as it is: the compiler would turn its NOT and the jump into one jump
+    bool keptNot = v.kind == ExprKind::Unary && v.op == Operator::Not && v.pc != none && v.pc + 1 == it.jump;
+    if (direct && !valueLost && !numberDropped && !computed && !keptNot) {
         it.plain = true;
         return it.value;
     }
