@@ -90,6 +90,7 @@ struct Mark {
     bool phantom = false;  // an instruction the compiler emits and takes back at once
     int group = -1;        // emitted only when this group of tokens is written
     int unless = -1;       // emitted only when this group is not written
+    bool late = false;     // a phantom used only where the others before it are too few
 };
 
 struct Prio {
@@ -141,6 +142,7 @@ public:
         fn_ = 0;
         for (const FunctionTree& f : t_.functions) stackShort_.push_back(f.codeStack < f.maxStack);
         findLeftBehind();
+        lastPc_.assign(t_.functions.size(), -1);
         block(t_.functions[0].body);
         emit(t_.functions[0].endPc);
         layout();
@@ -158,6 +160,7 @@ private:
     std::vector<char> stackShort_;
     // per function: the lines recorded and left behind (instruction, line), in order
     std::vector<std::vector<std::pair<int, int>>> left_;
+    std::vector<int> lastPc_;  // per function: the highest instruction emitted so far
     int indent_ = 0;
     int nesting_ = 0;
     bool opens_ = false;
@@ -207,12 +210,13 @@ private:
     void optionalClose(int g) { groupTok(")", glueBefore, g); }
     // "if 1 then end": no code, but the compiler pushes the 1 and takes it back, which
     // leaves its line in the line information; written where the chunk has such a line.
-    void phantomStatement() {
+    void phantomStatement(bool late = false) {
         int g = newGroup();
         opens_ = true;
         groupTok("if", 0, g);
         groupTok("1", 0, g);
         emitPhantom(g);
+        marks_.back().late = late;
         groupTok("then", 0, g);
         groupTok("end", 0, g);
         for (int k : groups_[size_t(g)].on) toks_[size_t(k)].carrier = false;
@@ -264,7 +268,9 @@ private:
         tok(text);
     }
     void emit(int pc) {
-        if (pc != none) marks_.push_back({int(toks_.size()) - 1, fn_, pc});
+        if (pc == none) return;
+        marks_.push_back({int(toks_.size()) - 1, fn_, pc});
+        lastPc_[size_t(fn_)] = std::max(lastPc_[size_t(fn_)], pc);
     }
     // The constant of a condition that compiles to nothing is pushed and taken back; its
     // line still counts, as if it were the next instruction's.
@@ -761,6 +767,11 @@ void Printer::block(BlockId b) {
             optionalTok(";", glueBefore);
         }
     }
+    // one more after the last statement, for a line left behind at what follows the
+    // block (a return or break ends its block)
+    StatKind last = blk.stats.empty() ? StatKind::Do : t_.stats[size_t(blk.stats.back())].kind;
+    if (last != StatKind::Return && last != StatKind::Break && leftBehindAt(lastPc_[size_t(fn_)] + 1))
+        phantomStatement(true);
     emit(blk.endPopPc);
     if (wrap >= 0) optionalEnd(wrap);
     leave();
@@ -961,16 +972,18 @@ std::vector<int> Printer::placePhantoms() {
             for (size_t k = a; k < b; ++k)
                 if (marks_[ph[k]].group < 0) ++written;
             size_t more = lines > written ? lines - written : 0;
-            for (size_t k = a; k < b && t < l.size() && l[t].first == pc; ++k) {
-                Mark& m = marks_[ph[k]];
-                if (m.group >= 0) {
-                    if (more == 0) continue;
+            // the late ones (after a block's last statement) only where the others
+            // are too few
+            for (int late = 0; late < 2; ++late)
+                for (size_t k = a; k < b && more > 0; ++k) {
+                    Mark& m = marks_[ph[k]];
+                    if (m.group < 0 || m.late != bool(late)) continue;
                     --more;
                     useGroup(m.group, true);
                     m.group = -1;
                 }
-                placed[ph[k]] = l[t++].second;
-            }
+            for (size_t k = a; k < b && t < l.size() && l[t].first == pc; ++k)
+                if (marks_[ph[k]].group < 0) placed[ph[k]] = l[t++].second;
         }
     }
     return placed;
