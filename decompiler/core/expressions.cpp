@@ -417,6 +417,7 @@ struct SymbolicStack::Item {
     bool dir = false;      // the jump is taken when the operand is true
     bool plain = false;    // the jump is emitted by the operator after it (a tested value)
     bool last = false;     // no operator follows it
+    bool dropped = false;  // a constant tested into the next operand, which compiles to nothing
 };
 
 // Where an expression's jumps end: for a value, where the value is complete (final) and
@@ -489,6 +490,15 @@ int SymbolicStack::runItems(int begin, int end, bool value, std::vector<Item>& i
 }
 
 ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
+    if (it.dropped) {  // "nil or", or "1 and"
+        Expr k;
+        k.kind = it.dir != flip ? ExprKind::Nil : ExprKind::Number;
+        k.number = 1;
+        k.aux = 1;  // written as an integer
+        k.pc = none;
+        k.firstPc = it.start - 1;
+        return add(std::move(k));
+    }
     if (it.jump < 0) return it.value;
     int o = it.op;
     bool dir = it.dir != flip;  // the direction as written, inside the "not (...)" around it
@@ -525,7 +535,9 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
     // negated) it would be tested jump by jump, so it is compared with nil
     const Expr& v = tree_.exprs[size_t(it.value)];
     bool computed = v.kind == ExprKind::Logical || v.valueBegin != none;
-    if (direct && !valueLost && !numberDropped && !computed) {
+    // "not x" tested as it is: the compiler would turn its NOT and the jump into one jump
+    bool keptNot = v.kind == ExprKind::Unary && v.op == Operator::Not && v.pc != none && v.pc + 1 == it.jump;
+    if (direct && !valueLost && !numberDropped && !computed && !keptNot) {
         it.plain = true;
         return it.value;
     }
@@ -641,7 +653,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
             // last jump round
             while (end < k && trueNil(end, flip)) ++end;
             Item& last = items[size_t(first[end + 1]) - 1];
-            if (trueNil(end, flip) || (last.jump < 0 && !(exits.value && isNot(last.value))))
+            if (trueNil(end, flip) || last.dropped || (last.jump < 0 && !(exits.value && isNot(last.value))))
                 cannotDecompile(f_, items[size_t(first[p])].jump, "conditional jump of no known shape");
             Expr outer;
             outer.kind = ExprKind::Unary;
@@ -732,6 +744,29 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
         }
         return e;
     }
+    // A test that jumps to the instruction after it: "x or 1 and ..." or "x and nil or ...",
+    // whose constant the compiler tests and takes back. The constant becomes an item
+    // without code.
+    bool anyDropped = false;
+    for (size_t k = 0; k + 1 < items.size() && !anyDropped; ++k)
+        anyDropped = items[k].target == items[k + 1].start;
+    if (anyDropped) {
+        std::vector<Item> all;
+        all.reserve(items.size() * 2);
+        for (size_t k = 0; k < items.size(); ++k) {
+            const Item& it = items[k];
+            all.push_back(it);
+            bool toExit = !exits.value && (contains(exits.onTrue, it.target) || contains(exits.onFalse, it.target));
+            if (k + 1 == items.size() || it.jump < 0 || it.target != items[k + 1].start || toExit) continue;
+            if (!isComparison(it.op) && it.op != OP_JMPT && it.op != OP_JMPF) continue;
+            Item c;
+            c.start = it.target;
+            c.dropped = true;
+            c.dir = it.op == OP_JMPF;  // the operator after it: "or" after a nil, "and" after a 1
+            all.push_back(c);
+        }
+        items.swap(all);
+    }
     int n = int(items.size());
     for (int k = 0; k < n; ++k) {
         Item& it = items[size_t(k)];
@@ -754,6 +789,7 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             // the start of a later item
             auto found = std::lower_bound(items.begin() + k + 1, items.end(), t,
                                           [](const Item& x, int pc) { return x.start < pc; });
+            if (found != items.end() && found->dropped) ++found;  // the operand after the constant
             if (found == items.end() || found->start != t || found - items.begin() < k + 2)
                 cannotDecompile(f_, it.jump, "conditional jump of no known shape");
             it.cls = int(found - items.begin());
@@ -767,7 +803,8 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
     bool canNegate = !exits.value || (items.back().jump < 0 && isNot(items.back().value));
     for (const Item& it : items)
-        if (it.op == OP_JMPONT || it.op == OP_JMPONF || (!exits.value && it.jump < 0)) canNegate = false;
+        if (it.op == OP_JMPONT || it.op == OP_JMPONF || it.dropped || (!exits.value && it.jump < 0))
+            canNegate = false;
     if (!canNegate || directions(items, true) >= 0) {
         // else the nils that jump when true stand in "not (nil and ...)" groups inside
         directions(items, false);
