@@ -845,14 +845,24 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     // and the NOT after the last operand of a value is that "not". That reading is taken
     // where the plain one has no shape.
     int bad = directions(items, false);
-    if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
     bool canNegate = !exits.value || (items.back().jump < 0 && isNot(items.back().value));
     for (const Item& it : items)
         if (it.op == OP_JMPONT || it.op == OP_JMPONF || it.dropped || (!exits.value && it.jump < 0))
             canNegate = false;
+    // A value's last operand "not x" with x a name or an index: x is loaded where the NOT
+    // is emitted, on one line. A NOT on a later line is that of "not (...)".
+    bool lateNot = false;
+    if (bad < 0 && canNegate && exits.value && !f_.lines.empty()) {
+        const Expr& v = tree_.exprs[size_t(items.back().value)];
+        ExprKind x = tree_.exprs[size_t(v.a)].kind;
+        lateNot = (x == ExprKind::Global || x == ExprKind::Local || x == ExprKind::Index) && v.pc >= 1 &&
+                  f_.lines[size_t(v.pc)] != f_.lines[size_t(v.pc) - 1];
+    }
+    if (bad < 0 && !lateNot) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
     if (!canNegate || directions(items, true) >= 0) {
         // else the nils that jump when true stand in "not (nil and ...)" groups inside
         directions(items, false);
+        if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
         for (const Item& it : items)
             if ((it.op == OP_JMPONT || it.op == OP_JMPONF) && it.dir != (it.op == OP_JMPONT))
                 cannotDecompile(f_, bad, "conditional jump of no known shape");
