@@ -33,7 +33,7 @@ const char* const chunkNames[] = {
     "40_bare_returns", "41_constant_conditions", "42_return_in_do",
     "43_loop_of_functions", "44_loops_and_values", "45_conditions_and_loops",
     "46_constants_in_and", "47_and_nil_chains", "49_not_around_groups",
-    "50_nil_comparisons", "51_nil_tests"};
+    "50_nil_comparisons", "51_nil_tests", "52_loop_conditions"};
 
 std::string readFile(const std::string& name) { return readFileBytes(corpusDir + "/" + name); }
 

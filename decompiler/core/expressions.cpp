@@ -629,7 +629,7 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     while (!exits.value && items.size() - prefixes >= 2) {
         const Item& it = items[prefixes];
         const Item& next = items[prefixes + 1];
-        if (it.op != OP_JMPF || next.jump < 0 || it.target != next.start) break;
+        if ((it.op != OP_JMPF && it.op != OP_JMPT) || next.jump < 0 || it.target != next.start) break;
         ++prefixes;
     }
     if (prefixes > 0) {
@@ -638,13 +638,16 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
         ExprId e = tree(items, exits);
         for (size_t k = prefixes; k-- > 0;) {
             const Item& it = front[k];
+            bool orOne = it.op == OP_JMPT;
             Expr nil;
-            nil.kind = ExprKind::Nil;
+            nil.kind = orOne ? ExprKind::Number : ExprKind::Nil;
+            nil.number = 1;
+            nil.aux = 1;  // written as an integer
             nil.pc = none;
             nil.firstPc = it.jump;
-            Expr head;  // "x and nil"
+            Expr head;  // "x and nil", "x or 1"
             head.kind = ExprKind::Logical;
-            head.op = Operator::And;
+            head.op = orOne ? Operator::Or : Operator::And;
             head.a = it.value;
             head.b = add(std::move(nil));
             head.pc = it.jump;
@@ -660,7 +663,7 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             }
             Expr join;
             join.kind = ExprKind::Logical;
-            join.op = Operator::Or;
+            join.op = orOne ? Operator::And : Operator::Or;
             join.a = h;
             join.b = leftmost;
             join.pc = none;
@@ -707,12 +710,12 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     // The same jumps read as "not (...)" around the whole group: its exits change places
     // and the NOT after the last operand of a value is that "not". That reading is taken
     // where the plain one has no shape.
-    int bad = directions(items, false);
+    int bad = directions(items, false, !exits.value);
     if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits);
     bool canNegate = !exits.value || (items.back().jump < 0 && isNot(items.back().value));
     for (const Item& it : items)
         if (it.op == OP_JMPONT || it.op == OP_JMPONF || (!exits.value && it.jump < 0)) canNegate = false;
-    if (!canNegate || directions(items, true) >= 0) cannotDecompile(f_, bad, "conditional jump of no known shape");
+    if (!canNegate || directions(items, true, !exits.value) >= 0) cannotDecompile(f_, bad, "conditional jump of no known shape");
     for (Item& it : items)
         if (it.cls == exitTrue || it.cls == exitFalse) it.cls = it.cls == exitTrue ? exitFalse : exitTrue;
     Exits inner = exits;
@@ -738,8 +741,9 @@ bool SymbolicStack::isNot(ExprId e) const {
 
 // Directions, from the last item back: a jump to an item goes the way the operator before
 // that item continues. With swapped, the exits change places (the group read inside a
-// "not"). Returns the first jump that fits no direction, or -1.
-int SymbolicStack::directions(std::vector<Item>& items, bool swapped) const {
+// "not"). condition: the items are those of a condition, not of a value. Returns the first
+// jump that fits no direction, or -1.
+int SymbolicStack::directions(std::vector<Item>& items, bool swapped, bool condition) const {
     int bad = -1;
     for (int k = int(items.size()) - 1; k >= 0; --k) {
         Item& it = items[size_t(k)];
@@ -748,7 +752,12 @@ int SymbolicStack::directions(std::vector<Item>& items, bool swapped) const {
         else if (it.cls == exitFalse) it.dir = swapped;
         else it.dir = !items[size_t(it.cls) - 1].dir;
         bool isOn = it.op == OP_JMPONT || it.op == OP_JMPONF;
-        if (bad < 0 && ((isOn && it.dir != (it.op == OP_JMPONT)) || (it.op == OP_JMP && it.dir))) bad = it.jump;
+        // in a condition, a nil of its own tested as it is compiles to a JMP or to
+        // nothing: kept, it is "not nil"
+        bool nil = condition && (it.op == OP_JMPT || it.op == OP_JMPF) && it.start + 1 == it.jump &&
+                   op(it.start) == OP_PUSHNIL && argU(f_.code[size_t(it.start)]) == 1 &&
+                   (it.op == OP_JMPT) == it.dir;
+        if (bad < 0 && ((isOn && it.dir != (it.op == OP_JMPONT)) || (it.op == OP_JMP && it.dir) || nil)) bad = it.jump;
     }
     return bad;
 }

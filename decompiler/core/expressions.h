@@ -103,7 +103,7 @@ private:
     ExprId tree(std::vector<Item>& items, const Exits& exits);
     ExprId group(std::vector<Item>& items, int lo, int hi, int onTrue, int onFalse, const Exits& exits);
     ExprId leaf(Item& item, const Exits& exits);
-    int directions(std::vector<Item>& items, bool swapped) const;
+    int directions(std::vector<Item>& items, bool swapped, bool condition) const;
     bool isNot(ExprId e) const;
 };
 
