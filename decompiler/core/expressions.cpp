@@ -417,6 +417,7 @@ struct SymbolicStack::Item {
     bool dir = false;      // the jump is taken when the operand is true
     bool plain = false;    // the jump is emitted by the operator after it (a tested value)
     bool last = false;     // no operator follows it
+    bool dropped = false;  // a constant tested into the next operand, which compiles to nothing
 };
 
 // Where an expression's jumps end: for a value, where the value is complete (final) and
@@ -488,16 +489,26 @@ int SymbolicStack::runItems(int begin, int end, bool value, std::vector<Item>& i
     return pc;
 }
 
-ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
+ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
+    if (it.dropped) {  // "nil or", or "1 and"
+        Expr k;
+        k.kind = it.dir != flip ? ExprKind::Nil : ExprKind::Number;
+        k.number = 1;
+        k.aux = 1;  // written as an integer
+        k.pc = none;
+        k.firstPc = it.start - 1;
+        return add(std::move(k));
+    }
     if (it.jump < 0) return it.value;
     int o = it.op;
+    bool dir = it.dir != flip;  // the direction as written, inside the "not (...)" around it
     Expr e;
     e.pc = it.jump;
     e.firstPc = it.start;
     if (isComparison(o)) {
         int rel = o - OP_JMPNE;
         e.kind = ExprKind::Binary;
-        e.op = it.dir ? Operator(int(Operator::Ne) + rel) : negated[rel];
+        e.op = dir ? Operator(int(Operator::Ne) + rel) : negated[rel];
         e.a = it.value;
         e.b = it.right;
         return add(std::move(e));
@@ -506,10 +517,14 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
         it.plain = true;
         return it.value;
     }
-    if (o == OP_JMP) return it.value;
-    bool direct = (o == OP_JMPT) == it.dir;  // the jump tests the value itself
-    // a jump that gives no value of its own (to PUSHNILJMP or the PUSHINT after it)
-    bool valueLost = exits.value && it.cls < 0 && !exits.outerNot;
+    if (o == OP_JMP) {  // a nil, which can only jump when false
+        if (dir) cannotDecompile(f_, it.jump, "conditional jump of no known shape");
+        return it.value;
+    }
+    bool direct = (o == OP_JMPT) == dir;  // the jump tests the value itself
+    // a jump that gives no value of its own (to PUSHNILJMP or the PUSHINT after it); under
+    // an odd number of "not (...)" the jump was a JMPONT / JMPONF on the other exit's list
+    bool valueLost = exits.value && it.cls < 0 && exits.outerNot == flip;
     // the last operand of a value: its own code must end in the jump
     bool last = exits.value && it.last;
     // a PUSHINT tested for "false" is a test the compiler leaves out: it is written x ~= nil
@@ -520,7 +535,9 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
     // negated) it would be tested jump by jump, so it is compared with nil
     const Expr& v = tree_.exprs[size_t(it.value)];
     bool computed = v.kind == ExprKind::Logical || v.valueBegin != none;
-    if (direct && !valueLost && !numberDropped && !computed) {
+    // "not x" tested as it is: the compiler would turn its NOT and the jump into one jump
+    bool keptNot = v.kind == ExprKind::Unary && v.op == Operator::Not && v.pc != none && v.pc + 1 == it.jump;
+    if (direct && !valueLost && !numberDropped && !computed && !keptNot) {
         it.plain = true;
         return it.value;
     }
@@ -554,7 +571,7 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits) {
 // Items [lo, hi] as one (parenthesised) expression whose true and false exits are onTrue
 // and onFalse (item indices, or exitTrue / exitFalse).
 ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue, int onFalse,
-                            const Exits& exits) {
+                            const Exits& exits, bool flip) {
     int pcForErrors = items[size_t(lo)].start;
     enter(pcForErrors);
     int n = int(items.size());
@@ -567,7 +584,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
             bool ok = it.cls == want || (it.both && want < 0);
             if (!ok || other != through) cannotDecompile(f_, it.jump, "conditional jump of no known shape");
         }
-        ExprId e = leaf(it, exits);
+        ExprId e = leaf(it, exits, flip);
         leave();
         return e;
     }
@@ -602,23 +619,74 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
                 nextOr = r;
         }
     }
-    ExprId tree = group(items, lo, at[0] - 1, elemTrue[0], elemFalse[0], exits);
-    for (size_t p = 1; p <= k; ++p) {
-        int from = at[p - 1];
-        int to = p < k ? at[p] - 1 : hi;
-        ExprId right = group(items, from, to, elemTrue[p], elemFalse[p], exits);
-        const Item& before = items[size_t(from) - 1];
-        Expr e;
-        e.kind = ExprKind::Logical;
-        e.op = before.dir ? Operator::Or : Operator::And;
-        e.a = tree;
-        e.b = right;
-        e.pc = before.plain ? before.jump : none;
-        e.firstPc = tree_.exprs[size_t(tree)].firstPc;
-        tree = add(std::move(e));
+    // element p is the items [first[p], first[p + 1])
+    std::vector<int> first(k + 2);
+    first[0] = lo;
+    for (size_t p = 1; p <= k; ++p) first[p] = at[p - 1];
+    first[k + 1] = hi + 1;
+    // a nil alone that jumps when true: only inside "not (nil and ...)" does it jump when
+    // the group is false
+    auto trueNil = [&](size_t p, bool negated) {
+        const Item& it = items[size_t(first[p])];
+        return first[p] + 1 == first[p + 1] && it.op == OP_JMP && it.dir != negated;
+    };
+    // joins the elements [p, end] read with the given flip
+    auto chain = [&](size_t p, size_t end, bool negated) {
+        ExprId tree = none;
+        for (size_t q = p; q <= end; ++q) {
+            ExprId right = group(items, first[q], first[q + 1] - 1, elemTrue[q], elemFalse[q], exits, negated);
+            if (tree == none) {
+                tree = right;
+                continue;
+            }
+            const Item& before = items[size_t(first[q]) - 1];
+            tree = join(tree, right, before, negated);
+        }
+        return tree;
+    };
+    ExprId tree = none;
+    for (size_t p = 0; p <= k;) {
+        size_t end = p;
+        ExprId part;
+        if (trueNil(p, flip)) {
+            // the run reaches the first element that is no such nil: the "not" turned its
+            // last jump round
+            while (end < k && trueNil(end, flip)) ++end;
+            Item& last = items[size_t(first[end + 1]) - 1];
+            if (trueNil(end, flip) || last.dropped || (last.jump < 0 && !(exits.value && isNot(last.value))))
+                cannotDecompile(f_, items[size_t(first[p])].jump, "conditional jump of no known shape");
+            Expr outer;
+            outer.kind = ExprKind::Unary;
+            outer.op = Operator::Not;
+            outer.pc = none;
+            if (last.jump < 0) {  // the last operand of a value: its NOT is this "not"
+                const Expr& x = tree_.exprs[size_t(last.value)];
+                outer.pc = x.pc;
+                last.value = x.a;
+            }
+            outer.a = chain(p, end, !flip);
+            outer.firstPc = items[size_t(first[p])].start;
+            part = add(std::move(outer));
+        } else {
+            part = chain(p, p, flip);
+        }
+        tree = tree == none ? part : join(tree, part, items[size_t(first[p]) - 1], flip);
+        p = end + 1;
     }
     leave();
     return tree;
+}
+
+// a and b, or a or b, after the item before b.
+ExprId SymbolicStack::join(ExprId a, ExprId b, const Item& before, bool flip) {
+    Expr e;
+    e.kind = ExprKind::Logical;
+    e.op = before.dir != flip ? Operator::Or : Operator::And;
+    e.a = a;
+    e.b = b;
+    e.pc = before.plain ? before.jump : none;
+    e.firstPc = tree_.exprs[size_t(a)].firstPc;
+    return add(std::move(e));
 }
 
 ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
@@ -629,7 +697,7 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     while (!exits.value && items.size() - prefixes >= 2) {
         const Item& it = items[prefixes];
         const Item& next = items[prefixes + 1];
-        if ((it.op != OP_JMPF && it.op != OP_JMPT) || next.jump < 0 || it.target != next.start) break;
+        if (it.op != OP_JMPF || next.jump < 0 || it.target != next.start) break;
         ++prefixes;
     }
     if (prefixes > 0) {
@@ -638,16 +706,13 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
         ExprId e = tree(items, exits);
         for (size_t k = prefixes; k-- > 0;) {
             const Item& it = front[k];
-            bool orOne = it.op == OP_JMPT;
             Expr nil;
-            nil.kind = orOne ? ExprKind::Number : ExprKind::Nil;
-            nil.number = 1;
-            nil.aux = 1;  // written as an integer
+            nil.kind = ExprKind::Nil;
             nil.pc = none;
             nil.firstPc = it.jump;
-            Expr head;  // "x and nil", "x or 1"
+            Expr head;  // "x and nil"
             head.kind = ExprKind::Logical;
-            head.op = orOne ? Operator::Or : Operator::And;
+            head.op = Operator::And;
             head.a = it.value;
             head.b = add(std::move(nil));
             head.pc = it.jump;
@@ -663,7 +728,7 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             }
             Expr join;
             join.kind = ExprKind::Logical;
-            join.op = orOne ? Operator::And : Operator::Or;
+            join.op = Operator::Or;
             join.a = h;
             join.b = leftmost;
             join.pc = none;
@@ -678,6 +743,29 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             e = r;
         }
         return e;
+    }
+    // A test that jumps to the instruction after it: "x or 1 and ..." or "x and nil or ...",
+    // whose constant the compiler tests and takes back. The constant becomes an item
+    // without code.
+    bool anyDropped = false;
+    for (size_t k = 0; k + 1 < items.size() && !anyDropped; ++k)
+        anyDropped = items[k].target == items[k + 1].start;
+    if (anyDropped) {
+        std::vector<Item> all;
+        all.reserve(items.size() * 2);
+        for (size_t k = 0; k < items.size(); ++k) {
+            const Item& it = items[k];
+            all.push_back(it);
+            bool toExit = !exits.value && (contains(exits.onTrue, it.target) || contains(exits.onFalse, it.target));
+            if (k + 1 == items.size() || it.jump < 0 || it.target != items[k + 1].start || toExit) continue;
+            if (!isComparison(it.op) && it.op != OP_JMPT && it.op != OP_JMPF) continue;
+            Item c;
+            c.start = it.target;
+            c.dropped = true;
+            c.dir = it.op == OP_JMPF;  // the operator after it: "or" after a nil, "and" after a 1
+            all.push_back(c);
+        }
+        items.swap(all);
     }
     int n = int(items.size());
     for (int k = 0; k < n; ++k) {
@@ -701,6 +789,7 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             // the start of a later item
             auto found = std::lower_bound(items.begin() + k + 1, items.end(), t,
                                           [](const Item& x, int pc) { return x.start < pc; });
+            if (found != items.end() && found->dropped) ++found;  // the operand after the constant
             if (found == items.end() || found->start != t || found - items.begin() < k + 2)
                 cannotDecompile(f_, it.jump, "conditional jump of no known shape");
             it.cls = int(found - items.begin());
@@ -711,11 +800,19 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     // and the NOT after the last operand of a value is that "not". That reading is taken
     // where the plain one has no shape.
     int bad = directions(items, false, !exits.value);
-    if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits);
+    if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
     bool canNegate = !exits.value || (items.back().jump < 0 && isNot(items.back().value));
     for (const Item& it : items)
-        if (it.op == OP_JMPONT || it.op == OP_JMPONF || (!exits.value && it.jump < 0)) canNegate = false;
-    if (!canNegate || directions(items, true, !exits.value) >= 0) cannotDecompile(f_, bad, "conditional jump of no known shape");
+        if (it.op == OP_JMPONT || it.op == OP_JMPONF || it.dropped || (!exits.value && it.jump < 0))
+            canNegate = false;
+    if (!canNegate || directions(items, true, !exits.value) >= 0) {
+        // else the nils that jump when true stand in "not (nil and ...)" groups inside
+        directions(items, false, !exits.value);
+        for (const Item& it : items)
+            if ((it.op == OP_JMPONT || it.op == OP_JMPONF) && it.dir != (it.op == OP_JMPONT))
+                cannotDecompile(f_, bad, "conditional jump of no known shape");
+        return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
+    }
     for (Item& it : items)
         if (it.cls == exitTrue || it.cls == exitFalse) it.cls = it.cls == exitTrue ? exitFalse : exitTrue;
     Exits inner = exits;
@@ -729,7 +826,7 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
         outer.pc = last.pc;
         items.back().value = last.a;
     }
-    outer.a = group(items, 0, n - 1, exitTrue, exitFalse, inner);
+    outer.a = group(items, 0, n - 1, exitTrue, exitFalse, inner, false);
     outer.firstPc = items.front().start;
     return add(std::move(outer));
 }

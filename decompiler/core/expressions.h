@@ -101,8 +101,10 @@ private:
     struct Exits;
     int runItems(int begin, int end, bool value, std::vector<Item>& items);
     ExprId tree(std::vector<Item>& items, const Exits& exits);
-    ExprId group(std::vector<Item>& items, int lo, int hi, int onTrue, int onFalse, const Exits& exits);
-    ExprId leaf(Item& item, const Exits& exits);
+    ExprId group(std::vector<Item>& items, int lo, int hi, int onTrue, int onFalse, const Exits& exits,
+                 bool flip);
+    ExprId leaf(Item& item, const Exits& exits, bool flip);
+    ExprId join(ExprId a, ExprId b, const Item& before, bool flip);
     int directions(std::vector<Item>& items, bool swapped, bool condition) const;
     bool isNot(ExprId e) const;
 };

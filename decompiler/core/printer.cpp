@@ -140,6 +140,7 @@ public:
     std::string run() {
         fn_ = 0;
         for (const FunctionTree& f : t_.functions) stackShort_.push_back(f.codeStack < f.maxStack);
+        findLeftBehind();
         block(t_.functions[0].body);
         emit(t_.functions[0].endPc);
         layout();
@@ -155,6 +156,8 @@ private:
     // per function: its code reaches less than the recorded stack size, which a nil pushed
     // and taken back again ("x == nil" compiled as "not x") makes up
     std::vector<char> stackShort_;
+    // per function: the lines recorded and left behind (instruction, line), in order
+    std::vector<std::vector<std::pair<int, int>>> left_;
     int indent_ = 0;
     int nesting_ = 0;
     bool opens_ = false;
@@ -217,13 +220,27 @@ private:
     // "1 and" before an operand of "and": no code either (a constant tested true is
     // taken back), for a line left behind inside an expression, or to have the operand
     // after it loaded before the next operator is read. Returns its group, or -1.
-    int phantomAnd() {
+    // With open, it starts with "(": the caller closes it.
+    int phantomAnd(bool carrier = true, bool open = false) {
         if (t_.functions[size_t(fn_)].lineInfo.empty()) return -1;
         int g = newGroup();
+        if (open) groupTok("(", glueAfter, g);
         groupTok("1", 0, g);
         emitPhantom(g);
         groupTok("and", 0, g);
+        if (!carrier)
+            for (int k : groups_[size_t(g)].on) toks_[size_t(k)].carrier = false;
         return g;
+    }
+    // "1 and" before value e, for a line left behind at its first instruction. Not before
+    // a nil that shares the PUSHNIL before it, nor before a call whose results are all
+    // kept (open): after "and" it would keep one.
+    void phantomBefore(ExprId e, bool open = false) {
+        const Expr& x = ex(e);
+        if (x.kind == ExprKind::Logical) return;  // the chain offers its own
+        if (!leftBehindAt(x.firstPc) || (x.kind == ExprKind::Nil && x.pc == none)) return;
+        if (open && x.kind == ExprKind::Call) return;
+        phantomAnd(false);
     }
     // pc emitted here only when group g is written (when), or only when it is not
     void emitWhen(int pc, int g, bool when) {
@@ -274,7 +291,8 @@ private:
         const Expr& x = ex(e);
         if (x.valueBegin != none) emitRange(x.valueBegin, x.valueEnd);
     }
-    void value(ExprId e) {
+    void value(ExprId e, bool openCall = false) {
+        phantomBefore(e, openCall);
         int open = optionalOpen();
         int p = expr(e);
         optionalClose(open);
@@ -311,6 +329,7 @@ private:
             return p;
         }
         tok("(", glueAfter);
+        phantomBefore(e);
         int p = expr(e);
         tok(")", glueBefore);
         return p;
@@ -327,7 +346,7 @@ private:
     void explist(const std::vector<ExprId>& v) {
         for (size_t k = 0; k < v.size(); ++k) {
             if (k) tok(",", glueBefore);
-            value(v[k]);
+            value(v[k], k + 1 == v.size());
         }
     }
     void target(ExprId e);
@@ -338,6 +357,7 @@ private:
         } else {
             // "x ~= nil" tests as "x" does, but pushed its nil first
             bool nilPushed = comparesWithNil(ex(cond)) && needsNilPushed(testPc);
+            phantomBefore(cond);
             int open = optionalOpen();
             int p = expr(cond);
             if (nilPushed) {
@@ -384,6 +404,14 @@ private:
         if (f.depth[size_t(pc)] + 1 != f.maxStack) return false;
         stackShort_[size_t(fn_)] = 0;
         return true;
+    }
+    void findLeftBehind();
+    // whether the chunk records a line left behind at instruction pc of this function
+    bool leftBehindAt(int pc) const {
+        if (pc == none) return false;
+        const auto& l = left_[size_t(fn_)];
+        auto it = std::lower_bound(l.begin(), l.end(), std::pair<int, int>(pc, INT_MIN));
+        return it != l.end() && it->first == pc;
     }
     std::vector<int> placePhantoms();
     void useGroup(int g, bool used) {
@@ -461,11 +489,18 @@ int Printer::binary(ExprId id) {
     }
     ExprId left = ex(spine.back()).a;
     auto isAnd = [&](ExprId e) { return ex(e).kind == ExprKind::Logical && ex(e).op == Operator::And; };
-    int first = isAnd(spine.back()) ? phantomAnd() : -1;
+    auto isOr = [&](ExprId e) { return ex(e).kind == ExprKind::Logical && ex(e).op == Operator::Or; };
+    // "1 and" before the first operand joins the chain: it takes the operands up to the
+    // first and/or as its right one
+    int first = -1;
+    if (isAnd(spine.back()))
+        first = phantomAnd();
+    else if (ex(id).kind == ExprKind::Logical && leftBehindAt(ex(left).firstPc))
+        first = phantomAnd(false);
     int p = operand(left, parensLeft(left, prio(ex(spine.back()))));
     // after "1 and", the operand is the right one of that "and": loaded before the
     // operator after it is read
-    if (first >= 0) emitWhen(p, first, true);
+    if (first >= 0 && ex(spine.back()).kind == ExprKind::Logical) emitWhen(p, first, true);
     for (size_t k = spine.size(); k-- > 0;) {
         const Expr& n = ex(spine[k]);
         bool logical = n.kind == ExprKind::Logical;
@@ -480,8 +515,16 @@ int Printer::binary(ExprId id) {
             tostack(left, p);
         }
         if (isAnd(spine[k])) phantomAnd();
-        p = operand(n.b, parensRight(n.b, prio(n)));
-        if (logical) {
+        bool parens = parensRight(n.b, prio(n));
+        // "(1 and b)" for the right operand b of "or": b is then loaded before the ")"
+        int g = isOr(spine[k]) && !parens && leftBehindAt(ex(n.b).firstPc) ? phantomAnd(false, true) : -1;
+        p = operand(n.b, parens);
+        if (g >= 0) {
+            emitWhen(p, g, true);
+            groupTok(")", glueBefore, g);
+            toks_.back().carrier = false;
+            emitWhen(p, g, false);
+        } else if (logical) {
             emit(p);
         } else {
             tostack(n.b, p);
@@ -857,35 +900,11 @@ void Printer::statement(StatId id) {
     opens_ = false;
 }
 
-// Lines for the tokens. Each instruction has its line from the chunk: where its line is
-// higher than the one before it, the last token read before it must stand on exactly that
-// line; elsewhere on that line or before. Tokens read while the next one was looked at
-// count as that next one. Where two instructions after one token need two lines, an
-// optional token between them comes into use (a ";" or "," the grammar allows, or a
-// pair of parentheses around a value), and the instructions from the last token before
-// it on are placed again. The other tokens stand as early as they may, statements on
-// lines of their own where there is room.
-// Gives each phantom the instruction emitted next in its function, and returns for each
-// mark the line a phantom of it must stand on (0: none). The chunk's line information
-// records a line that no instruction kept where a phantom stood on a line of its own:
-// an entry for an instruction followed by another for the same instruction.
-std::vector<int> Printer::placePhantoms() {
-    std::vector<int> next(t_.functions.size(), none);
-    bool any = false;
-    for (size_t i = marks_.size(); i-- > 0;) {
-        Mark& m = marks_[i];
-        if (m.phantom) {
-            m.pc = next[size_t(m.fn)];
-            any = true;
-        } else {
-            next[size_t(m.fn)] = m.pc;
-        }
-    }
-    std::vector<int> placed(marks_.size(), 0);
-    if (!any) return placed;
-    // per function: the lines recorded and left behind, by instruction, in order
-    std::vector<std::vector<std::pair<int, int>>> left(t_.functions.size());
-    std::vector<size_t> taken(t_.functions.size(), 0);
+// The chunk's line information records a line that no instruction kept where a phantom
+// stood on a line of its own: an entry for an instruction followed by another for the
+// same instruction.
+void Printer::findLeftBehind() {
+    left_.assign(t_.functions.size(), {});
     for (size_t f = 0; f < t_.functions.size(); ++f) {
         const std::vector<int>& info = t_.functions[f].lineInfo;
         long long line = 0;
@@ -900,9 +919,28 @@ std::vector<int> Printer::placePhantoms() {
             size_t j = k + 1;
             while (j + 1 < info.size() && info[j] < 0) ++j;
             if (j + 1 < info.size() && info[j] == info[k] && line <= INT_MAX)
-                left[f].push_back({info[k], int(line)});
+                left_[f].push_back({info[k], int(line)});
         }
     }
+}
+
+// Gives each phantom the instruction emitted next in its function, and returns for each
+// mark the line a phantom of it must stand on (0: none).
+std::vector<int> Printer::placePhantoms() {
+    std::vector<int> next(t_.functions.size(), none);
+    bool any = false;
+    for (size_t i = marks_.size(); i-- > 0;) {
+        Mark& m = marks_[i];
+        if (m.phantom) {
+            m.pc = next[size_t(m.fn)];
+            any = true;
+        } else {
+            next[size_t(m.fn)] = m.pc;
+        }
+    }
+    std::vector<int> placed(marks_.size(), 0);
+    if (!any) return placed;
+    std::vector<size_t> taken(t_.functions.size(), 0);
     // The lines left behind at one instruction go to its phantoms in order: to those of
     // conditions, which are written anyway, and to as many phantom statements as the
     // lines that remain, which come into use.
@@ -910,7 +948,7 @@ std::vector<int> Printer::placePhantoms() {
     for (size_t i = 0; i < marks_.size(); ++i)
         if (marks_[i].phantom && marks_[i].pc >= 0) phantoms[size_t(marks_[i].fn)].push_back(i);
     for (size_t f = 0; f < t_.functions.size(); ++f) {
-        const auto& l = left[f];
+        const auto& l = left_[f];
         size_t& t = taken[f];
         const std::vector<size_t>& ph = phantoms[f];
         for (size_t a = 0, b = 0; a < ph.size(); a = b) {
@@ -938,6 +976,14 @@ std::vector<int> Printer::placePhantoms() {
     return placed;
 }
 
+// Lines for the tokens. Each instruction has its line from the chunk: where its line is
+// higher than the one before it, the last token read before it must stand on exactly that
+// line; elsewhere on that line or before. Tokens read while the next one was looked at
+// count as that next one. Where two instructions after one token need two lines, an
+// optional token between them comes into use (a ";" or "," the grammar allows, or a
+// pair of parentheses around a value), and the instructions from the last token before
+// it on are placed again. The other tokens stand as early as they may, statements on
+// lines of their own where there is room.
 void Printer::layout() {
     size_t n = toks_.size();
     // eq: the line a token must stand on (0: none); le: a line it must not stand after;

@@ -1,0 +1,5 @@
+-- a nil can only jump when false: where its jump is taken when the value is true, it
+-- stands in "not (nil and ...)" inside a longer and/or
+Flag = Ready < 23 or not (nil and Ready <= "gamma") or Ready
+Mark = {Ready and not (nil and Ship), Count}
+Fire = Count or not (nil and Ship and Ready) or not Ship
