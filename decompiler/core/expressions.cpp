@@ -534,7 +534,10 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
     // and/or or a comparison computed as a value and then tested: written plainly (or
     // negated) it would be tested jump by jump, so it is compared with nil
     const Expr& v = tree_.exprs[size_t(it.value)];
-    bool computed = v.kind == ExprKind::Logical || v.valueBegin != none;
+    // (not one whose jumps all end inside it, at an operand the compiler left out: its
+    // last operand is what the test reads)
+    bool closed = size_t(it.value) < closed_.size() && closed_[size_t(it.value)];
+    bool computed = (v.kind == ExprKind::Logical && !closed) || v.valueBegin != none;
     // "not x" tested as it is: the compiler would turn its NOT and the jump into one jump
     bool keptNot = v.kind == ExprKind::Unary && v.op == Operator::Not && v.pc != none && v.pc + 1 == it.jump;
     if (direct && !valueLost && !numberDropped && !computed && !keptNot) {
@@ -888,6 +891,10 @@ ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
     }
     if (items.empty()) cannotDecompile(f_, r.begin, "value of no known shape");
     ExprId e = tree(items, exits);
+    if (schemeBegin == none && std::all_of(items.begin(), items.end(), [](const Item& it) { return it.jump < 0 || it.cls >= 0; })) {
+        if (closed_.size() <= size_t(e)) closed_.resize(size_t(e) + 1, 0);
+        closed_[size_t(e)] = 1;
+    }
     if (schemeBegin != none) {
         tree_.exprs[size_t(e)].valueBegin = schemeBegin;
         tree_.exprs[size_t(e)].valueEnd = r.final;

@@ -90,6 +90,7 @@ struct Mark {
     bool phantom = false;  // an instruction the compiler emits and takes back at once
     int group = -1;        // emitted only when this group of tokens is written
     int unless = -1;       // emitted only when this group is not written
+    bool late = false;     // a phantom used only where the others before it are too few
 };
 
 struct Prio {
@@ -141,6 +142,7 @@ public:
         fn_ = 0;
         for (const FunctionTree& f : t_.functions) stackShort_.push_back(f.codeStack < f.maxStack);
         findLeftBehind();
+        lastPc_.assign(t_.functions.size(), -1);
         block(t_.functions[0].body);
         emit(t_.functions[0].endPc);
         layout();
@@ -158,6 +160,7 @@ private:
     std::vector<char> stackShort_;
     // per function: the lines recorded and left behind (instruction, line), in order
     std::vector<std::vector<std::pair<int, int>>> left_;
+    std::vector<int> lastPc_;  // per function: the highest instruction emitted so far
     int indent_ = 0;
     int nesting_ = 0;
     bool opens_ = false;
@@ -207,12 +210,13 @@ private:
     void optionalClose(int g) { groupTok(")", glueBefore, g); }
     // "if 1 then end": no code, but the compiler pushes the 1 and takes it back, which
     // leaves its line in the line information; written where the chunk has such a line.
-    void phantomStatement() {
+    void phantomStatement(bool late = false) {
         int g = newGroup();
         opens_ = true;
         groupTok("if", 0, g);
         groupTok("1", 0, g);
         emitPhantom(g);
+        marks_.back().late = late;
         groupTok("then", 0, g);
         groupTok("end", 0, g);
         for (int k : groups_[size_t(g)].on) toks_[size_t(k)].carrier = false;
@@ -237,16 +241,38 @@ private:
     // kept (open): after "and" it would keep one.
     void phantomBefore(ExprId e, bool open = false) {
         const Expr& x = ex(e);
-        if (x.kind == ExprKind::Logical) return;  // the chain offers its own
-        if (!leftBehindAt(x.firstPc) || (x.kind == ExprKind::Nil && x.pc == none)) return;
-        if (open && x.kind == ExprKind::Call) return;
-        phantomAnd(false);
+        if (!phantomFits(x) || (open && x.kind == ExprKind::Call)) return;
+        morePhantomAnds(x.firstPc, 0);
+    }
+    bool phantomFits(const Expr& x) const {
+        return x.kind != ExprKind::Logical  // its chain offers its own
+               && leftBehindAt(x.firstPc) && !(x.kind == ExprKind::Nil && x.pc == none);
+    }
+    // Operand e of an operator, inside an optional "(1 and ...)" where the chunk records a
+    // line left behind at its first instruction (g: its group, else -1). e is then loaded
+    // before the ")": returns its pending load, which stackOperand emits where the group
+    // is not written.
+    int phantomOperand(ExprId e, bool parens, int& g) {
+        g = !parens && phantomFits(ex(e)) ? phantomAnd(false, true) : -1;
+        if (g >= 0) morePhantomAnds(ex(e).firstPc, 1);
+        int p = operand(e, parens);
+        if (g >= 0) {
+            emitWhen(p, g, true);
+            groupTok(")", glueBefore, g);
+            toks_.back().carrier = false;
+        }
+        return p;
+    }
+    void stackOperand(ExprId e, int pending, int g) {
+        emitWhen(pending, g, false);
+        const Expr& x = ex(e);
+        if (x.valueBegin != none) emitRange(x.valueBegin, x.valueEnd);
     }
     // pc emitted here only when group g is written (when), or only when it is not
     void emitWhen(int pc, int g, bool when) {
         if (pc == none) return;
         emit(pc);
-        (when ? marks_.back().group : marks_.back().unless) = g;
+        if (g >= 0) (when ? marks_.back().group : marks_.back().unless) = g;
     }
     // An optional "do" and its "end" around statements that declare no locals of theirs.
     int optionalDo() {
@@ -264,7 +290,9 @@ private:
         tok(text);
     }
     void emit(int pc) {
-        if (pc != none) marks_.push_back({int(toks_.size()) - 1, fn_, pc});
+        if (pc == none) return;
+        marks_.push_back({int(toks_.size()) - 1, fn_, pc});
+        lastPc_[size_t(fn_)] = std::max(lastPc_[size_t(fn_)], pc);
     }
     // The constant of a condition that compiles to nothing is pushed and taken back; its
     // line still counts, as if it were the next instruction's.
@@ -286,11 +314,7 @@ private:
     void leave() { --nesting_; }
 
     // e put on the stack: its pending load, then what turns its jumps into a value
-    void tostack(ExprId e, int pending) {
-        emit(pending);
-        const Expr& x = ex(e);
-        if (x.valueBegin != none) emitRange(x.valueBegin, x.valueEnd);
-    }
+    void tostack(ExprId e, int pending) { stackOperand(e, pending, -1); }
     void value(ExprId e, bool openCall = false) {
         phantomBefore(e, openCall);
         int open = optionalOpen();
@@ -407,11 +431,18 @@ private:
     }
     void findLeftBehind();
     // whether the chunk records a line left behind at instruction pc of this function
-    bool leftBehindAt(int pc) const {
-        if (pc == none) return false;
+    bool leftBehindAt(int pc) const { return leftBehind(pc) > 0; }
+    // how many lines it records left behind there
+    int leftBehind(int pc) const {
+        if (pc == none) return 0;
         const auto& l = left_[size_t(fn_)];
-        auto it = std::lower_bound(l.begin(), l.end(), std::pair<int, int>(pc, INT_MIN));
-        return it != l.end() && it->first == pc;
+        auto from = std::lower_bound(l.begin(), l.end(), std::pair<int, int>(pc, INT_MIN));
+        auto to = std::lower_bound(from, l.end(), std::pair<int, int>(pc + 1, INT_MIN));
+        return int(to - from);
+    }
+    // as many "1 and" as lines left behind at pc, less `have` offered there already
+    void morePhantomAnds(int pc, int have) {
+        for (int k = leftBehind(pc); k > have; --k) phantomAnd(false);
     }
     std::vector<int> placePhantoms();
     void useGroup(int g, bool used) {
@@ -489,7 +520,6 @@ int Printer::binary(ExprId id) {
     }
     ExprId left = ex(spine.back()).a;
     auto isAnd = [&](ExprId e) { return ex(e).kind == ExprKind::Logical && ex(e).op == Operator::And; };
-    auto isOr = [&](ExprId e) { return ex(e).kind == ExprKind::Logical && ex(e).op == Operator::Or; };
     // "1 and" before the first operand joins the chain: it takes the operands up to the
     // first and/or as its right one
     int first = -1;
@@ -497,10 +527,14 @@ int Printer::binary(ExprId id) {
         first = phantomAnd();
     else if (ex(id).kind == ExprKind::Logical && leftBehindAt(ex(left).firstPc))
         first = phantomAnd(false);
-    int p = operand(left, parensLeft(left, prio(ex(spine.back()))));
+    if (first >= 0) morePhantomAnds(ex(left).firstPc, 1);
+    bool logicalFirst = ex(spine.back()).kind == ExprKind::Logical;
+    int wrap = -1;  // "(1 and ...)" around the first operand of an operator
+    int p = logicalFirst ? operand(left, parensLeft(left, prio(ex(spine.back()))))
+                         : phantomOperand(left, parensLeft(left, prio(ex(spine.back()))), wrap);
     // after "1 and", the operand is the right one of that "and": loaded before the
     // operator after it is read
-    if (first >= 0 && ex(spine.back()).kind == ExprKind::Logical) emitWhen(p, first, true);
+    if (first >= 0 && logicalFirst) emitWhen(p, first, true);
     for (size_t k = spine.size(); k-- > 0;) {
         const Expr& n = ex(spine[k]);
         bool logical = n.kind == ExprKind::Logical;
@@ -512,22 +546,20 @@ int Printer::binary(ExprId id) {
                 emit(p);
             emit(n.pc);
         } else {
-            tostack(left, p);
+            stackOperand(left, p, k + 1 == spine.size() ? wrap : -1);
         }
-        if (isAnd(spine[k])) phantomAnd();
         bool parens = parensRight(n.b, prio(n));
-        // "(1 and b)" for the right operand b of "or": b is then loaded before the ")"
-        int g = isOr(spine[k]) && !parens && leftBehindAt(ex(n.b).firstPc) ? phantomAnd(false, true) : -1;
-        p = operand(n.b, parens);
-        if (g >= 0) {
-            emitWhen(p, g, true);
-            groupTok(")", glueBefore, g);
-            toks_.back().carrier = false;
-            emitWhen(p, g, false);
-        } else if (logical) {
-            emit(p);
+        int g = -1;
+        if (isAnd(spine[k])) {
+            if (phantomAnd() >= 0) morePhantomAnds(ex(n.b).firstPc, 1);
+            p = operand(n.b, parens);
         } else {
-            tostack(n.b, p);
+            p = phantomOperand(n.b, parens, g);
+        }
+        if (logical) {
+            emitWhen(p, g, false);  // here unless "(1 and b)" is written
+        } else {
+            stackOperand(n.b, p, g);
             emit(n.pc);
         }
         p = none;
@@ -563,16 +595,18 @@ int Printer::unary(ExprId id) {
     }
     const Expr& inner = ex(cur);
     bool parens = binaryLike(inner) && prio(inner).left <= unaryPrio;
-    int p = operand(cur, parens);
+    int g;
+    int p = phantomOperand(cur, parens, g);
     for (size_t k = chain.size(); k-- > 0;) {
         const Expr& n = ex(chain[k]);
         ExprId opnd = k + 1 == chain.size() ? cur : chain[k + 1];
         if (asEqNil[k] >= 0) groupTok("==", 0, asEqNil[k]);
         if (n.op == Operator::Neg)
-            tostack(opnd, p);
+            stackOperand(opnd, p, g);
         else
-            emit(p);
+            emitWhen(p, g, false);
         p = none;
+        g = -1;
         emit(n.pc);
         if (asEqNil[k] >= 0) {
             groupTok("nil", 0, asEqNil[k]);
@@ -588,9 +622,10 @@ void Printer::concat(const Expr& e) {
     for (size_t k = 0; k < n; ++k) {
         ExprId c = e.list[k];
         bool last = k + 1 == n;
-        int p = operand(c, last ? parensRight(c, concatPrio) : parensLeft(c, concatPrio));
+        int g;
+        int p = phantomOperand(c, last ? parensRight(c, concatPrio) : parensLeft(c, concatPrio), g);
         if (!last) tok("..");
-        tostack(c, p);
+        stackOperand(c, p, g);
     }
     emit(e.pc);
 }
@@ -761,6 +796,11 @@ void Printer::block(BlockId b) {
             optionalTok(";", glueBefore);
         }
     }
+    // one more after the last statement, for a line left behind at what follows the
+    // block (a return or break ends its block)
+    StatKind last = blk.stats.empty() ? StatKind::Do : t_.stats[size_t(blk.stats.back())].kind;
+    if (last != StatKind::Return && last != StatKind::Break && leftBehindAt(lastPc_[size_t(fn_)] + 1))
+        phantomStatement(true);
     emit(blk.endPopPc);
     if (wrap >= 0) optionalEnd(wrap);
     leave();
@@ -961,16 +1001,18 @@ std::vector<int> Printer::placePhantoms() {
             for (size_t k = a; k < b; ++k)
                 if (marks_[ph[k]].group < 0) ++written;
             size_t more = lines > written ? lines - written : 0;
-            for (size_t k = a; k < b && t < l.size() && l[t].first == pc; ++k) {
-                Mark& m = marks_[ph[k]];
-                if (m.group >= 0) {
-                    if (more == 0) continue;
+            // the late ones (after a block's last statement) only where the others
+            // are too few
+            for (int late = 0; late < 2; ++late)
+                for (size_t k = a; k < b && more > 0; ++k) {
+                    Mark& m = marks_[ph[k]];
+                    if (m.group < 0 || m.late != bool(late)) continue;
                     --more;
                     useGroup(m.group, true);
                     m.group = -1;
                 }
-                placed[ph[k]] = l[t++].second;
-            }
+            for (size_t k = a; k < b && t < l.size() && l[t].first == pc; ++k)
+                if (marks_[ph[k]].group < 0) placed[ph[k]] = l[t++].second;
         }
     }
     return placed;

@@ -1,0 +1,16 @@
+-- constants taken back inside operands, twice before one value, and at the end of a
+-- loop that never repeats
+Speed = Base - (
+  894
+  and Step) / 1e9
+Gap = -(
+  4 and Width)
+Flag = 18
+and
+(
+nil or Count) and Limit
+repeat
+  Count = Count + 1
+until Count > Limit or (
+  65)
+Done = 1
