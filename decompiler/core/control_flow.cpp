@@ -8,6 +8,7 @@
 #include "control_flow.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "opcode_table.h"
 
@@ -24,6 +25,131 @@ namespace corvane {
 namespace {
 
 bool isTest(int op) { return opInfo[op].jump == JumpKind::Test; }
+
+// Minima over a fixed array, for the first entry below a limit at or after a place in log n
+// steps.
+class MinTree {
+public:
+    explicit MinTree(const std::vector<int>& v) {
+        n_ = int(v.size());
+        while (size_ < n_) size_ *= 2;
+        t_.assign(2 * size_t(size_), INT_MAX);
+        for (int k = 0; k < n_; ++k) t_[size_t(size_ + k)] = v[size_t(k)];
+        for (int k = size_ - 1; k >= 1; --k) t_[size_t(k)] = std::min(t_[size_t(2 * k)], t_[size_t(2 * k + 1)]);
+    }
+    // the first index >= from whose value is below limit, or -1
+    int firstBelow(int from, int limit) const {
+        if (from < 0 || from >= n_) return -1;
+        int i = from + size_;
+        while (t_[size_t(i)] >= limit) {
+            while (i > 1 && (i & 1)) i >>= 1;
+            if (i == 1) return -1;
+            ++i;
+        }
+        while (i < size_) {
+            i *= 2;
+            if (t_[size_t(i)] >= limit) ++i;
+        }
+        return i - size_;
+    }
+
+private:
+    int n_ = 0;
+    int size_ = 1;
+    std::vector<int> t_;
+};
+
+// The lowest stack slot instruction i reads at depth d, or INT_MIN for one that ends
+// straight code (a jump that is no test, a loop's instruction, END).
+int lowestRead(uint32_t i, int d) {
+    switch (opOf(i)) {
+    case OP_CALL: case OP_TAILCALL: return argA(i);
+    case OP_RETURN: return argU(i);
+    case OP_SETTABLE: return d - std::max(argA(i), argB(i));
+    case OP_SETLIST: return d - argB(i) - 1;
+    case OP_SETMAP: return d - 2 * argU(i) - 1;
+    case OP_JMP: case OP_FORPREP: case OP_FORLOOP: case OP_LFORPREP: case OP_LFORLOOP: case OP_END:
+        return INT_MIN;
+    default: return d - popsOf(i);
+    }
+}
+
+// A test jumping to the next instruction inside a value: the operand after it was a
+// number constant followed by "and" ("a or 1 and b"), or nil followed by "or" ("a and nil
+// or b"), which the compiler leaves out together with its test, so that every jump of the
+// operands before it goes to the operand after it. The value such an expression starts
+// is complete once that operand has its first value and whatever a parenthesised
+// expression cannot be followed by (an index, a call, a table's items). Returns those
+// jumps as value jumps: where the value is complete, its slot and the jump. Only where
+// the code shows the slots below it hold values of an expression rather than locals (the
+// debug information, else an instruction other than POP that reads them): elsewhere the
+// same code is an if with an empty body before a statement, which decompiles as it is.
+struct SkipJump {
+    int final, slot, pc;
+};
+std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>& depth) {
+    const std::vector<uint32_t>& code = f.code;
+    int n = int(code.size());
+    std::vector<SkipJump> out;
+    bool any = false;
+    for (int pc = 0; pc + 2 < n && !any; ++pc)
+        any = isTest(opOf(code[size_t(pc)])) && jumpTarget(code[size_t(pc)], pc) == pc + 1;
+    if (!any) return out;
+    std::vector<int> low(static_cast<size_t>(n));
+    for (int pc = 0; pc < n; ++pc) low[size_t(pc)] = lowestRead(code[size_t(pc)], depth[size_t(pc)]);
+    MinTree reads(low);
+    bool debug = !f.lineInfo.empty();
+    std::vector<int> active;  // locals active at each pc, from the debug information
+    if (debug) {
+        active.assign(size_t(n) + 1, 0);
+        for (const LocalVar& v : f.locals) {
+            if (v.startPc < 0 || v.startPc > n || v.endPc <= v.startPc) continue;
+            ++active[size_t(v.startPc)];
+            if (v.endPc <= n) --active[size_t(v.endPc)];
+        }
+        for (int pc = 1; pc <= n; ++pc) active[size_t(pc)] += active[size_t(pc) - 1];
+    }
+    auto continues = [&](int q, int s) {  // q reads slot s as part of the operand there
+        uint32_t i = code[size_t(q)];
+        if (low[size_t(q)] != s) return false;
+        switch (opOf(i)) {
+        case OP_GETTABLE: case OP_GETDOTTED: case OP_GETINDEXED: case OP_PUSHSELF:
+        case OP_SETLIST: case OP_SETMAP: case OP_CLOSURE:
+            return true;
+        case OP_CALL: return argB(i) != 0;
+        default: return false;
+        }
+    };
+    for (int pc = 0; pc + 2 < n; ++pc) {
+        uint32_t i = code[size_t(pc)];
+        if (!isTest(opOf(i)) || jumpTarget(i, pc) != pc + 1) continue;
+        int s = depth[size_t(pc) + 1];
+        // the operand after it: its first instruction pushes, reading nothing below
+        if (low[size_t(pc) + 1] < s || depth[size_t(pc) + 2] <= s) continue;
+        int last = pc + 1;  // the operand's last instruction
+        int q = reads.firstBelow(pc + 2, s + 1);
+        while (q >= 0 && continues(q, s)) {
+            last = q;
+            q = reads.firstBelow(q + 1, s + 1);
+        }
+        if (q < 0 || low[size_t(q)] == INT_MIN) continue;
+        if (opOf(code[size_t(q)]) == OP_CALL && argA(code[size_t(q)]) == s) continue;
+        int fin = last + 1;
+        if (depth[size_t(fin)] != s + 1) continue;
+        bool needed;
+        if (debug) {
+            needed = active[size_t(pc) + 1] < s;
+        } else {
+            int r = reads.firstBelow(pc + 1, s);
+            // (a POP, or one merged into a SETTABLE, takes locals away)
+            uint32_t ri = r >= 0 ? code[size_t(r)] : 0;
+            needed = r >= 0 && low[size_t(r)] != INT_MIN && opOf(ri) != OP_POP &&
+                     !(opOf(ri) == OP_SETTABLE && argB(ri) > argA(ri));
+        }
+        if (needed) out.push_back({fin, s, pc});
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -115,6 +241,7 @@ FlowFacts analyseFlow(const Function& f) {
             }
         }
     }
+    for (const SkipJump& j : skippedOperands(f, facts.depth)) valueJumps.push_back({j.final, j.slot, j.pc});
     std::sort(valueJumps.begin(), valueJumps.end(),
               [](const Jump& a, const Jump& b) { return a.final != b.final ? a.final < b.final : a.pc < b.pc; });
     facts.regionAt.assign(size_t(n), -1);

@@ -534,7 +534,10 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
     // and/or or a comparison computed as a value and then tested: written plainly (or
     // negated) it would be tested jump by jump, so it is compared with nil
     const Expr& v = tree_.exprs[size_t(it.value)];
-    bool computed = v.kind == ExprKind::Logical || v.valueBegin != none;
+    // (not one whose jumps all end inside it, at an operand the compiler left out: its
+    // last operand is what the test reads)
+    bool closed = size_t(it.value) < closed_.size() && closed_[size_t(it.value)];
+    bool computed = (v.kind == ExprKind::Logical && !closed) || v.valueBegin != none;
     // "not x" tested as it is: the compiler would turn its NOT and the jump into one jump
     bool keptNot = v.kind == ExprKind::Unary && v.op == Operator::Not && v.pc != none && v.pc + 1 == it.jump;
     if (direct && !valueLost && !numberDropped && !computed && !keptNot) {
@@ -644,17 +647,59 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
         }
         return tree;
     };
+    // "not x" as the last operand of element p: the NOT and the jump after it are one
+    // instruction, on the line where x ends. A jump on a later line than x's code is that
+    // of an operator after x inside "not (...)".
+    auto lateNot = [&](size_t p, bool negated) {
+        if (f_.lines.empty() || p >= k) return false;
+        const Item& it = items[size_t(first[p + 1]) - 1];
+        if (it.jump < 1 || (it.op != OP_JMPT && it.op != OP_JMPF)) return false;
+        const Expr& v = tree_.exprs[size_t(it.value)];
+        if ((it.op == OP_JMPT) == (it.dir != negated) || v.kind == ExprKind::Logical || v.valueBegin != none)
+            return false;
+        return f_.lines[size_t(it.jump)] != f_.lines[size_t(it.jump) - 1];
+    };
+    // whether the items of elements [p, end] read inside "not (...)" have a shape
+    auto negatable = [&](size_t p, size_t end) {
+        int lastItem = first[end + 1] - 1;
+        for (int r = first[p]; r < lastItem; ++r) {
+            const Item& it = items[size_t(r)];
+            if (it.op == OP_JMPONT || it.op == OP_JMPONF || (it.op == OP_JMP && it.dir == flip)) return false;
+            // a nil or a number tested right after it is pushed is a jump or nothing
+            ExprKind kind = it.value == none ? ExprKind::Nil : tree_.exprs[size_t(it.value)].kind;
+            if ((it.op == OP_JMPT || it.op == OP_JMPF) && (kind == ExprKind::Nil || kind == ExprKind::Number))
+                return false;
+        }
+        const Item& last = items[size_t(lastItem)];
+        if (last.dropped || last.op == OP_JMPONT || last.op == OP_JMPONF || last.op == OP_JMP ||
+            (last.jump < 0 && !(exits.value && isNot(last.value))))
+            return false;
+        // the "not" and the jump after it are one instruction: the last operand inside is
+        // tested as it is, else its own NOT would stay; the last jump of a value must be
+        // there before the "not" turns it round, so that operand is a comparison
+        if (last.op != OP_JMPT && last.op != OP_JMPF) return true;
+        return (last.op == OP_JMPT) == (last.dir == flip) && !(exits.value && last.last);
+    };
     ExprId tree = none;
     for (size_t p = 0; p <= k;) {
         size_t end = p;
-        ExprId part;
+        bool negate = false;
         if (trueNil(p, flip)) {
             // the run reaches the first element that is no such nil: the "not" turned its
             // last jump round
             while (end < k && trueNil(end, flip)) ++end;
-            Item& last = items[size_t(first[end + 1]) - 1];
-            if (trueNil(end, flip) || last.dropped || (last.jump < 0 && !(exits.value && isNot(last.value))))
+            if (trueNil(end, flip) || !negatable(p, end))
                 cannotDecompile(f_, items[size_t(first[p])].jump, "conditional jump of no known shape");
+            negate = true;
+        } else if (lateNot(p, flip)) {
+            ++end;
+            while (end < k && lateNot(end, flip)) ++end;
+            while (end > p && !negatable(p, end)) --end;
+            negate = end > p;
+        }
+        ExprId part;
+        if (negate) {
+            Item& last = items[size_t(first[end + 1]) - 1];
             Expr outer;
             outer.kind = ExprKind::Unary;
             outer.op = Operator::Not;
@@ -882,6 +927,10 @@ ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
     }
     if (items.empty()) cannotDecompile(f_, r.begin, "value of no known shape");
     ExprId e = tree(items, exits);
+    if (schemeBegin == none && std::all_of(items.begin(), items.end(), [](const Item& it) { return it.jump < 0 || it.cls >= 0; })) {
+        if (closed_.size() <= size_t(e)) closed_.resize(size_t(e) + 1, 0);
+        closed_[size_t(e)] = 1;
+    }
     if (schemeBegin != none) {
         tree_.exprs[size_t(e)].valueBegin = schemeBegin;
         tree_.exprs[size_t(e)].valueEnd = r.final;

@@ -86,6 +86,7 @@ private:
     std::vector<int> firstRegion_;  // for each pc: its first entry in byBegin_, or -1
     int bound_ = INT_MAX;           // the final of the value region being built
     int nilsOutside_ = 0;           // of the next PUSHNIL, the nils pushed already
+    std::vector<char> closed_;      // by node: a value whose jumps all end inside it
 
     int op(int pc) const;
     ExprId add(Expr e) { return tree_.add(std::move(e)); }

@@ -3,3 +3,10 @@
 Flag = Ready < 23 or not (nil and Ready <= "gamma") or Ready
 Mark = {Ready and not (nil and Ship), Count}
 Fire = Count or not (nil and Ship and Ready) or not Ship
+-- "not x" tests x where x ends; a test on a later line is an operator's inside "not (...)"
+Flag = not (Data and
+  Ship
+  or Players) and Count
+if not (Ready
+  and Ship
+  or Count) then Fire = 1 end
