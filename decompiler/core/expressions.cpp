@@ -844,15 +844,25 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     // The same jumps read as "not (...)" around the whole group: its exits change places
     // and the NOT after the last operand of a value is that "not". That reading is taken
     // where the plain one has no shape.
-    int bad = directions(items, false);
-    if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
+    int bad = directions(items, false, !exits.value);
     bool canNegate = !exits.value || (items.back().jump < 0 && isNot(items.back().value));
     for (const Item& it : items)
         if (it.op == OP_JMPONT || it.op == OP_JMPONF || it.dropped || (!exits.value && it.jump < 0))
             canNegate = false;
-    if (!canNegate || directions(items, true) >= 0) {
+    // A value's last operand "not x" with x a name or an index: x is loaded where the NOT
+    // is emitted, on one line. A NOT on a later line is that of "not (...)".
+    bool lateNot = false;
+    if (bad < 0 && canNegate && exits.value && !f_.lines.empty()) {
+        const Expr& v = tree_.exprs[size_t(items.back().value)];
+        ExprKind x = tree_.exprs[size_t(v.a)].kind;
+        lateNot = (x == ExprKind::Global || x == ExprKind::Local || x == ExprKind::Index) && v.pc >= 1 &&
+                  f_.lines[size_t(v.pc)] != f_.lines[size_t(v.pc) - 1];
+    }
+    if (bad < 0 && !lateNot) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
+    if (!canNegate || directions(items, true, !exits.value) >= 0) {
         // else the nils that jump when true stand in "not (nil and ...)" groups inside
-        directions(items, false);
+        directions(items, false, !exits.value);
+        if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
         for (const Item& it : items)
             if ((it.op == OP_JMPONT || it.op == OP_JMPONF) && it.dir != (it.op == OP_JMPONT))
                 cannotDecompile(f_, bad, "conditional jump of no known shape");
@@ -883,8 +893,9 @@ bool SymbolicStack::isNot(ExprId e) const {
 
 // Directions, from the last item back: a jump to an item goes the way the operator before
 // that item continues. With swapped, the exits change places (the group read inside a
-// "not"). Returns the first jump that fits no direction, or -1.
-int SymbolicStack::directions(std::vector<Item>& items, bool swapped) const {
+// "not"). condition: the items are those of a condition, not of a value. Returns the first
+// jump that fits no direction, or -1.
+int SymbolicStack::directions(std::vector<Item>& items, bool swapped, bool condition) const {
     int bad = -1;
     for (int k = int(items.size()) - 1; k >= 0; --k) {
         Item& it = items[size_t(k)];
@@ -893,7 +904,12 @@ int SymbolicStack::directions(std::vector<Item>& items, bool swapped) const {
         else if (it.cls == exitFalse) it.dir = swapped;
         else it.dir = !items[size_t(it.cls) - 1].dir;
         bool isOn = it.op == OP_JMPONT || it.op == OP_JMPONF;
-        if (bad < 0 && ((isOn && it.dir != (it.op == OP_JMPONT)) || (it.op == OP_JMP && it.dir))) bad = it.jump;
+        // in a condition, a nil of its own tested as it is compiles to a JMP or to
+        // nothing: kept, it is "not nil"
+        bool nil = condition && (it.op == OP_JMPT || it.op == OP_JMPF) && it.start + 1 == it.jump &&
+                   op(it.start) == OP_PUSHNIL && argU(f_.code[size_t(it.start)]) == 1 &&
+                   (it.op == OP_JMPT) == it.dir;
+        if (bad < 0 && ((isOn && it.dir != (it.op == OP_JMPONT)) || (it.op == OP_JMP && it.dir) || nil)) bad = it.jump;
     }
     return bad;
 }

@@ -93,6 +93,7 @@ private:
     const std::vector<int>& lines() const { return f_.lines; }
 
     void add(Stat s);
+    bool breakAndElse(const Stat& s);
     void closeScope();
     void blockEnd(int count, int pc);
     void declare(int upto, std::vector<std::string> names);
@@ -113,6 +114,7 @@ private:
 
 void Builder::add(Stat s) {
     if (open_.back().endPending) closeScope();
+    if (breakAndElse(s)) return;
     std::vector<StatId>& stats = tree_.blocks[size_t(open_.back().block)].stats;
     if (!stats.empty()) {
         // return and break end their block: one that code follows stood in a do-block
@@ -131,6 +133,65 @@ void Builder::add(Stat s) {
     }
     StatId id = tree_.add(std::move(s));
     tree_.blocks[size_t(open_.back().block)].stats.push_back(id);
+}
+
+// A break that takes locals along pushes them back as nils after its jump, and an "if nil"
+// after it would have its nil merged into those: the JMP after it is rather the one that
+// ends the then-block of an if whose condition compiles to nothing, "if 1 then break else
+// ... end" (the rest of that condition, "if nil and x", an if of its own in the else
+// part). Returns whether s went into the block that way.
+bool Builder::breakAndElse(const Stat& s) {
+    std::vector<StatId>& stats = tree_.blocks[size_t(open_.back().block)].stats;
+    if (stats.empty() || s.kind != StatKind::If || s.clauses.size() != 1 || s.elseBlock != none) return false;
+    const Stat& last = tree_.stats[size_t(stats.back())];
+    if (last.kind != StatKind::Break || last.pc2 == none) return false;
+    const Clause& c = s.clauses[0];
+    if (c.cond == none) return false;
+    // the nil first in a chain of "and"s: its jump is the one to the end of the if
+    std::vector<ExprId> spine;
+    ExprId nil = c.cond;
+    while (tree_.exprs[size_t(nil)].kind == ExprKind::Logical && tree_.exprs[size_t(nil)].op == Operator::And) {
+        spine.push_back(nil);
+        nil = tree_.exprs[size_t(nil)].a;
+    }
+    const Expr& n = tree_.exprs[size_t(nil)];
+    if (n.kind != ExprKind::Nil || n.pc == none || op(n.pc) != OP_JMP || n.pc != last.pc2 + 1) return false;
+    int jumpPc = n.pc;
+    ExprId rest = none;  // the chain without that nil
+    if (!spine.empty()) {
+        rest = tree_.exprs[size_t(spine.back())].b;
+        for (size_t k = spine.size() - 1; k-- > 0;) {
+            Expr link = tree_.exprs[size_t(spine[k])];
+            link.a = rest;
+            link.firstPc = tree_.exprs[size_t(rest)].firstPc;
+            rest = tree_.add(std::move(link));
+        }
+    }
+    StatId breakId = stats.back();
+    Clause always;
+    always.block = tree_.addBlock();  // (moves the blocks: `stats` is gone)
+    tree_.blocks[size_t(always.block)].stats.push_back(breakId);
+    always.escapePc = jumpPc;
+    Stat outer;
+    outer.kind = StatKind::If;
+    outer.firstPc = tree_.stats[size_t(breakId)].firstPc;
+    if (rest == none) {
+        outer.elseBlock = c.block;
+    } else {
+        Stat inner;
+        inner.kind = StatKind::If;
+        inner.firstPc = tree_.exprs[size_t(rest)].firstPc;
+        Clause test = c;
+        test.cond = rest;
+        inner.clauses.push_back(test);
+        StatId innerId = tree_.add(std::move(inner));
+        outer.elseBlock = tree_.addBlock();
+        tree_.blocks[size_t(outer.elseBlock)].stats.push_back(innerId);
+    }
+    outer.clauses.push_back(always);
+    StatId id = tree_.add(std::move(outer));
+    tree_.blocks[size_t(open_.back().block)].stats.back() = id;
+    return true;
 }
 
 // The locals that left scope before the statement about to be added ended a do-block:

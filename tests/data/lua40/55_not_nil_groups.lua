@@ -10,3 +10,9 @@ Flag = not (Data and
 if not (Ready
   and Ship
   or Count) then Fire = 1 end
+-- and "not x" ending a value, x a name: x is loaded where its NOT is emitted
+Mark = {[not (Count or
+  Ship
+)] = 12}
+Flag = not (Ready and Count or Ship
+  )
