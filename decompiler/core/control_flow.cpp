@@ -519,11 +519,15 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         int Tt = threadedTrue(T, F, ctx);
         auto fits = [&](int i) {
             int t = target(jumps[size_t(i)]);
-            // "x and nil or ...": a first test jumping to the next ("x or 1 and ..." reads
-            // as well as an if whose condition ends in a number, around another if)
-            // (never after a PUSHINT, whose test "and" leaves out)
-            if (i == 0 && k > 1 && t == jumps[0] + 1 && op(jumps[0]) == OP_JMPF &&
-                !(jumps[0] > 0 && op(jumps[0] - 1) == OP_PUSHINT))
+            // "x and nil or ...": a first test jumping to the next (never after a PUSHINT,
+            // whose test "and" leaves out). Its JMPT form "x or 1 and ..." is read so only
+            // in a loop's condition: in an if it reads as well as a condition ending in a
+            // number around another if, and that reading keeps the nested if's else part.
+            // (Not after a PUSHNIL, which "or" leaves out.)
+            int j0 = jumps[0];
+            bool orOne = !isIf && op(j0) == OP_JMPT && !(j0 > 0 && op(j0 - 1) == OP_PUSHNIL);
+            if (i == 0 && k > 1 && t == j0 + 1 && (op(j0) == OP_JMPF || orOne) &&
+                !(j0 > 0 && op(j0 - 1) == OP_PUSHINT))
                 return true;
             if (t == T || t == Tt || t == F) return true;
             if (std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end()) return true;
@@ -537,17 +541,22 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         for (int i = 1; i + 1 < k && ok; ++i) ok = fits(i);
         // A NOT right before a test is never the whole of what the test reads (the
         // compiler folds such a NOT into the jump), nor is a nil (tested, it is a JMP or
-        // nothing), so a test jumping after a NOT or PUSHNIL the way its own value says
-        // (JMPT to "true", JMPF to "false") is no leaf of this condition: with a JMP as
-        // "nil" at its end, the shorter condition is meant.
-        // Nor does a JMP as "nil" ever mean "true".
+        // nothing). A test jumping after a NOT or PUSHNIL the way its own value says
+        // (JMPT to "true", JMPF to "false") is then "not nil" or "not not x" under a
+        // "not" around the group; but where the leaves hold a JMP as "nil", the JMP is
+        // more likely the end of a then-block, and the shorter condition is meant.
+        // A JMP as "nil" means "true" only under such a "not" ("not (nil and x)"): it
+        // goes to the then-block itself, never the last leaf, and not before a last
+        // leaf that is a JMP too.
+        bool withNil = false;
+        for (int i = 0; i < k; ++i) withNil = withNil || op(jumps[size_t(i)]) == OP_JMP;
         for (int i = 0; i < k && ok; ++i) {
             int j = jumps[size_t(i)];
             int t = target(j);
             bool toTrue = t == T || t == Tt;
             bool toFalse = t == F || std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end();
-            if (op(j) == OP_JMP && toTrue && !toFalse) ok = false;
-            if (j == 0 || (op(j - 1) != OP_NOT && op(j - 1) != OP_PUSHNIL)) continue;
+            if (op(j) == OP_JMP && toTrue && !toFalse && (i + 1 == k || t != T || op(last) == OP_JMP)) ok = false;
+            if (!withNil || j == 0 || (op(j - 1) != OP_NOT && op(j - 1) != OP_PUSHNIL)) continue;
             if ((op(j) == OP_JMPT && toTrue && !toFalse) || (op(j) == OP_JMPF && toFalse && !toTrue)) ok = false;
         }
         return ok;

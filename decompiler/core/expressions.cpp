@@ -583,7 +583,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
         if (it.jump >= 0) {
             int want = it.dir ? onTrue : onFalse;
             int other = it.dir ? onFalse : onTrue;
-            int through = lo + 1 < n ? lo + 1 : (exits.value || exits.outerNot ? exitFalse : exitTrue);
+            int through = lo + 1 < n ? lo + 1 : (exits.value != exits.outerNot ? exitFalse : exitTrue);
             bool ok = it.cls == want || (it.both && want < 0);
             if (!ok || other != through) cannotDecompile(f_, it.jump, "conditional jump of no known shape");
         }
@@ -627,11 +627,11 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
     first[0] = lo;
     for (size_t p = 1; p <= k; ++p) first[p] = at[p - 1];
     first[k + 1] = hi + 1;
-    // a nil alone that jumps when true: only inside "not (nil and ...)" does it jump when
-    // the group is false
+    // an element that ends in a nil that jumps when true: only inside "not (... nil and
+    // ...)" does it jump when the group is false
     auto trueNil = [&](size_t p, bool negated) {
-        const Item& it = items[size_t(first[p])];
-        return first[p] + 1 == first[p + 1] && it.op == OP_JMP && it.dir != negated;
+        const Item& it = items[size_t(first[p + 1]) - 1];
+        return it.op == OP_JMP && it.dir != negated;
     };
     // joins the elements [p, end] read with the given flip
     auto chain = [&](size_t p, size_t end, bool negated) {
@@ -846,15 +846,28 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     // The same jumps read as "not (...)" around the whole group: its exits change places
     // and the NOT after the last operand of a value is that "not". That reading is taken
     // where the plain one has no shape.
-    int bad = directions(items, false);
-    if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
-    bool canNegate = !exits.value || (items.back().jump < 0 && isNot(items.back().value));
+    int bad = directions(items, false, !exits.value);
+    // (in a value, the outer "not" is the NOT after the last operand, or it turned the
+    // last comparison round)
+    const Item& end = items.back();
+    bool canNegate = !exits.value || (end.jump < 0 && isNot(end.value)) || (end.jump >= 0 && isComparison(end.op));
     for (const Item& it : items)
         if (it.op == OP_JMPONT || it.op == OP_JMPONF || it.dropped || (!exits.value && it.jump < 0))
             canNegate = false;
-    if (!canNegate || directions(items, true) >= 0) {
+    // A value's last operand "not x" with x a name or an index: x is loaded where the NOT
+    // is emitted, on one line. A NOT on a later line is that of "not (...)".
+    bool lateNot = false;
+    if (bad < 0 && canNegate && exits.value && end.jump < 0 && !f_.lines.empty()) {
+        const Expr& v = tree_.exprs[size_t(items.back().value)];
+        ExprKind x = tree_.exprs[size_t(v.a)].kind;
+        lateNot = (x == ExprKind::Global || x == ExprKind::Local || x == ExprKind::Index) && v.pc >= 1 &&
+                  f_.lines[size_t(v.pc)] != f_.lines[size_t(v.pc) - 1];
+    }
+    if (bad < 0 && !lateNot) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
+    if (!canNegate || directions(items, true, !exits.value) >= 0) {
         // else the nils that jump when true stand in "not (nil and ...)" groups inside
-        directions(items, false);
+        directions(items, false, !exits.value);
+        if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
         for (const Item& it : items)
             if ((it.op == OP_JMPONT || it.op == OP_JMPONF) && it.dir != (it.op == OP_JMPONT))
                 cannotDecompile(f_, bad, "conditional jump of no known shape");
@@ -868,7 +881,7 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     outer.kind = ExprKind::Unary;
     outer.op = Operator::Not;
     outer.pc = none;
-    if (exits.value) {
+    if (exits.value && items.back().jump < 0) {
         const Expr& last = tree_.exprs[size_t(items.back().value)];
         outer.pc = last.pc;
         items.back().value = last.a;
@@ -885,8 +898,9 @@ bool SymbolicStack::isNot(ExprId e) const {
 
 // Directions, from the last item back: a jump to an item goes the way the operator before
 // that item continues. With swapped, the exits change places (the group read inside a
-// "not"). Returns the first jump that fits no direction, or -1.
-int SymbolicStack::directions(std::vector<Item>& items, bool swapped) const {
+// "not"). condition: the items are those of a condition, not of a value. Returns the first
+// jump that fits no direction, or -1.
+int SymbolicStack::directions(std::vector<Item>& items, bool swapped, bool condition) const {
     int bad = -1;
     for (int k = int(items.size()) - 1; k >= 0; --k) {
         Item& it = items[size_t(k)];
@@ -895,7 +909,12 @@ int SymbolicStack::directions(std::vector<Item>& items, bool swapped) const {
         else if (it.cls == exitFalse) it.dir = swapped;
         else it.dir = !items[size_t(it.cls) - 1].dir;
         bool isOn = it.op == OP_JMPONT || it.op == OP_JMPONF;
-        if (bad < 0 && ((isOn && it.dir != (it.op == OP_JMPONT)) || (it.op == OP_JMP && it.dir))) bad = it.jump;
+        // in a condition, a nil of its own tested as it is compiles to a JMP or to
+        // nothing: kept, it is "not nil"
+        bool nil = condition && (it.op == OP_JMPT || it.op == OP_JMPF) && it.start + 1 == it.jump &&
+                   op(it.start) == OP_PUSHNIL && argU(f_.code[size_t(it.start)]) == 1 &&
+                   (it.op == OP_JMPT) == it.dir;
+        if (bad < 0 && ((isOn && it.dir != (it.op == OP_JMPONT)) || (it.op == OP_JMP && it.dir) || nil)) bad = it.jump;
     }
     return bad;
 }

@@ -106,7 +106,7 @@ private:
                  bool flip);
     ExprId leaf(Item& item, const Exits& exits, bool flip);
     ExprId join(ExprId a, ExprId b, const Item& before, bool flip);
-    int directions(std::vector<Item>& items, bool swapped) const;
+    int directions(std::vector<Item>& items, bool swapped, bool condition) const;
     bool isNot(ExprId e) const;
 };
 

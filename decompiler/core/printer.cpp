@@ -523,7 +523,7 @@ int Printer::binary(ExprId id) {
     // "1 and" before the first operand joins the chain: it takes the operands up to the
     // first and/or as its right one
     int first = -1;
-    if (isAnd(spine.back()))
+    if (ex(spine.back()).kind == ExprKind::Logical)
         first = phantomAnd();
     else if (ex(id).kind == ExprKind::Logical && leftBehindAt(ex(left).firstPc))
         first = phantomAnd(false);
@@ -581,8 +581,10 @@ int Printer::unary(ExprId id) {
     // PUSHNIL would join the one of "nil"); that form puts the NOT after the "==" and
     // the token after it on a line of its own
     std::vector<int> asEqNil(chain.size(), -1);
+    std::vector<int> open(chain.size(), -1);  // optional parentheses around the inner ones
     for (size_t k = 0; k < chain.size(); ++k) {
         const Expr& n = ex(chain[k]);
+        if (k > 0) open[k] = optionalOpen();
         const Expr& o = ex(k + 1 == chain.size() ? cur : chain[k + 1]);
         bool jumps = o.kind == ExprKind::Logical || o.kind == ExprKind::Nil ||
                      (o.kind == ExprKind::Binary && o.op >= Operator::Ne && o.op <= Operator::Ge);
@@ -613,6 +615,7 @@ int Printer::unary(ExprId id) {
             groupTok(")", glueBefore, asEqNil[k]);
             if (needsNilPushed(n.pc)) useGroup(asEqNil[k], true);
         }
+        if (open[k] >= 0) optionalClose(open[k]);
     }
     return none;
 }
@@ -811,7 +814,13 @@ void Printer::statement(StatId id) {
     opens_ = true;
     switch (s.kind) {
     case StatKind::Assign: {
-        if (s.asFunction) {
+        // "function name() ... end" emits its closure and the store after "end", both
+        // on its line; where the chunk has them on two, it stands as an assignment
+        const std::vector<int>& lines = t_.functions[size_t(fn_)].lines;
+        auto lineOf = [&](int pc) { return pc >= 0 && size_t(pc) < lines.size() ? lines[size_t(pc)] : 0; };
+        bool oneLine = !s.asFunction || s.stores.empty() ||
+                       lineOf(ex(s.values[0]).pc) == lineOf(s.stores.front());
+        if (s.asFunction && oneLine) {
             const Expr& fn = ex(s.values[0]);
             const Expr& t = ex(s.targets[0]);
             bool method = t.kind == ExprKind::Index && t_.functions[size_t(fn.aux)].method;

@@ -1,0 +1,13 @@
+-- tokens that emit no code but decide a line: the ")" around an inner operator, a
+-- function assigned in parentheses, the first operand of "or" read before the "or"
+Gap = -
+(
+- Base:Get()
+)
+Handler = ( function
+(self) end
+)
+Ship.Fire = (function(self, x) return x end
+)
+while 5 and Ready
+or Count < 5 do Count = Count + 1 end
