@@ -16,3 +16,7 @@ Mark = {[not (Count or
 )] = 12}
 Flag = not (Ready and Count or Ship
   )
+-- a nil ending the left operand of "and" inside the "not", and a value whose last
+-- comparison the "not" turned round
+Flag = not (Ready or nil and 5 > Count)
+Mark = {not (Ready or nil and 5 > Count) and "beta" < Ship}
