@@ -817,11 +817,13 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             all.push_back(it);
             bool toExit = !exits.value && (contains(exits.onTrue, it.target) || contains(exits.onFalse, it.target));
             if (k + 1 == items.size() || it.jump < 0 || it.target != items[k + 1].start || toExit) continue;
-            if (!isComparison(it.op) && it.op != OP_JMPT && it.op != OP_JMPF) continue;
+            // (in a value, also a nil's JMP: "nil and nil or ...")
+            bool nilJump = exits.value && it.op == OP_JMP;
+            if (!isComparison(it.op) && it.op != OP_JMPT && it.op != OP_JMPF && !nilJump) continue;
             Item c;
             c.start = it.target;
             c.dropped = true;
-            c.dir = it.op == OP_JMPF;  // the operator after it: "or" after a nil, "and" after a 1
+            c.dir = it.op == OP_JMPF || nilJump;  // the operator after it: "or" after a nil, "and" after a 1
             all.push_back(c);
         }
         items.swap(all);
