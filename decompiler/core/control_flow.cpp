@@ -74,10 +74,10 @@ int lowestRead(uint32_t i, int d) {
     }
 }
 
-// A test jumping to the next instruction inside a value: the operand after it was a
-// number constant followed by "and" ("a or 1 and b"), or nil followed by "or" ("a and nil
-// or b"), which the compiler leaves out together with its test, so that every jump of the
-// operands before it goes to the operand after it. The value such an expression starts
+// A test (or the JMP of a nil) jumping to the next instruction inside a value: the
+// operand after it was a number constant followed by "and" ("a or 1 and b"), or nil
+// followed by "or" ("a and nil or b"), which the compiler leaves out together with its
+// test, so that every jump of the operands before it goes to the operand after it. The value such an expression starts
 // is complete once that operand has its first value and whatever a parenthesised
 // expression cannot be followed by (an index, a call, a table's items). Returns those
 // jumps as value jumps: where the value is complete, its slot and the jump. Only where
@@ -91,12 +91,23 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
     const std::vector<uint32_t>& code = f.code;
     int n = int(code.size());
     std::vector<SkipJump> out;
+    // (a nil's JMP too: "nil and nil or b")
+    auto skips = [&](int pc) {
+        int o = opOf(code[size_t(pc)]);
+        return (isTest(o) || o == OP_JMP) && jumpTarget(code[size_t(pc)], pc) == pc + 1;
+    };
     bool any = false;
-    for (int pc = 0; pc + 2 < n && !any; ++pc)
-        any = isTest(opOf(code[size_t(pc)])) && jumpTarget(code[size_t(pc)], pc) == pc + 1;
+    for (int pc = 0; pc + 2 < n && !any; ++pc) any = skips(pc);
     if (!any) return out;
     std::vector<int> low(static_cast<size_t>(n));
     for (int pc = 0; pc < n; ++pc) low[size_t(pc)] = lowestRead(code[size_t(pc)], depth[size_t(pc)]);
+    // the JMP and POP of a value's "JMP, POP, PUSHNILJMP" read nothing: they are inside it
+    for (int pc = 0; pc + 3 < n; ++pc)
+        if (opOf(code[size_t(pc)]) == OP_JMP && jumpTarget(code[size_t(pc)], pc) == pc + 4 &&
+            opOf(code[size_t(pc) + 1]) == OP_POP && opOf(code[size_t(pc) + 2]) == OP_PUSHNILJMP) {
+            low[size_t(pc)] = depth[size_t(pc)];
+            low[size_t(pc) + 1] = depth[size_t(pc) + 1];
+        }
     MinTree reads(low);
     bool debug = !f.lineInfo.empty();
     std::vector<int> active;  // locals active at each pc, from the debug information
@@ -121,8 +132,7 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         }
     };
     for (int pc = 0; pc + 2 < n; ++pc) {
-        uint32_t i = code[size_t(pc)];
-        if (!isTest(opOf(i)) || jumpTarget(i, pc) != pc + 1) continue;
+        if (!skips(pc)) continue;
         int s = depth[size_t(pc) + 1];
         // the operand after it: its first instruction pushes, reading nothing below
         if (low[size_t(pc) + 1] < s || depth[size_t(pc) + 2] <= s) continue;
@@ -141,10 +151,13 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             needed = active[size_t(pc) + 1] < s;
         } else {
             int r = reads.firstBelow(pc + 1, s);
-            // (a POP, or one merged into a SETTABLE, takes locals away)
+            // (a POP, or one merged into a SETTABLE, takes locals away, unless it is the
+            // POP of values beyond the names right before an assignment's stores)
             uint32_t ri = r >= 0 ? code[size_t(r)] : 0;
-            needed = r >= 0 && low[size_t(r)] != INT_MIN && opOf(ri) != OP_POP &&
-                     !(opOf(ri) == OP_SETTABLE && argB(ri) > argA(ri));
+            bool pop = opOf(ri) == OP_POP || (opOf(ri) == OP_SETTABLE && argB(ri) > argA(ri));
+            int after = r + 1 < n ? opOf(code[size_t(r) + 1]) : OP_END;
+            bool beyondNames = opOf(ri) == OP_POP && (after == OP_SETLOCAL || after == OP_SETGLOBAL || after == OP_SETTABLE);
+            needed = r >= 0 && low[size_t(r)] != INT_MIN && (!pop || beyondNames);
         }
         if (needed) out.push_back({fin, s, pc});
     }

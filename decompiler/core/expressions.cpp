@@ -362,12 +362,26 @@ int SymbolicStack::step(int pc) {
         e.firstPc = tree_.exprs[size_t(e.list[0])].firstPc;
         break;
     }
-    case OP_MINUS: case OP_NOT:
+    case OP_MINUS: case OP_NOT: {
         e.kind = ExprKind::Unary;
         e.op = o == OP_MINUS ? Operator::Neg : Operator::Not;
         e.a = pop(pc);
-        e.firstPc = tree_.exprs[size_t(e.a)].firstPc;
+        const Expr& x = tree_.exprs[size_t(e.a)];
+        e.firstPc = x.firstPc;
+        if (o == OP_NOT && (x.kind == ExprKind::Logical || x.valueBegin != none)) {
+            // and/or or a comparison as a value, then its NOT: "x == nil", whose NOT takes
+            // the place of the nil (written "not x", the "not" would turn x's jumps round)
+            Expr nil;
+            nil.kind = ExprKind::Nil;
+            nil.pc = pc;
+            nil.firstPc = pc;
+            e.kind = ExprKind::Binary;
+            e.op = Operator::Eq;
+            e.b = add(std::move(nil));
+            e.pc = none;
+        }
         break;
+    }
     case OP_CLOSURE: {
         int a = argA(i), b = argB(i);
         if (b > depth() - locals_) cannotDecompile(f_, pc, "CLOSURE takes more values than pushed");
@@ -583,7 +597,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
         if (it.jump >= 0) {
             int want = it.dir ? onTrue : onFalse;
             int other = it.dir ? onFalse : onTrue;
-            int through = lo + 1 < n ? lo + 1 : (exits.value || exits.outerNot ? exitFalse : exitTrue);
+            int through = lo + 1 < n ? lo + 1 : (exits.value != exits.outerNot ? exitFalse : exitTrue);
             bool ok = it.cls == want || (it.both && want < 0);
             if (!ok || other != through) cannotDecompile(f_, it.jump, "conditional jump of no known shape");
         }
@@ -627,11 +641,11 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
     first[0] = lo;
     for (size_t p = 1; p <= k; ++p) first[p] = at[p - 1];
     first[k + 1] = hi + 1;
-    // a nil alone that jumps when true: only inside "not (nil and ...)" does it jump when
-    // the group is false
+    // an element that ends in a nil that jumps when true: only inside "not (... nil and
+    // ...)" does it jump when the group is false
     auto trueNil = [&](size_t p, bool negated) {
-        const Item& it = items[size_t(first[p])];
-        return first[p] + 1 == first[p + 1] && it.op == OP_JMP && it.dir != negated;
+        const Item& it = items[size_t(first[p + 1]) - 1];
+        return it.op == OP_JMP && it.dir != negated;
     };
     // joins the elements [p, end] read with the given flip
     auto chain = [&](size_t p, size_t end, bool negated) {
@@ -803,11 +817,13 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             all.push_back(it);
             bool toExit = !exits.value && (contains(exits.onTrue, it.target) || contains(exits.onFalse, it.target));
             if (k + 1 == items.size() || it.jump < 0 || it.target != items[k + 1].start || toExit) continue;
-            if (!isComparison(it.op) && it.op != OP_JMPT && it.op != OP_JMPF) continue;
+            // (in a value, also a nil's JMP: "nil and nil or ...")
+            bool nilJump = exits.value && it.op == OP_JMP;
+            if (!isComparison(it.op) && it.op != OP_JMPT && it.op != OP_JMPF && !nilJump) continue;
             Item c;
             c.start = it.target;
             c.dropped = true;
-            c.dir = it.op == OP_JMPF;  // the operator after it: "or" after a nil, "and" after a 1
+            c.dir = it.op == OP_JMPF || nilJump;  // the operator after it: "or" after a nil, "and" after a 1
             all.push_back(c);
         }
         items.swap(all);
@@ -845,14 +861,27 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     // and the NOT after the last operand of a value is that "not". That reading is taken
     // where the plain one has no shape.
     int bad = directions(items, false, !exits.value);
-    if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
-    bool canNegate = !exits.value || (items.back().jump < 0 && isNot(items.back().value));
+    // (in a value, the outer "not" is the NOT after the last operand, or it turned the
+    // last comparison round)
+    const Item& end = items.back();
+    bool canNegate = !exits.value || (end.jump < 0 && isNot(end.value)) || (end.jump >= 0 && isComparison(end.op));
     for (const Item& it : items)
         if (it.op == OP_JMPONT || it.op == OP_JMPONF || it.dropped || (!exits.value && it.jump < 0))
             canNegate = false;
+    // A value's last operand "not x" with x a name or an index: x is loaded where the NOT
+    // is emitted, on one line. A NOT on a later line is that of "not (...)".
+    bool lateNot = false;
+    if (bad < 0 && canNegate && exits.value && end.jump < 0 && !f_.lines.empty()) {
+        const Expr& v = tree_.exprs[size_t(items.back().value)];
+        ExprKind x = tree_.exprs[size_t(v.a)].kind;
+        lateNot = (x == ExprKind::Global || x == ExprKind::Local || x == ExprKind::Index) && v.pc >= 1 &&
+                  f_.lines[size_t(v.pc)] != f_.lines[size_t(v.pc) - 1];
+    }
+    if (bad < 0 && !lateNot) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
     if (!canNegate || directions(items, true, !exits.value) >= 0) {
         // else the nils that jump when true stand in "not (nil and ...)" groups inside
         directions(items, false, !exits.value);
+        if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
         for (const Item& it : items)
             if ((it.op == OP_JMPONT || it.op == OP_JMPONF) && it.dir != (it.op == OP_JMPONT))
                 cannotDecompile(f_, bad, "conditional jump of no known shape");
@@ -866,7 +895,7 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     outer.kind = ExprKind::Unary;
     outer.op = Operator::Not;
     outer.pc = none;
-    if (exits.value) {
+    if (exits.value && items.back().jump < 0) {
         const Expr& last = tree_.exprs[size_t(items.back().value)];
         outer.pc = last.pc;
         items.back().value = last.a;

@@ -70,7 +70,7 @@ struct Token {
     bool opensLine = false;  // a statement, end, else...: best at the start of a line
     bool name = false;       // a name token
     bool lookahead = false;  // read with the token after it already read
-    int lookaheadUnless = -1;  // ... unless this optional "(" before it is written
+    int lookaheadUnless = -1;  // ... unless a token from this one on before it is written
     int group = -1;          // tokens written together in place of others (groups_)
     bool carrier = true;     // may come into use to give an instruction its line
     int fixed = 0;           // the line it must stand on, 0 for any
@@ -252,14 +252,20 @@ private:
     // line left behind at its first instruction (g: its group, else -1). e is then loaded
     // before the ")": returns its pending load, which stackOperand emits where the group
     // is not written.
+    // A name or an index loaded only when the operator is read gets that group in any
+    // case: to have it loaded before the ")".
     int phantomOperand(ExprId e, bool parens, int& g) {
-        g = !parens && phantomFits(ex(e)) ? phantomAnd(false, true) : -1;
-        if (g >= 0) morePhantomAnds(ex(e).firstPc, 1);
+        const Expr& x = ex(e);
+        bool pending = x.kind == ExprKind::Global || x.kind == ExprKind::Local ||
+                       (x.kind == ExprKind::Index && x.pc != none);
+        bool fits = phantomFits(x);
+        g = !parens && (fits || pending) ? phantomAnd(!fits, true) : -1;
+        if (g >= 0 && fits) morePhantomAnds(x.firstPc, 1);
         int p = operand(e, parens);
         if (g >= 0) {
             emitWhen(p, g, true);
             groupTok(")", glueBefore, g);
-            toks_.back().carrier = false;
+            toks_.back().carrier = !fits;
         }
         return p;
     }
@@ -523,7 +529,7 @@ int Printer::binary(ExprId id) {
     // "1 and" before the first operand joins the chain: it takes the operands up to the
     // first and/or as its right one
     int first = -1;
-    if (isAnd(spine.back()))
+    if (ex(spine.back()).kind == ExprKind::Logical)
         first = phantomAnd();
     else if (ex(id).kind == ExprKind::Logical && leftBehindAt(ex(left).firstPc))
         first = phantomAnd(false);
@@ -581,8 +587,10 @@ int Printer::unary(ExprId id) {
     // PUSHNIL would join the one of "nil"); that form puts the NOT after the "==" and
     // the token after it on a line of its own
     std::vector<int> asEqNil(chain.size(), -1);
+    std::vector<int> open(chain.size(), -1);  // optional parentheses around the inner ones
     for (size_t k = 0; k < chain.size(); ++k) {
         const Expr& n = ex(chain[k]);
+        if (k > 0) open[k] = optionalOpen();
         const Expr& o = ex(k + 1 == chain.size() ? cur : chain[k + 1]);
         bool jumps = o.kind == ExprKind::Logical || o.kind == ExprKind::Nil ||
                      (o.kind == ExprKind::Binary && o.op >= Operator::Ne && o.op <= Operator::Ge);
@@ -613,6 +621,7 @@ int Printer::unary(ExprId id) {
             groupTok(")", glueBefore, asEqNil[k]);
             if (needsNilPushed(n.pc)) useGroup(asEqNil[k], true);
         }
+        if (open[k] >= 0) optionalClose(open[k]);
     }
     return none;
 }
@@ -668,12 +677,13 @@ void Printer::table(const Expr& e) {
     emit(e.pc);
     tok("{", glueAfter);
     // the first token of a list part is read with the next one when it is a name
+    // (after optional tokens, which end that once one of them is written)
     auto firstIsName = [&](size_t at) {
-        int unless = -1;
-        if (at + 1 < toks_.size() && toks_[at].optional && toks_[at].text == "(") unless = int(at++);
-        if (at < toks_.size() && toks_[at].name) {
-            toks_[at].lookahead = true;
-            toks_[at].lookaheadUnless = unless;
+        size_t k = at;
+        while (k + 1 < toks_.size() && toks_[k].optional) ++k;
+        if (k < toks_.size() && toks_[k].name) {
+            toks_[k].lookahead = true;
+            toks_[k].lookaheadUnless = k > at ? int(at) : -1;
         }
     };
     auto listPart = [&]() {
@@ -811,7 +821,13 @@ void Printer::statement(StatId id) {
     opens_ = true;
     switch (s.kind) {
     case StatKind::Assign: {
-        if (s.asFunction) {
+        // "function name() ... end" emits its closure and the store after "end", both
+        // on its line; where the chunk has them on two, it stands as an assignment
+        const std::vector<int>& lines = t_.functions[size_t(fn_)].lines;
+        auto lineOf = [&](int pc) { return pc >= 0 && size_t(pc) < lines.size() ? lines[size_t(pc)] : 0; };
+        bool oneLine = !s.asFunction || s.stores.empty() ||
+                       lineOf(ex(s.values[0]).pc) == lineOf(s.stores.front());
+        if (s.asFunction && oneLine) {
             const Expr& fn = ex(s.values[0]);
             const Expr& t = ex(s.targets[0]);
             bool method = t.kind == ExprKind::Index && t_.functions[size_t(fn.aux)].method;
@@ -1066,7 +1082,9 @@ void Printer::layout() {
     // the token whose line an instruction emitted after used token k takes
     auto effective = [&](int k) {
         const Token& t = toks_[size_t(k)];
-        if (t.lookahead && (t.lookaheadUnless < 0 || !toks_[size_t(t.lookaheadUnless)].used)) {
+        if (!t.lookahead) return k;
+        long before = t.lookaheadUnless < 0 ? -1 : usedSet.after(t.lookaheadUnless - 1);
+        if (before < 0 || before >= k) {
             long j = usedSet.after(k);
             if (j >= 0) return int(j);
         }

@@ -10,3 +10,13 @@ Flag = not (Data and
 if not (Ready
   and Ship
   or Count) then Fire = 1 end
+-- and "not x" ending a value, x a name: x is loaded where its NOT is emitted
+Mark = {[not (Count or
+  Ship
+)] = 12}
+Flag = not (Ready and Count or Ship
+  )
+-- a nil ending the left operand of "and" inside the "not", and a value whose last
+-- comparison the "not" turned round
+Flag = not (Ready or nil and 5 > Count)
+Mark = {not (Ready or nil and 5 > Count) and "beta" < Ship}

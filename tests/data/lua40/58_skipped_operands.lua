@@ -6,3 +6,7 @@ function Aim(u, v)
   local w = u, v and u or 0 and u:size(2)
   return w, (v or 1 and w) == u or 1 and v
 end
+Hit(Range, nil and nil or Target, Level or 2 and (Base.x == 5 or Data), Count)
+for k, e in Ships do
+  Rate = "beta", not e and nil or 1.5, 44
+end

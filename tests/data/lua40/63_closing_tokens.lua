@@ -1,0 +1,21 @@
+-- tokens that emit no code but decide a line: the ")" around an inner operator, a
+-- function assigned in parentheses, the first operand of "or" read before the "or",
+-- a name loaded before a ")", a call as the first item of a table
+Gap = -
+(
+- Base:Get()
+)
+Handler = ( function
+(self) end
+)
+Ship.Fire = (function(self, x) return x end
+)
+while 5 and Ready
+or Count < 5 do Count = Count + 1 end
+Rest = Count - (nil or Limit
+) .. Name
+Flag = not (Ready and Fire
+) or Count
+Items = { Spawn (
+( "ion" ), ""
+) - Count }
