@@ -509,6 +509,10 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
 
 int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector<int>& onFalse,
                                 int e, const Context& ctx, bool isIf) const {
+    // the furthest place the leaves before each one jump to
+    std::vector<int> reachBefore(jumps.size(), -1);
+    for (size_t i = 1; i < jumps.size(); ++i)
+        reachBefore[i] = std::max(reachBefore[i - 1], target(jumps[i - 1]));
     // whether the first k leaves can be the condition
     auto accepts = [&](int k) {
         int last = jumps[size_t(k) - 1];
@@ -531,7 +535,15 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
                 return true;
             if (t == T || t == Tt || t == F) return true;
             if (std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end()) return true;
-            if (t <= jumps[size_t(i)] + 1 || t > T) return false;
+            // further on, "(x and nil) or" and "(x or 1) and", with a comparison too (but
+            // no constant that the test leaves out). In an if, a JMPT or a comparison to
+            // the next ends a condition ending in a number, as above, where no leaf before
+            // it jumps further.
+            int j = jumps[size_t(i)];
+            bool leftOut = (op(j) == OP_JMPF && op(j - 1) == OP_PUSHINT) || (op(j) == OP_JMPT && op(j - 1) == OP_PUSHNIL);
+            bool endsIf = isIf && op(j) != OP_JMPF && reachBefore[size_t(i)] <= j + 1;
+            if (i > 0 && t == j + 1 && isTest(op(j)) && !endsIf && !leftOut) return true;
+            if (t <= j + 1 || t > T) return false;
             // the start of a later leaf
             auto it = std::lower_bound(jumps.begin(), jumps.begin() + k, t - 1);
             return it != jumps.begin() + k && *it == t - 1;

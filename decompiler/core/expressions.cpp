@@ -362,12 +362,26 @@ int SymbolicStack::step(int pc) {
         e.firstPc = tree_.exprs[size_t(e.list[0])].firstPc;
         break;
     }
-    case OP_MINUS: case OP_NOT:
+    case OP_MINUS: case OP_NOT: {
         e.kind = ExprKind::Unary;
         e.op = o == OP_MINUS ? Operator::Neg : Operator::Not;
         e.a = pop(pc);
-        e.firstPc = tree_.exprs[size_t(e.a)].firstPc;
+        const Expr& x = tree_.exprs[size_t(e.a)];
+        e.firstPc = x.firstPc;
+        if (o == OP_NOT && (x.kind == ExprKind::Logical || x.valueBegin != none)) {
+            // and/or or a comparison as a value, then its NOT: "x == nil", whose NOT takes
+            // the place of the nil (written "not x", the "not" would turn x's jumps round)
+            Expr nil;
+            nil.kind = ExprKind::Nil;
+            nil.pc = pc;
+            nil.firstPc = pc;
+            e.kind = ExprKind::Binary;
+            e.op = Operator::Eq;
+            e.b = add(std::move(nil));
+            e.pc = none;
+        }
         break;
+    }
     case OP_CLOSURE: {
         int a = argA(i), b = argB(i);
         if (b > depth() - locals_) cannotDecompile(f_, pc, "CLOSURE takes more values than pushed");

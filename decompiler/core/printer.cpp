@@ -70,7 +70,7 @@ struct Token {
     bool opensLine = false;  // a statement, end, else...: best at the start of a line
     bool name = false;       // a name token
     bool lookahead = false;  // read with the token after it already read
-    int lookaheadUnless = -1;  // ... unless this optional "(" before it is written
+    int lookaheadUnless = -1;  // ... unless a token from this one on before it is written
     int group = -1;          // tokens written together in place of others (groups_)
     bool carrier = true;     // may come into use to give an instruction its line
     int fixed = 0;           // the line it must stand on, 0 for any
@@ -252,14 +252,20 @@ private:
     // line left behind at its first instruction (g: its group, else -1). e is then loaded
     // before the ")": returns its pending load, which stackOperand emits where the group
     // is not written.
+    // A name or an index loaded only when the operator is read gets that group in any
+    // case: to have it loaded before the ")".
     int phantomOperand(ExprId e, bool parens, int& g) {
-        g = !parens && phantomFits(ex(e)) ? phantomAnd(false, true) : -1;
-        if (g >= 0) morePhantomAnds(ex(e).firstPc, 1);
+        const Expr& x = ex(e);
+        bool pending = x.kind == ExprKind::Global || x.kind == ExprKind::Local ||
+                       (x.kind == ExprKind::Index && x.pc != none);
+        bool fits = phantomFits(x);
+        g = !parens && (fits || pending) ? phantomAnd(!fits, true) : -1;
+        if (g >= 0 && fits) morePhantomAnds(x.firstPc, 1);
         int p = operand(e, parens);
         if (g >= 0) {
             emitWhen(p, g, true);
             groupTok(")", glueBefore, g);
-            toks_.back().carrier = false;
+            toks_.back().carrier = !fits;
         }
         return p;
     }
@@ -401,6 +407,15 @@ private:
         --indent_;
     }
     void block(BlockId b);
+    // whether block b starts with a function's closure, the first instruction of its own
+    bool startsWithClosure(BlockId b) const {
+        const Block& blk = t_.blocks[size_t(b)];
+        if (blk.stats.empty()) return false;
+        const Stat& s = t_.stats[size_t(blk.stats.front())];
+        if ((s.kind != StatKind::Assign && s.kind != StatKind::Local) || s.values.empty()) return false;
+        const Expr& v = ex(s.values.front());
+        return v.kind == ExprKind::Function && v.firstPc == 0;
+    }
     void statement(StatId s);
     // The body of either `for`: its preparing jump before `do`, its closing one before `end`.
     void forBody(const Stat& s) {
@@ -671,12 +686,13 @@ void Printer::table(const Expr& e) {
     emit(e.pc);
     tok("{", glueAfter);
     // the first token of a list part is read with the next one when it is a name
+    // (after optional tokens, which end that once one of them is written)
     auto firstIsName = [&](size_t at) {
-        int unless = -1;
-        if (at + 1 < toks_.size() && toks_[at].optional && toks_[at].text == "(") unless = int(at++);
-        if (at < toks_.size() && toks_[at].name) {
-            toks_[at].lookahead = true;
-            toks_[at].lookaheadUnless = unless;
+        size_t k = at;
+        while (k + 1 < toks_.size() && toks_[k].optional) ++k;
+        if (k < toks_.size() && toks_[k].name) {
+            toks_[k].lookahead = true;
+            toks_[k].lookaheadUnless = k > at ? int(at) : -1;
         }
     };
     auto listPart = [&]() {
@@ -902,6 +918,17 @@ void Printer::statement(StatId id) {
         break;
     }
     case StatKind::While: {
+        if (s.cond == none && startsWithClosure(s.body)) {
+            // The 1 of "while 1" would stand before the function and take the line of
+            // the closure made after it, the function's first instruction: "repeat ...
+            // until nil" compiles the same with no constant.
+            tok("repeat");
+            inner(s.body);
+            opening("until");
+            emit(s.pc);
+            tok("nil");
+            break;
+        }
         tok("while");
         condition(s.cond, s.testPc);
         tok("do");
@@ -1075,7 +1102,9 @@ void Printer::layout() {
     // the token whose line an instruction emitted after used token k takes
     auto effective = [&](int k) {
         const Token& t = toks_[size_t(k)];
-        if (t.lookahead && (t.lookaheadUnless < 0 || !toks_[size_t(t.lookaheadUnless)].used)) {
+        if (!t.lookahead) return k;
+        long before = t.lookaheadUnless < 0 ? -1 : usedSet.after(t.lookaheadUnless - 1);
+        if (before < 0 || before >= k) {
             long j = usedSet.after(k);
             if (j >= 0) return int(j);
         }
