@@ -424,10 +424,25 @@ private:
         }
         return -1;
     }
-    int nextLoopStart(int pc, int e) const {
+    // The jump that closes a loop starting at w within [w, e), or -1. threadTo: where the
+    // jumps pending at the end of the block go. In the body of a loop that starts at w,
+    // a test back to w is no "until" when a loop starting after w and ending after the
+    // test holds it: the test leaves that loop, taken along by the closer of the loop
+    // around. (Checked only there, at most once per block.)
+    int loopCloser(int w, int e, int threadTo) const {
+        int c = lastBackJump(w, e);
+        if (c < 0 || threadTo != w || op(c) == OP_JMP) return c;
+        for (int j = c + 1; j < e; ++j) {
+            int o = op(j);
+            if ((o == OP_JMP || isTest(o)) && cf_.facts.regionAt[size_t(j)] < 0 && target(j) > w && target(j) <= c)
+                return -1;
+        }
+        return c;
+    }
+    int nextLoopStart(int pc, int e, int threadTo) const {
         auto it = std::lower_bound(loopStarts_.begin(), loopStarts_.end(), pc);
         for (; it != loopStarts_.end() && *it < e; ++it)
-            if (lastBackJump(*it, e) >= *it) return *it;
+            if (loopCloser(*it, e, threadTo) >= *it) return *it;
         return e;
     }
     std::vector<int> leaves(int pos, int e, const Context& ctx, bool loopTest = false) const;
@@ -447,9 +462,9 @@ private:
         int T = 0, Fa = 0, escape = -1, end = 0;
     };
     bool planClause(int pos, int e, const Context& ctx, Clause& c) const;
-    bool startsIf(int pos, int e) const;
+    bool startsIf(int pos, int e, int threadTo) const;
     int ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting);
-    int loop(Region& blk, int w, int e, int nesting);
+    int loop(Region& blk, int w, int e, int threadTo, int nesting);
     int conditionStart(int w, int closer, const std::vector<int>& exits) const;
     int forLoop(Region& blk, int st, int prep, int e, int nesting);
     void checkNesting(int nesting, int pc) const {
@@ -673,8 +688,8 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c) const
 }
 
 // True when the code at pos (below e) begins an if statement.
-bool Structurer::startsIf(int pos, int e) const {
-    if (pos >= e || nextLoopStart(pos, e) == pos) return false;
+bool Structurer::startsIf(int pos, int e, int threadTo) const {
+    if (pos >= e || nextLoopStart(pos, e, threadTo) == pos) return false;
     int c = nextControl_[size_t(pos)];
     if (c >= e || !(isTest(op(c)) || op(c) == OP_JMP)) return false;
     int level = depthAfter(code_[size_t(c)], depth(c));
@@ -716,7 +731,7 @@ int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int 
         Context elseCtx = cctx;
         elseCtx.threadTo = c.end == bound ? cctx.threadTo : threadDest(c.end);
         Clause next;
-        if (startsIf(c.Fa, c.end) && planClause(c.Fa, c.end, elseCtx, next) && next.end == c.end) {
+        if (startsIf(c.Fa, c.end, elseCtx.threadTo) && planClause(c.Fa, c.end, elseCtx, next) && next.end == c.end) {
             bound = c.end;
             cctx = elseCtx;
             c = next;
@@ -756,9 +771,9 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
     return cs;
 }
 
-int Structurer::loop(Region& blk, int w, int e, int nesting) {
+int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
     checkNesting(nesting, w);
-    int closer = lastBackJump(w, e);
+    int closer = loopCloser(w, e, threadTo);
     Region r;
     r.begin = w;
     r.end = closer + 1;
@@ -842,11 +857,11 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
     int pc = s;
     int run = s;  // start of the straight code not yet added
     while (pc < e) {
-        int w = nextLoopStart(pc, e);
+        int w = nextLoopStart(pc, e, ctx.threadTo);
         int c = std::min(nextControl_[size_t(pc)], e);
         if (w < e && w <= c) {
             straight(blk, run, w);
-            pc = run = loop(blk, w, e, nesting + 1);
+            pc = run = loop(blk, w, e, ctx.threadTo, nesting + 1);
             continue;
         }
         if (c >= e) break;
