@@ -580,7 +580,9 @@ int Builder::pop(int pc, int end) {
     if (debug_ && nextLocal_ < locals_.size() && locals_[nextLocal_].startPc == pc + 1) consumer = true;
     // values beyond the names never end in a call that keeps a result (the compiler
     // takes its results away instead)
-    bool afterCall = pc > 0 && op(pc - 1) == OP_CALL && argB(at(pc - 1)) != 0;
+    const StackEntry* top = pending > 0 ? &stack_.at(stack_.depth() - 1) : nullptr;
+    bool afterCall = top && (top->more || (top->expr != none && tree_.exprs[size_t(top->expr)].kind == ExprKind::Call &&
+                                           tree_.exprs[size_t(top->expr)].pc == pc - 1));
     if (pending > 0 && u <= pending && !afterCall && (consumer || (!debug_ && u < pending))) {
         std::vector<ExprId> v = stack_.values(stack_.depth() - u);
         popped_.insert(popped_.begin(), v.begin(), v.end());
