@@ -142,8 +142,8 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             last = q;
             q = reads.firstBelow(q + 1, s + 1);
         }
-        if (q < 0 || low[size_t(q)] == INT_MIN) continue;
-        if (opOf(code[size_t(q)]) == OP_CALL && argA(code[size_t(q)]) == s) continue;
+        // (called as a statement, it is no value)
+        if (q >= 0 && opOf(code[size_t(q)]) == OP_CALL && argA(code[size_t(q)]) == s) continue;
         int fin = last + 1;
         if (depth[size_t(fin)] != s + 1) continue;
         bool needed;
