@@ -397,8 +397,10 @@ private:
         int id = add(std::move(r));
         blk.items.push_back(id);
     }
-    // the latest pc in [lo, from] at the given depth outside value regions
-    int statementStart(int from, int level, int lo) const {
+    // the latest pc in [lo, from] at the given depth outside value regions; with shared,
+    // also a PUSHNIL whose nils reach across that depth (the statement's first nil pushed
+    // with those of the statement before)
+    int statementStart(int from, int level, int lo, bool shared = false) const {
         const FlowFacts& facts = cf_.facts;
         int p = from;
         while (p >= lo) {
@@ -408,6 +410,8 @@ private:
                 continue;
             }
             if (depth(p) == level) return p;
+            if (shared && op(p) == OP_PUSHNIL && depth(p) < level && depth(p) + argU(code_[size_t(p)]) > level)
+                return p;
             --p;
         }
         cannotDecompile(f_, from, "statement without its start");
@@ -445,7 +449,7 @@ private:
             if (loopCloser(*it, e, threadTo) >= *it) return *it;
         return e;
     }
-    std::vector<int> leaves(int pos, int e, const Context& ctx, bool loopTest = false) const;
+    std::vector<int> leaves(int pos, int e, const Context& ctx, bool loopTest = false, int level = -1) const;
     int chooseCondition(const std::vector<int>& leafJumps, const std::vector<int>& onFalse,
                         int e, const Context& ctx, bool isIf) const;
     int threadedTrue(int T, int F, const Context& ctx) const;
@@ -461,9 +465,9 @@ private:
         CondRange cond;
         int T = 0, Fa = 0, escape = -1, end = 0;
     };
-    bool planClause(int pos, int e, const Context& ctx, Clause& c) const;
+    bool planClause(int pos, int e, const Context& ctx, Clause& c, int level = -1) const;
     bool startsIf(int pos, int e, int threadTo) const;
-    int ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting);
+    int ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting, int nilsBefore = 0);
     int loop(Region& blk, int w, int e, int threadTo, int nesting);
     int conditionStart(int w, int closer, const std::vector<int>& exits) const;
     int forLoop(Region& blk, int st, int prep, int e, int nesting);
@@ -476,10 +480,10 @@ private:
 // one after the other with no statement between. Returns their jumps. loopTest: the
 // condition of a while starting at pos, where a JMP out of the loop is a "nil" of it (as
 // in "while nil" or "while a and nil"), not a break at the start of its body.
-std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loopTest) const {
+std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loopTest, int level) const {
     std::vector<int> jumps;
     const FlowFacts& facts = cf_.facts;
-    int level = depth(pos);
+    if (level < 0) level = depth(pos);
     int p = pos;
     while (p < e) {
         if (p != pos && !backJumps_[size_t(p)].empty()) break;  // a loop starts here
@@ -642,8 +646,8 @@ int Structurer::escapeAfterTrue(int T, int e, const Context& ctx) const {
 // One clause of an if starting at pos inside [pos, e): its condition, where its then-block
 // ends, and, when an else part follows, the JMP after the block and where the if ends.
 // False when no if of known shape starts there.
-bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c) const {
-    std::vector<int> jumps = leaves(pos, e, ctx);
+bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int level) const {
+    std::vector<int> jumps = leaves(pos, e, ctx, false, level);
     int k = chooseCondition(jumps, {}, e, ctx, true);
     if (k == 0) return false;
     int last = jumps[size_t(k) - 1];
@@ -705,13 +709,14 @@ bool Structurer::startsIf(int pos, int e, int threadTo) const {
 
 // An if with its clauses: an else part that is one if ending where this one ends is an
 // elseif, read here in a loop rather than as a nested if.
-int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting) {
+int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting, int nilsBefore) {
     checkNesting(nesting, st);
     Region r;
     r.kind = RegionKind::If;
     r.begin = st;
     Clause c;
-    if (!planClause(st, e, ctx, c)) cannotDecompile(f_, st, "conditional jump of no known shape");
+    r.nilsBefore = nilsBefore;
+    if (!planClause(st, e, ctx, c, depth(st) + nilsBefore)) cannotDecompile(f_, st, "conditional jump of no known shape");
     int bound = e;
     Context cctx = ctx;
     for (;;) {
@@ -892,9 +897,9 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         }
         if (o == OP_JMP || isTest(o)) {
             int level = depthAfter(code_[size_t(c)], depth(c));
-            int st = statementStart(c, level, run);
+            int st = statementStart(c, level, run, true);
             straight(blk, run, st);
-            pc = run = ifStatement(blk, st, e, ctx, nesting + 1);
+            pc = run = ifStatement(blk, st, e, ctx, nesting + 1, level - depth(st));
             continue;
         }
         cannotDecompile(f_, c, "jump of no known shape");

@@ -632,6 +632,13 @@ int Builder::returnStat(int pc) {
 }
 
 void Builder::ifStat(const Region& r) {
+    if (r.nilsBefore > 0) {
+        // locals whose nils the PUSHNIL that starts the condition pushes first: they begin
+        // after that PUSHNIL
+        settle(r.begin);
+        stack_.pushNilsBefore(r.begin, r.nilsBefore);
+        settle(r.begin + 1);
+    }
     settleAll(r.begin);
     Stat s;
     s.kind = StatKind::If;
