@@ -142,8 +142,8 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             last = q;
             q = reads.firstBelow(q + 1, s + 1);
         }
-        if (q < 0 || low[size_t(q)] == INT_MIN) continue;
-        if (opOf(code[size_t(q)]) == OP_CALL && argA(code[size_t(q)]) == s) continue;
+        // (called as a statement, it is no value)
+        if (q >= 0 && opOf(code[size_t(q)]) == OP_CALL && argA(code[size_t(q)]) == s) continue;
         int fin = last + 1;
         if (depth[size_t(fin)] != s + 1) continue;
         bool needed;
@@ -397,8 +397,10 @@ private:
         int id = add(std::move(r));
         blk.items.push_back(id);
     }
-    // the latest pc in [lo, from] at the given depth outside value regions
-    int statementStart(int from, int level, int lo) const {
+    // the latest pc in [lo, from] at the given depth outside value regions; with shared,
+    // also a PUSHNIL whose nils reach across that depth (the statement's first nil pushed
+    // with those of the statement before)
+    int statementStart(int from, int level, int lo, bool shared = false) const {
         const FlowFacts& facts = cf_.facts;
         int p = from;
         while (p >= lo) {
@@ -408,6 +410,8 @@ private:
                 continue;
             }
             if (depth(p) == level) return p;
+            if (shared && op(p) == OP_PUSHNIL && depth(p) < level && depth(p) + argU(code_[size_t(p)]) > level)
+                return p;
             --p;
         }
         cannotDecompile(f_, from, "statement without its start");
@@ -424,13 +428,28 @@ private:
         }
         return -1;
     }
-    int nextLoopStart(int pc, int e) const {
+    // The jump that closes a loop starting at w within [w, e), or -1. threadTo: where the
+    // jumps pending at the end of the block go. In the body of a loop that starts at w,
+    // a test back to w is no "until" when a loop starting after w and ending after the
+    // test holds it: the test leaves that loop, taken along by the closer of the loop
+    // around. (Checked only there, at most once per block.)
+    int loopCloser(int w, int e, int threadTo) const {
+        int c = lastBackJump(w, e);
+        if (c < 0 || threadTo != w || op(c) == OP_JMP) return c;
+        for (int j = c + 1; j < e; ++j) {
+            int o = op(j);
+            if ((o == OP_JMP || isTest(o)) && cf_.facts.regionAt[size_t(j)] < 0 && target(j) > w && target(j) <= c)
+                return -1;
+        }
+        return c;
+    }
+    int nextLoopStart(int pc, int e, int threadTo) const {
         auto it = std::lower_bound(loopStarts_.begin(), loopStarts_.end(), pc);
         for (; it != loopStarts_.end() && *it < e; ++it)
-            if (lastBackJump(*it, e) >= *it) return *it;
+            if (loopCloser(*it, e, threadTo) >= *it) return *it;
         return e;
     }
-    std::vector<int> leaves(int pos, int e, const Context& ctx, bool loopTest = false) const;
+    std::vector<int> leaves(int pos, int e, const Context& ctx, bool loopTest = false, int level = -1) const;
     int chooseCondition(const std::vector<int>& leafJumps, const std::vector<int>& onFalse,
                         int e, const Context& ctx, bool isIf) const;
     int threadedTrue(int T, int F, const Context& ctx) const;
@@ -446,10 +465,10 @@ private:
         CondRange cond;
         int T = 0, Fa = 0, escape = -1, end = 0;
     };
-    bool planClause(int pos, int e, const Context& ctx, Clause& c) const;
-    bool startsIf(int pos, int e) const;
-    int ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting);
-    int loop(Region& blk, int w, int e, int nesting);
+    bool planClause(int pos, int e, const Context& ctx, Clause& c, int level = -1) const;
+    bool startsIf(int pos, int e, int threadTo) const;
+    int ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting, int nilsBefore = 0);
+    int loop(Region& blk, int w, int e, int threadTo, int nesting);
     int conditionStart(int w, int closer, const std::vector<int>& exits) const;
     int forLoop(Region& blk, int st, int prep, int e, int nesting);
     void checkNesting(int nesting, int pc) const {
@@ -461,10 +480,10 @@ private:
 // one after the other with no statement between. Returns their jumps. loopTest: the
 // condition of a while starting at pos, where a JMP out of the loop is a "nil" of it (as
 // in "while nil" or "while a and nil"), not a break at the start of its body.
-std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loopTest) const {
+std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loopTest, int level) const {
     std::vector<int> jumps;
     const FlowFacts& facts = cf_.facts;
-    int level = depth(pos);
+    if (level < 0) level = depth(pos);
     int p = pos;
     while (p < e) {
         if (p != pos && !backJumps_[size_t(p)].empty()) break;  // a loop starts here
@@ -509,6 +528,10 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
 
 int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector<int>& onFalse,
                                 int e, const Context& ctx, bool isIf) const {
+    // the furthest place the leaves before each one jump to
+    std::vector<int> reachBefore(jumps.size(), -1);
+    for (size_t i = 1; i < jumps.size(); ++i)
+        reachBefore[i] = std::max(reachBefore[i - 1], target(jumps[i - 1]));
     // whether the first k leaves can be the condition
     auto accepts = [&](int k) {
         int last = jumps[size_t(k) - 1];
@@ -531,7 +554,15 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
                 return true;
             if (t == T || t == Tt || t == F) return true;
             if (std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end()) return true;
-            if (t <= jumps[size_t(i)] + 1 || t > T) return false;
+            // further on, "(x and nil) or" and "(x or 1) and", with a comparison too (but
+            // no constant that the test leaves out). In an if, a JMPT or a comparison to
+            // the next ends a condition ending in a number, as above, where no leaf before
+            // it jumps further.
+            int j = jumps[size_t(i)];
+            bool leftOut = (op(j) == OP_JMPF && op(j - 1) == OP_PUSHINT) || (op(j) == OP_JMPT && op(j - 1) == OP_PUSHNIL);
+            bool endsIf = isIf && op(j) != OP_JMPF && reachBefore[size_t(i)] <= j + 1;
+            if (i > 0 && t == j + 1 && isTest(op(j)) && !endsIf && !leftOut) return true;
+            if (t <= j + 1 || t > T) return false;
             // the start of a later leaf
             auto it = std::lower_bound(jumps.begin(), jumps.begin() + k, t - 1);
             return it != jumps.begin() + k && *it == t - 1;
@@ -615,8 +646,8 @@ int Structurer::escapeAfterTrue(int T, int e, const Context& ctx) const {
 // One clause of an if starting at pos inside [pos, e): its condition, where its then-block
 // ends, and, when an else part follows, the JMP after the block and where the if ends.
 // False when no if of known shape starts there.
-bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c) const {
-    std::vector<int> jumps = leaves(pos, e, ctx);
+bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int level) const {
+    std::vector<int> jumps = leaves(pos, e, ctx, false, level);
     int k = chooseCondition(jumps, {}, e, ctx, true);
     if (k == 0) return false;
     int last = jumps[size_t(k) - 1];
@@ -661,8 +692,8 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c) const
 }
 
 // True when the code at pos (below e) begins an if statement.
-bool Structurer::startsIf(int pos, int e) const {
-    if (pos >= e || nextLoopStart(pos, e) == pos) return false;
+bool Structurer::startsIf(int pos, int e, int threadTo) const {
+    if (pos >= e || nextLoopStart(pos, e, threadTo) == pos) return false;
     int c = nextControl_[size_t(pos)];
     if (c >= e || !(isTest(op(c)) || op(c) == OP_JMP)) return false;
     int level = depthAfter(code_[size_t(c)], depth(c));
@@ -678,13 +709,14 @@ bool Structurer::startsIf(int pos, int e) const {
 
 // An if with its clauses: an else part that is one if ending where this one ends is an
 // elseif, read here in a loop rather than as a nested if.
-int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting) {
+int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting, int nilsBefore) {
     checkNesting(nesting, st);
     Region r;
     r.kind = RegionKind::If;
     r.begin = st;
     Clause c;
-    if (!planClause(st, e, ctx, c)) cannotDecompile(f_, st, "conditional jump of no known shape");
+    r.nilsBefore = nilsBefore;
+    if (!planClause(st, e, ctx, c, depth(st) + nilsBefore)) cannotDecompile(f_, st, "conditional jump of no known shape");
     int bound = e;
     Context cctx = ctx;
     for (;;) {
@@ -704,7 +736,7 @@ int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int 
         Context elseCtx = cctx;
         elseCtx.threadTo = c.end == bound ? cctx.threadTo : threadDest(c.end);
         Clause next;
-        if (startsIf(c.Fa, c.end) && planClause(c.Fa, c.end, elseCtx, next) && next.end == c.end) {
+        if (startsIf(c.Fa, c.end, elseCtx.threadTo) && planClause(c.Fa, c.end, elseCtx, next) && next.end == c.end) {
             bound = c.end;
             cctx = elseCtx;
             c = next;
@@ -744,9 +776,9 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
     return cs;
 }
 
-int Structurer::loop(Region& blk, int w, int e, int nesting) {
+int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
     checkNesting(nesting, w);
-    int closer = lastBackJump(w, e);
+    int closer = loopCloser(w, e, threadTo);
     Region r;
     r.begin = w;
     r.end = closer + 1;
@@ -830,11 +862,11 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
     int pc = s;
     int run = s;  // start of the straight code not yet added
     while (pc < e) {
-        int w = nextLoopStart(pc, e);
+        int w = nextLoopStart(pc, e, ctx.threadTo);
         int c = std::min(nextControl_[size_t(pc)], e);
         if (w < e && w <= c) {
             straight(blk, run, w);
-            pc = run = loop(blk, w, e, nesting + 1);
+            pc = run = loop(blk, w, e, ctx.threadTo, nesting + 1);
             continue;
         }
         if (c >= e) break;
@@ -865,9 +897,9 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         }
         if (o == OP_JMP || isTest(o)) {
             int level = depthAfter(code_[size_t(c)], depth(c));
-            int st = statementStart(c, level, run);
+            int st = statementStart(c, level, run, true);
             straight(blk, run, st);
-            pc = run = ifStatement(blk, st, e, ctx, nesting + 1);
+            pc = run = ifStatement(blk, st, e, ctx, nesting + 1, level - depth(st));
             continue;
         }
         cannotDecompile(f_, c, "jump of no known shape");

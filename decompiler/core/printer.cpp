@@ -407,6 +407,15 @@ private:
         --indent_;
     }
     void block(BlockId b);
+    // whether block b starts with a function's closure, the first instruction of its own
+    bool startsWithClosure(BlockId b) const {
+        const Block& blk = t_.blocks[size_t(b)];
+        if (blk.stats.empty()) return false;
+        const Stat& s = t_.stats[size_t(blk.stats.front())];
+        if ((s.kind != StatKind::Assign && s.kind != StatKind::Local) || s.values.empty()) return false;
+        const Expr& v = ex(s.values.front());
+        return v.kind == ExprKind::Function && v.firstPc == 0;
+    }
     void statement(StatId s);
     // The body of either `for`: its preparing jump before `do`, its closing one before `end`.
     void forBody(const Stat& s) {
@@ -909,6 +918,17 @@ void Printer::statement(StatId id) {
         break;
     }
     case StatKind::While: {
+        if (s.cond == none && startsWithClosure(s.body)) {
+            // The 1 of "while 1" would stand before the function and take the line of
+            // the closure made after it, the function's first instruction: "repeat ...
+            // until nil" compiles the same with no constant.
+            tok("repeat");
+            inner(s.body);
+            opening("until");
+            emit(s.pc);
+            tok("nil");
+            break;
+        }
         tok("while");
         condition(s.cond, s.testPc);
         tok("do");

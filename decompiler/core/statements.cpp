@@ -279,23 +279,31 @@ void Builder::declare(int upto, std::vector<std::string> names) {
 }
 
 void Builder::declareBelow(int upto, int pc) {
-    (void)pc;
+    // locals the debug information began inside the value being read, whose nils the
+    // value's first PUSHNIL pushed
+    while (debug_ && nextLocal_ < locals_.size() && locals_[nextLocal_].startPc <= pc && stack_.locals() < upto)
+        settle(locals_[nextLocal_].startPc);
     // a call's further values are locals with it
     while (upto < stack_.depth() && stack_.at(upto).more) ++upto;
     declare(upto, {});
 }
 
-// The locals the debug information begins at pc.
+// The locals the debug information begins at pc. Those of one statement leave scope
+// together: one that leaves earlier is declared in a do-block that starts right after
+// the locals before it (the nils of both merged into one PUSHNIL).
 void Builder::settle(int pc) {
     if (!debug_) return;
-    std::vector<std::string> names;
-    while (nextLocal_ < locals_.size() && locals_[nextLocal_].startPc == pc) names.push_back(locals_[nextLocal_++].name);
-    if (names.empty()) return;
-    int upto = stack_.locals() + int(names.size());
-    if (upto > stack_.depth()) cannotDecompile(f_, pc, "local without its value");
-    // values above the new locals belong to the next statement: a PUSHNIL of its own
-    // merged into the one that ends the local statement
-    declare(upto, names);
+    while (nextLocal_ < locals_.size() && locals_[nextLocal_].startPc == pc) {
+        std::vector<std::string> names;
+        int endPc = locals_[nextLocal_].endPc;
+        while (nextLocal_ < locals_.size() && locals_[nextLocal_].startPc == pc && locals_[nextLocal_].endPc == endPc)
+            names.push_back(locals_[nextLocal_++].name);
+        int upto = stack_.locals() + int(names.size());
+        if (upto > stack_.depth()) cannotDecompile(f_, pc, "local without its value");
+        // values above the new locals belong to the next statement: a PUSHNIL of its own
+        // merged into the one that ends the local statement
+        declare(upto, names);
+    }
 }
 
 // Every value left on the stack at pc is a local.
@@ -368,6 +376,11 @@ void Builder::straight(const Region& r) {
         settle(pc);
         int next = stack_.step(pc);
         if (next >= 0) {
+            // locals whose nils a value starting at pc pushed with its own first one
+            // ("local a" before "b = nil or c"): they begin inside it
+            while (debug_ && nextLocal_ < locals_.size() && locals_[nextLocal_].startPc > pc &&
+                   locals_[nextLocal_].startPc < next)
+                settle(locals_[nextLocal_].startPc);
             pc = next;
             continue;
         }
@@ -566,6 +579,13 @@ int Builder::returnStat(int pc) {
 }
 
 void Builder::ifStat(const Region& r) {
+    if (r.nilsBefore > 0) {
+        // locals whose nils the PUSHNIL that starts the condition pushes first: they begin
+        // after that PUSHNIL
+        settle(r.begin);
+        stack_.pushNilsBefore(r.begin, r.nilsBefore);
+        settle(r.begin + 1);
+    }
     settleAll(r.begin);
     Stat s;
     s.kind = StatKind::If;

@@ -1,6 +1,7 @@
 -- tokens that emit no code but decide a line: the ")" around an inner operator, a
 -- function assigned in parentheses, the first operand of "or" read before the "or",
--- a name loaded before a ")", a call as the first item of a table
+-- a name loaded before a ")", a call as the first item of a table, a loop that starts
+-- with a function
 Gap = -
 (
 - Base:Get()
@@ -19,3 +20,10 @@ Flag = not (Ready and Fire
 Items = { Spawn (
 ( "ion" ), ""
 ) - Count }
+function Loop()
+  repeat
+    function Step()
+      Count = Count + 1
+    end
+  until nil
+end
