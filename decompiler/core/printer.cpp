@@ -143,6 +143,7 @@ public:
         for (const FunctionTree& f : t_.functions) stackShort_.push_back(f.codeStack < f.maxStack);
         findLeftBehind();
         lastPc_.assign(t_.functions.size(), -1);
+        tested_.assign(t_.exprs.size(), 0);
         block(t_.functions[0].body);
         emit(t_.functions[0].endPc);
         layout();
@@ -161,6 +162,10 @@ private:
     // per function: the lines recorded and left behind (instruction, line), in order
     std::vector<std::vector<std::pair<int, int>>> left_;
     std::vector<int> lastPc_;  // per function: the highest instruction emitted so far
+    // and/or expressions whose value is only tested (a condition, a group inside one)
+    std::vector<char> tested_;
+    ExprId condRoot_ = none;  // the and/or a condition is, whose last test is condTest_
+    int condTest_ = none;
     int indent_ = 0;
     int nesting_ = 0;
     bool opens_ = false;
@@ -389,7 +394,17 @@ private:
             bool nilPushed = comparesWithNil(ex(cond)) && needsNilPushed(testPc);
             phantomBefore(cond);
             int open = optionalOpen();
+            ExprId savedRoot = condRoot_;
+            int savedTest = condTest_;
+            if (ex(cond).kind == ExprKind::Logical) {
+                tested_[size_t(cond)] = 1;
+                condRoot_ = cond;
+                condTest_ = testPc;
+            }
             int p = expr(cond);
+            if (condRoot_ == cond) testPc = condTest_;  // none where "~= nil" took it
+            condRoot_ = savedRoot;
+            condTest_ = savedTest;
             if (nilPushed) {
                 tok("~=");
                 emit(p);
@@ -400,6 +415,17 @@ private:
             emit(p);
         }
         emit(testPc);
+    }
+    // After the operand x of an and/or only tested (tested_), as "x" is by jump `test`:
+    // "~= nil" where the stack size asks for the nil it pushes. Returns whether it wrote it;
+    // then x's pending load and the test are emitted after the "~=".
+    bool nilTest(ExprId x, bool tested, int pending, int test) {
+        if (!tested || !comparesWithNil(ex(x)) || !needsNilPushed(test)) return false;
+        tok("~=");
+        emit(pending);
+        emit(test);
+        tok("nil");
+        return true;
     }
     void inner(BlockId b) {
         ++indent_;
@@ -544,9 +570,17 @@ int Printer::binary(ExprId id) {
         first = phantomAnd(false);
     if (first >= 0) morePhantomAnds(ex(left).firstPc, 1);
     bool logicalFirst = ex(spine.back()).kind == ExprKind::Logical;
+    // the and/or of a condition: its operands are only tested too
+    bool tested = tested_[size_t(id)];
+    auto testedOperand = [&](ExprId e) {
+        if (tested && ex(e).kind == ExprKind::Logical) tested_[size_t(e)] = 1;
+    };
     int wrap = -1;  // "(1 and ...)" around the first operand of an operator
+    if (logicalFirst) testedOperand(left);
     int p = logicalFirst ? operand(left, parensLeft(left, prio(ex(spine.back()))))
                          : phantomOperand(left, parensLeft(left, prio(ex(spine.back()))), wrap);
+    bool tookTest = logicalFirst && nilTest(left, tested, p, ex(spine.back()).pc);
+    if (tookTest) p = none;
     // after "1 and", the operand is the right one of that "and": loaded before the
     // operator after it is read
     if (first >= 0 && logicalFirst) emitWhen(p, first, true);
@@ -559,12 +593,14 @@ int Printer::binary(ExprId id) {
                 emitWhen(p, first, false);
             else
                 emit(p);
-            emit(n.pc);
+            if (!tookTest) emit(n.pc);
+            tookTest = false;
         } else {
             stackOperand(left, p, k + 1 == spine.size() ? wrap : -1);
         }
         bool parens = parensRight(n.b, prio(n));
         int g = -1;
+        if (logical) testedOperand(n.b);
         if (isAnd(spine[k])) {
             if (phantomAnd() >= 0) morePhantomAnds(ex(n.b).firstPc, 1);
             p = operand(n.b, parens);
@@ -572,7 +608,15 @@ int Printer::binary(ExprId id) {
             p = phantomOperand(n.b, parens, g);
         }
         if (logical) {
-            emitWhen(p, g, false);  // here unless "(1 and b)" is written
+            // the jump testing b: the next operator's, or the condition's own
+            int test = k > 0 ? ex(spine[k - 1]).pc : spine[k] == condRoot_ ? condTest_ : none;
+            bool inner = k > 0 && ex(spine[k - 1]).kind == ExprKind::Logical;
+            if (g < 0 && (inner || k == 0) && nilTest(n.b, tested, p, test)) {
+                if (k == 0) condTest_ = none;
+                tookTest = k > 0;
+            } else {
+                emitWhen(p, g, false);  // here unless "(1 and b)" is written
+            }
         } else {
             stackOperand(n.b, p, g);
             emit(n.pc);
