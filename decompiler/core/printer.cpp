@@ -434,13 +434,21 @@ private:
     }
     void block(BlockId b);
     // whether block b starts with a function's closure, the first instruction of its own
+    // (inside loops and blocks that start with their body)
     bool startsWithClosure(BlockId b) const {
-        const Block& blk = t_.blocks[size_t(b)];
-        if (blk.stats.empty()) return false;
-        const Stat& s = t_.stats[size_t(blk.stats.front())];
-        if ((s.kind != StatKind::Assign && s.kind != StatKind::Local) || s.values.empty()) return false;
-        const Expr& v = ex(s.values.front());
-        return v.kind == ExprKind::Function && v.firstPc == 0;
+        for (int depth = 0; depth < 64; ++depth) {
+            const Block& blk = t_.blocks[size_t(b)];
+            if (blk.stats.empty()) return false;
+            const Stat& s = t_.stats[size_t(blk.stats.front())];
+            if (s.kind == StatKind::Repeat || s.kind == StatKind::Do || (s.kind == StatKind::While && s.cond == none)) {
+                b = s.body;
+                continue;
+            }
+            if ((s.kind != StatKind::Assign && s.kind != StatKind::Local) || s.values.empty()) return false;
+            const Expr& v = ex(s.values.front());
+            return v.kind == ExprKind::Function && v.firstPc == 0;
+        }
+        return false;
     }
     void statement(StatId s);
     // The body of either `for`: its preparing jump before `do`, its closing one before `end`.
@@ -847,7 +855,8 @@ void Printer::block(BlockId b) {
     bool debug = !t_.functions[size_t(fn_)].lineInfo.empty();
     for (StatId s : blk.stats) {
         const Stat& st = t_.stats[size_t(s)];
-        if (debug) phantomStatement();
+        if (debug)  // as many as lines left behind at its first instruction, at least one
+            for (int k = std::max(1, leftBehind(st.firstPc)); k > 0; --k) phantomStatement();
         if (st.kind == StatKind::Return && st.values.empty()) {
             // takes no ";" (the compiler reads an expression after "return"), but may
             // stand as "do return end"
@@ -1248,7 +1257,27 @@ void Printer::layout() {
     constexpr int maxTries = 4;     // optional tokens tried for one clash, of each kind
     constexpr int maxDistance = 256;  // tokens back from the clash where they are looked for
     constexpr int groupReach = 16;    // tokens back that a group is looked for in any case
-    Clash c = bind(0);
+    Clash c{0, -1};  // the clash being resolved
+    // optional token j in use for clash c: the marks from the last used token before it
+    // on are placed again (from, first); whether they then fit beyond c (c becomes the
+    // next clash), else the clash they met (met)
+    auto attempt = [&](int j, Clash& met, int& from, size_t& first) {
+        from = usedAtOrBefore(lowest(j) - 1);
+        first = firstMarkFrom(std::max(from, 0));
+        setUsed(j, true);
+        budget -= reset(from) + long(c.mark - first) + 1;
+        met = bind(first);
+        if (met.mark <= c.mark) return false;
+        c = met;
+        return true;
+    };
+    auto undo = [&](int j, size_t cm, int from, size_t first) {
+        setUsed(j, false);
+        budget -= reset(from) + long(cm - first) + 1;
+        bind(first);  // back as it was, up to the clash
+    };
+    auto separatorOk = [&](const Token& t) { return t.optional && !t.used && t.carrier && t.group < 0; };
+    c = bind(0);
     while (c.mark < marks_.size()) {
         const Mark& m = marks_[c.mark];
         int lo = firstRaw[size_t(c.token)] >= 0 ? firstRaw[size_t(c.token)] : c.token;
@@ -1263,23 +1292,33 @@ void Printer::layout() {
             int from0 = pass == 0 ? lo : std::max({std::min(lo, m.token - groupReach), m.token - maxDistance, -1});
             for (int j = m.token; j > from0 && tries < maxTries && budget > 0; --j) {
                 const Token& t = toks_[size_t(j)];
-                if (!t.optional || t.used || !t.carrier || (t.group >= 0) != (pass == 1)) continue;
+                if (pass == 0 ? !separatorOk(t) : !t.optional || t.used || !t.carrier || t.group < 0) continue;
                 if (pass == 1 && std::find(tried, tried + tries, t.group) != tried + tries) continue;
                 if (pass == 1) tried[tries] = t.group;
                 ++tries;
-                int from = usedAtOrBefore(lowest(j) - 1);
-                size_t first = firstMarkFrom(std::max(from, 0));
-                setUsed(j, true);
-                budget -= reset(from) + long(c.mark - first) + 1;
-                Clash again = bind(first);
-                if (again.mark > c.mark) {
-                    c = again;
-                    fixedIt = true;
-                    break;
+                int from;
+                size_t first;
+                Clash again{0, -1};
+                if ((fixedIt = attempt(j, again, from, first))) break;
+                // a group that moves the clash to another token may need a separator too
+                if (pass == 1 && again.mark == c.mark && again.token != c.token) {
+                    int lo2 = firstRaw[size_t(again.token)] >= 0 ? firstRaw[size_t(again.token)] : again.token;
+                    lo2 = std::max(lo2, m.token - maxDistance);
+                    int tries2 = 0;
+                    for (int j2 = m.token; j2 > lo2 && tries2 < maxTries && budget > 0; --j2) {
+                        if (!separatorOk(toks_[size_t(j2)])) continue;
+                        ++tries2;
+                        int from2;
+                        size_t first2;
+                        Clash again2{0, -1};
+                        if ((fixedIt = attempt(j2, again2, from2, first2))) break;
+                        undo(j2, c.mark, from2, first2);
+                        from = std::min(from, from2);
+                        first = std::min(first, first2);
+                    }
+                    if (fixedIt) break;
                 }
-                setUsed(j, false);
-                budget -= reset(from) + long(c.mark - first) + 1;
-                bind(first);  // back as it was, up to the clash
+                undo(j, c.mark, from, first);
             }
         }
         if (!fixedIt) {
