@@ -276,6 +276,20 @@ FlowFacts analyseFlow(const Function& f) {
         }
         return -1;
     };
+    // the first pc at or after p that no region holds yet (regions nest: those inside the
+    // one being added hold their pcs already), found past runs of held ones at once
+    std::vector<int> nextFree(size_t(n) + 1);
+    for (int p = 0; p <= n; ++p) nextFree[size_t(p)] = p;
+    auto unassigned = [&](int p) {
+        int q = p;
+        while (nextFree[size_t(q)] != q) q = nextFree[size_t(q)];
+        while (nextFree[size_t(p)] != q) {
+            int next = nextFree[size_t(p)];
+            nextFree[size_t(p)] = q;
+            p = next;
+        }
+        return q;
+    };
     for (size_t k = 0; k < valueJumps.size();) {
         size_t m = k;
         int fin = valueJumps[k].final;
@@ -301,8 +315,10 @@ FlowFacts analyseFlow(const Function& f) {
         }
         int index = int(facts.regions.size());
         facts.regions.push_back({begin, fin, slot, slot - facts.depth[size_t(begin)]});
-        for (int p = begin; p < fin; ++p)
-            if (facts.regionAt[size_t(p)] < 0) facts.regionAt[size_t(p)] = index;
+        for (int p = unassigned(begin); p < fin; p = unassigned(p + 1)) {
+            facts.regionAt[size_t(p)] = index;
+            nextFree[size_t(p)] = p + 1;
+        }
         k = m;
     }
     return facts;

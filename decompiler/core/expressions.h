@@ -114,6 +114,7 @@ private:
     ExprId join(ExprId a, ExprId b, const Item& before, bool flip);
     int directions(std::vector<Item>& items, bool swapped, bool condition) const;
     bool isNot(ExprId e) const;
+    bool pushedNil(const Item& it) const;
 };
 
 // True for a name that Lua 4.0 reads as a name, not a keyword.
