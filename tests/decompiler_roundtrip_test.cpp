@@ -44,9 +44,9 @@ const char* const corpusEntries[] = {"29_table_layouts", "30_call_layouts",  "31
                                      "41_constant_conditions", "43_loop_of_functions",
                                      "46_constants_in_and", "48_first_tokens", "49_not_around_groups",
                                      "50_nil_comparisons", "51_nil_tests", "52_loop_conditions",
-                                     "53_constants_after_tests",
+                                     "53_constants_after_tests", "54_loops_at_loop_starts",
                                      "55_not_nil_groups", "56_dropped_constants", "57_kept_nots",
-                                     "58_skipped_operands", "59_break_before_else",
+                                     "58_skipped_operands", "59_break_before_else", "60_locals_in_nils",
                                      "61_constants_left_behind", "62_constants_in_operands",
                                      "63_closing_tokens"};
 

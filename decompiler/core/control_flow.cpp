@@ -142,8 +142,8 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             last = q;
             q = reads.firstBelow(q + 1, s + 1);
         }
-        if (q < 0 || low[size_t(q)] == INT_MIN) continue;
-        if (opOf(code[size_t(q)]) == OP_CALL && argA(code[size_t(q)]) == s) continue;
+        // (called as a statement, it is no value)
+        if (q >= 0 && opOf(code[size_t(q)]) == OP_CALL && argA(code[size_t(q)]) == s) continue;
         int fin = last + 1;
         if (depth[size_t(fin)] != s + 1) continue;
         bool needed;
@@ -276,6 +276,20 @@ FlowFacts analyseFlow(const Function& f) {
         }
         return -1;
     };
+    // the first pc at or after p that no region holds yet (regions nest: those inside the
+    // one being added hold their pcs already), found past runs of held ones at once
+    std::vector<int> nextFree(size_t(n) + 1);
+    for (int p = 0; p <= n; ++p) nextFree[size_t(p)] = p;
+    auto unassigned = [&](int p) {
+        int q = p;
+        while (nextFree[size_t(q)] != q) q = nextFree[size_t(q)];
+        while (nextFree[size_t(p)] != q) {
+            int next = nextFree[size_t(p)];
+            nextFree[size_t(p)] = q;
+            p = next;
+        }
+        return q;
+    };
     for (size_t k = 0; k < valueJumps.size();) {
         size_t m = k;
         int fin = valueJumps[k].final;
@@ -301,8 +315,10 @@ FlowFacts analyseFlow(const Function& f) {
         }
         int index = int(facts.regions.size());
         facts.regions.push_back({begin, fin, slot, slot - facts.depth[size_t(begin)]});
-        for (int p = begin; p < fin; ++p)
-            if (facts.regionAt[size_t(p)] < 0) facts.regionAt[size_t(p)] = index;
+        for (int p = unassigned(begin); p < fin; p = unassigned(p + 1)) {
+            facts.regionAt[size_t(p)] = index;
+            nextFree[size_t(p)] = p + 1;
+        }
         k = m;
     }
     return facts;
@@ -397,8 +413,10 @@ private:
         int id = add(std::move(r));
         blk.items.push_back(id);
     }
-    // the latest pc in [lo, from] at the given depth outside value regions
-    int statementStart(int from, int level, int lo) const {
+    // the latest pc in [lo, from] at the given depth outside value regions; with shared,
+    // also a PUSHNIL whose nils reach across that depth (the statement's first nil pushed
+    // with those of the statement before)
+    int statementStart(int from, int level, int lo, bool shared = false) const {
         const FlowFacts& facts = cf_.facts;
         int p = from;
         while (p >= lo) {
@@ -408,6 +426,8 @@ private:
                 continue;
             }
             if (depth(p) == level) return p;
+            if (shared && op(p) == OP_PUSHNIL && depth(p) < level && depth(p) + argU(code_[size_t(p)]) > level)
+                return p;
             --p;
         }
         cannotDecompile(f_, from, "statement without its start");
@@ -424,13 +444,28 @@ private:
         }
         return -1;
     }
-    int nextLoopStart(int pc, int e) const {
+    // The jump that closes a loop starting at w within [w, e), or -1. threadTo: where the
+    // jumps pending at the end of the block go. In the body of a loop that starts at w,
+    // a test back to w is no "until" when a loop starting after w and ending after the
+    // test holds it: the test leaves that loop, taken along by the closer of the loop
+    // around. (Checked only there, at most once per block.)
+    int loopCloser(int w, int e, int threadTo) const {
+        int c = lastBackJump(w, e);
+        if (c < 0 || threadTo != w || op(c) == OP_JMP) return c;
+        for (int j = c + 1; j < e; ++j) {
+            int o = op(j);
+            if ((o == OP_JMP || isTest(o)) && cf_.facts.regionAt[size_t(j)] < 0 && target(j) > w && target(j) <= c)
+                return -1;
+        }
+        return c;
+    }
+    int nextLoopStart(int pc, int e, int threadTo) const {
         auto it = std::lower_bound(loopStarts_.begin(), loopStarts_.end(), pc);
         for (; it != loopStarts_.end() && *it < e; ++it)
-            if (lastBackJump(*it, e) >= *it) return *it;
+            if (loopCloser(*it, e, threadTo) >= *it) return *it;
         return e;
     }
-    std::vector<int> leaves(int pos, int e, const Context& ctx, bool loopTest = false) const;
+    std::vector<int> leaves(int pos, int e, const Context& ctx, bool loopTest = false, int level = -1) const;
     int chooseCondition(const std::vector<int>& leafJumps, const std::vector<int>& onFalse,
                         int e, const Context& ctx, bool isIf) const;
     int threadedTrue(int T, int F, const Context& ctx) const;
@@ -446,10 +481,10 @@ private:
         CondRange cond;
         int T = 0, Fa = 0, escape = -1, end = 0;
     };
-    bool planClause(int pos, int e, const Context& ctx, Clause& c) const;
-    bool startsIf(int pos, int e) const;
-    int ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting);
-    int loop(Region& blk, int w, int e, int nesting);
+    bool planClause(int pos, int e, const Context& ctx, Clause& c, int level = -1) const;
+    bool startsIf(int pos, int e, int threadTo) const;
+    int ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting, int nilsBefore = 0);
+    int loop(Region& blk, int w, int e, int threadTo, int nesting);
     int conditionStart(int w, int closer, const std::vector<int>& exits) const;
     int forLoop(Region& blk, int st, int prep, int e, int nesting);
     void checkNesting(int nesting, int pc) const {
@@ -461,10 +496,10 @@ private:
 // one after the other with no statement between. Returns their jumps. loopTest: the
 // condition of a while starting at pos, where a JMP out of the loop is a "nil" of it (as
 // in "while nil" or "while a and nil"), not a break at the start of its body.
-std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loopTest) const {
+std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loopTest, int level) const {
     std::vector<int> jumps;
     const FlowFacts& facts = cf_.facts;
-    int level = depth(pos);
+    if (level < 0) level = depth(pos);
     int p = pos;
     while (p < e) {
         if (p != pos && !backJumps_[size_t(p)].empty()) break;  // a loop starts here
@@ -523,26 +558,19 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         int Tt = threadedTrue(T, F, ctx);
         auto fits = [&](int i) {
             int t = target(jumps[size_t(i)]);
-            // "x and nil or ...": a first test jumping to the next (never after a PUSHINT,
-            // whose test "and" leaves out). Its JMPT form "x or 1 and ..." is read so only
-            // in a loop's condition: in an if it reads as well as a condition ending in a
-            // number around another if, and that reading keeps the nested if's else part.
-            // (Not after a PUSHNIL, which "or" leaves out.)
-            int j0 = jumps[0];
-            bool orOne = !isIf && op(j0) == OP_JMPT && !(j0 > 0 && op(j0 - 1) == OP_PUSHNIL);
-            if (i == 0 && k > 1 && t == j0 + 1 && (op(j0) == OP_JMPF || orOne) &&
-                !(j0 > 0 && op(j0 - 1) == OP_PUSHINT))
-                return true;
             if (t == T || t == Tt || t == F) return true;
             if (std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end()) return true;
-            // further on, "(x and nil) or" and "(x or 1) and", with a comparison too (but
-            // no constant that the test leaves out). In an if, a JMPT or a comparison to
-            // the next ends a condition ending in a number, as above, where no leaf before
-            // it jumps further.
+            // A test jumping to the next: "x and nil or ..." and "x or 1 and ...", a
+            // comparison too (but no constant that the test leaves out: a PUSHINT before
+            // JMPF, a PUSHNIL before JMPT). In an if, a JMPT or a comparison that way reads
+            // as well as the end of a condition ending in a number around another if,
+            // where no leaf before it jumps further; that reading keeps the nested if's
+            // else part.
             int j = jumps[size_t(i)];
-            bool leftOut = (op(j) == OP_JMPF && op(j - 1) == OP_PUSHINT) || (op(j) == OP_JMPT && op(j - 1) == OP_PUSHNIL);
+            bool leftOut = j > 0 && ((op(j) == OP_JMPF && op(j - 1) == OP_PUSHINT) ||
+                                     (op(j) == OP_JMPT && op(j - 1) == OP_PUSHNIL));
             bool endsIf = isIf && op(j) != OP_JMPF && reachBefore[size_t(i)] <= j + 1;
-            if (i > 0 && t == j + 1 && isTest(op(j)) && !endsIf && !leftOut) return true;
+            if (t == j + 1 && isTest(op(j)) && !endsIf && !leftOut) return true;
             if (t <= j + 1 || t > T) return false;
             // the start of a later leaf
             auto it = std::lower_bound(jumps.begin(), jumps.begin() + k, t - 1);
@@ -627,8 +655,8 @@ int Structurer::escapeAfterTrue(int T, int e, const Context& ctx) const {
 // One clause of an if starting at pos inside [pos, e): its condition, where its then-block
 // ends, and, when an else part follows, the JMP after the block and where the if ends.
 // False when no if of known shape starts there.
-bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c) const {
-    std::vector<int> jumps = leaves(pos, e, ctx);
+bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int level) const {
+    std::vector<int> jumps = leaves(pos, e, ctx, false, level);
     int k = chooseCondition(jumps, {}, e, ctx, true);
     if (k == 0) return false;
     int last = jumps[size_t(k) - 1];
@@ -673,8 +701,8 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c) const
 }
 
 // True when the code at pos (below e) begins an if statement.
-bool Structurer::startsIf(int pos, int e) const {
-    if (pos >= e || nextLoopStart(pos, e) == pos) return false;
+bool Structurer::startsIf(int pos, int e, int threadTo) const {
+    if (pos >= e || nextLoopStart(pos, e, threadTo) == pos) return false;
     int c = nextControl_[size_t(pos)];
     if (c >= e || !(isTest(op(c)) || op(c) == OP_JMP)) return false;
     int level = depthAfter(code_[size_t(c)], depth(c));
@@ -690,13 +718,14 @@ bool Structurer::startsIf(int pos, int e) const {
 
 // An if with its clauses: an else part that is one if ending where this one ends is an
 // elseif, read here in a loop rather than as a nested if.
-int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting) {
+int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting, int nilsBefore) {
     checkNesting(nesting, st);
     Region r;
     r.kind = RegionKind::If;
     r.begin = st;
     Clause c;
-    if (!planClause(st, e, ctx, c)) cannotDecompile(f_, st, "conditional jump of no known shape");
+    r.nilsBefore = nilsBefore;
+    if (!planClause(st, e, ctx, c, depth(st) + nilsBefore)) cannotDecompile(f_, st, "conditional jump of no known shape");
     int bound = e;
     Context cctx = ctx;
     for (;;) {
@@ -716,7 +745,7 @@ int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int 
         Context elseCtx = cctx;
         elseCtx.threadTo = c.end == bound ? cctx.threadTo : threadDest(c.end);
         Clause next;
-        if (startsIf(c.Fa, c.end) && planClause(c.Fa, c.end, elseCtx, next) && next.end == c.end) {
+        if (startsIf(c.Fa, c.end, elseCtx.threadTo) && planClause(c.Fa, c.end, elseCtx, next) && next.end == c.end) {
             bound = c.end;
             cctx = elseCtx;
             c = next;
@@ -756,9 +785,9 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
     return cs;
 }
 
-int Structurer::loop(Region& blk, int w, int e, int nesting) {
+int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
     checkNesting(nesting, w);
-    int closer = lastBackJump(w, e);
+    int closer = loopCloser(w, e, threadTo);
     Region r;
     r.begin = w;
     r.end = closer + 1;
@@ -794,10 +823,18 @@ int Structurer::loop(Region& blk, int w, int e, int nesting) {
         body.threadTo = w;  // an empty body: the jump back takes the true jumps along
         std::vector<int> jumps = leaves(w, closer, body, true);
         int k = chooseCondition(jumps, body.breakTo, closer, body, false);
+        // no jump leaves the loop: a condition ending in a number ("while a or 1")
+        bool endsTrue = false;
+        if (k == 0 && !jumps.empty()) {
+            k = chooseCondition(jumps, {}, closer, body, false);
+            endsTrue = k > 0 && target(jumps[size_t(k) - 1]) == jumps[size_t(k) - 1] + 1;
+            if (!endsTrue) k = 0;
+        }
         int T = k == 0 ? w : jumps[size_t(k) - 1] + 1;
         CondRange cond;
         cond.begin = w;
         cond.end = T;
+        cond.endsTrue = endsTrue;
         cond.onTrue = trueExits(T, k == 0 ? -1 : target(T - 1), body);
         cond.onFalse = body.breakTo;
         r.conds.push_back(cond);
@@ -842,11 +879,11 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
     int pc = s;
     int run = s;  // start of the straight code not yet added
     while (pc < e) {
-        int w = nextLoopStart(pc, e);
+        int w = nextLoopStart(pc, e, ctx.threadTo);
         int c = std::min(nextControl_[size_t(pc)], e);
         if (w < e && w <= c) {
             straight(blk, run, w);
-            pc = run = loop(blk, w, e, nesting + 1);
+            pc = run = loop(blk, w, e, ctx.threadTo, nesting + 1);
             continue;
         }
         if (c >= e) break;
@@ -877,9 +914,9 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         }
         if (o == OP_JMP || isTest(o)) {
             int level = depthAfter(code_[size_t(c)], depth(c));
-            int st = statementStart(c, level, run);
+            int st = statementStart(c, level, run, true);
             straight(blk, run, st);
-            pc = run = ifStatement(blk, st, e, ctx, nesting + 1);
+            pc = run = ifStatement(blk, st, e, ctx, nesting + 1, level - depth(st));
             continue;
         }
         cannotDecompile(f_, c, "jump of no known shape");

@@ -641,11 +641,13 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
     first[0] = lo;
     for (size_t p = 1; p <= k; ++p) first[p] = at[p - 1];
     first[k + 1] = hi + 1;
-    // an element that ends in a nil that jumps when true: only inside "not (... nil and
-    // ...)" does it jump when the group is false
+    // an element that ends in a nil that jumps when true, or in a nil of its own tested as
+    // it is: only inside "not (... nil and ...)" does the first jump when the group is
+    // false, and the second is "not nil", its NOT and test one jump
     auto trueNil = [&](size_t p, bool negated) {
         const Item& it = items[size_t(first[p + 1]) - 1];
-        return it.op == OP_JMP && it.dir != negated;
+        if (it.op == OP_JMP) return it.dir != negated;
+        return pushedNil(it) && (it.op == OP_JMPT) == (it.dir != negated);
     };
     // joins the elements [p, end] read with the given flip
     auto chain = [&](size_t p, size_t end, bool negated) {
@@ -679,9 +681,12 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
         for (int r = first[p]; r < lastItem; ++r) {
             const Item& it = items[size_t(r)];
             if (it.op == OP_JMPONT || it.op == OP_JMPONF || (it.op == OP_JMP && it.dir == flip)) return false;
-            // a nil or a number tested right after it is pushed is a jump or nothing
+            // a nil or a number tested right after it is pushed is a jump or nothing (a nil
+            // kept is "not nil")
             ExprKind kind = it.value == none ? ExprKind::Nil : tree_.exprs[size_t(it.value)].kind;
-            if ((it.op == OP_JMPT || it.op == OP_JMPF) && (kind == ExprKind::Nil || kind == ExprKind::Number))
+            bool test = it.op == OP_JMPT || it.op == OP_JMPF;
+            if (test && kind == ExprKind::Number) return false;
+            if (test && kind == ExprKind::Nil && !(pushedNil(it) && (it.op == OP_JMPT) != (it.dir == flip)))
                 return false;
         }
         const Item& last = items[size_t(lastItem)];
@@ -850,7 +855,12 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             // the start of a later item
             auto found = std::lower_bound(items.begin() + k + 1, items.end(), t,
                                           [](const Item& x, int pc) { return x.start < pc; });
-            if (found != items.end() && found->dropped) ++found;  // the operand after the constant
+            if (found != items.end() && found->dropped) {
+                // to the left-out constant, or past it to the operand after it: the way the
+                // jump reads as it is (the test right before the constant goes past it)
+                bool plainly = it.op == OP_JMPT ? found->dir : (it.op == OP_JMPF || it.op == OP_JMP) && !found->dir;
+                if (found - items.begin() == k + 1 || !plainly) ++found;
+            }
             if (found == items.end() || found->start != t || found - items.begin() < k + 2)
                 cannotDecompile(f_, it.jump, "conditional jump of no known shape");
             it.cls = int(found - items.begin());
@@ -903,6 +913,12 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     outer.a = group(items, 0, n - 1, exitTrue, exitFalse, inner, false);
     outer.firstPc = items.front().start;
     return add(std::move(outer));
+}
+
+// A PUSHNIL of one nil and its test right after it.
+bool SymbolicStack::pushedNil(const Item& it) const {
+    return (it.op == OP_JMPT || it.op == OP_JMPF) && it.start + 1 == it.jump && op(it.start) == OP_PUSHNIL &&
+           argU(f_.code[size_t(it.start)]) == 1;
 }
 
 bool SymbolicStack::isNot(ExprId e) const {

@@ -44,6 +44,12 @@ public:
     void makeLocals(const std::vector<std::string>& names);
     // Adds a local slot (a parameter, a loop's control value) on top.
     void pushLocal(const std::string& name);
+    // Pushes the first count nils of the PUSHNIL at pc, which belong to the code before the
+    // statement that starts there; running that PUSHNIL then pushes the rest.
+    void pushNilsBefore(int pc, int count) {
+        pushNils(pc, count, true);
+        nilsOutside_ = count;
+    }
     // Forgets the top count entries.
     void drop(int count);
     // Locals leave scope: the top count entries, which must be locals.
@@ -108,6 +114,7 @@ private:
     ExprId join(ExprId a, ExprId b, const Item& before, bool flip);
     int directions(std::vector<Item>& items, bool swapped, bool condition) const;
     bool isNot(ExprId e) const;
+    bool pushedNil(const Item& it) const;
 };
 
 // True for a name that Lua 4.0 reads as a name, not a keyword.

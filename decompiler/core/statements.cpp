@@ -93,7 +93,9 @@ private:
     const std::vector<int>& lines() const { return f_.lines; }
 
     void add(Stat s);
+    void callStatement(ExprId call);
     bool breakAndElse(const Stat& s);
+    bool breakOfNoLoop(const Stat& s);
     void closeScope();
     void blockEnd(int count, int pc);
     void declare(int upto, std::vector<std::string> names);
@@ -112,9 +114,17 @@ private:
     ExprId condition(const CondRange& c, int& testPc) { return stack_.condition(c, testPc); }
 };
 
+void Builder::callStatement(ExprId call) {
+    Stat s;
+    s.kind = StatKind::CallStat;
+    s.values.push_back(call);
+    s.firstPc = tree_.exprs[size_t(call)].firstPc;
+    add(std::move(s));
+}
+
 void Builder::add(Stat s) {
     if (open_.back().endPending) closeScope();
-    if (breakAndElse(s)) return;
+    if (breakAndElse(s) || breakOfNoLoop(s)) return;
     std::vector<StatId>& stats = tree_.blocks[size_t(open_.back().block)].stats;
     if (!stats.empty()) {
         // return and break end their block: one that code follows stood in a do-block
@@ -191,6 +201,42 @@ bool Builder::breakAndElse(const Stat& s) {
     outer.clauses.push_back(always);
     StatId id = tree_.add(std::move(outer));
     tree_.blocks[size_t(open_.back().block)].stats.back() = id;
+    return true;
+}
+
+// "repeat local a ... break until 1": the loop's condition compiles to nothing, so no
+// jump goes back, and its break is "POP n, JMP, PUSHNIL n" with the POP n of the loop's
+// end after it. Read plainly, that is a do-block, then "if nil" around a local. Turns
+// that do-block into the loop and returns whether s was that if.
+bool Builder::breakOfNoLoop(const Stat& s) {
+    std::vector<StatId>& stats = tree_.blocks[size_t(open_.back().block)].stats;
+    if (stats.empty() || s.kind != StatKind::If || s.clauses.size() != 1 || s.elseBlock != none) return false;
+    Stat& d = tree_.stats[size_t(stats.back())];
+    if (d.kind != StatKind::Do) return false;
+    int pop = tree_.blocks[size_t(d.body)].endPopPc;
+    const Clause& c = s.clauses[0];
+    if (pop == none || c.cond == none || c.escapePc != none) return false;
+    const Expr& nil = tree_.exprs[size_t(c.cond)];
+    int jump = pop + 1;
+    int n = argU(at(pop));
+    if (nil.kind != ExprKind::Nil || nil.pc != jump || jump + 3 > int(f_.code.size()) || op(jump) != OP_JMP ||
+        jumpTarget(at(jump), jump) != jump + 3 || op(jump + 1) != OP_PUSHNIL || argU(at(jump + 1)) != n ||
+        op(jump + 2) != OP_POP || argU(at(jump + 2)) != n)
+        return false;
+    Stat brk;
+    brk.kind = StatKind::Break;
+    brk.popPc = pop;
+    brk.pc = jump;
+    brk.pc2 = jump + 1;
+    brk.firstPc = pop;
+    BlockId body = d.body;
+    StatId id = tree_.add(std::move(brk));  // (moves the statements: `d` is gone)
+    tree_.blocks[size_t(body)].stats.push_back(id);
+    tree_.blocks[size_t(body)].endPopPc = jump + 2;
+    Stat& loop = tree_.stats[size_t(tree_.blocks[size_t(open_.back().block)].stats.back())];
+    loop.kind = StatKind::Repeat;
+    loop.cond = none;
+    loop.testPc = none;
     return true;
 }
 
@@ -279,23 +325,31 @@ void Builder::declare(int upto, std::vector<std::string> names) {
 }
 
 void Builder::declareBelow(int upto, int pc) {
-    (void)pc;
+    // locals the debug information began inside the value being read, whose nils the
+    // value's first PUSHNIL pushed
+    while (debug_ && nextLocal_ < locals_.size() && locals_[nextLocal_].startPc <= pc && stack_.locals() < upto)
+        settle(locals_[nextLocal_].startPc);
     // a call's further values are locals with it
     while (upto < stack_.depth() && stack_.at(upto).more) ++upto;
     declare(upto, {});
 }
 
-// The locals the debug information begins at pc.
+// The locals the debug information begins at pc. Those of one statement leave scope
+// together: one that leaves earlier is declared in a do-block that starts right after
+// the locals before it (the nils of both merged into one PUSHNIL).
 void Builder::settle(int pc) {
     if (!debug_) return;
-    std::vector<std::string> names;
-    while (nextLocal_ < locals_.size() && locals_[nextLocal_].startPc == pc) names.push_back(locals_[nextLocal_++].name);
-    if (names.empty()) return;
-    int upto = stack_.locals() + int(names.size());
-    if (upto > stack_.depth()) cannotDecompile(f_, pc, "local without its value");
-    // values above the new locals belong to the next statement: a PUSHNIL of its own
-    // merged into the one that ends the local statement
-    declare(upto, names);
+    while (nextLocal_ < locals_.size() && locals_[nextLocal_].startPc == pc) {
+        std::vector<std::string> names;
+        int endPc = locals_[nextLocal_].endPc;
+        while (nextLocal_ < locals_.size() && locals_[nextLocal_].startPc == pc && locals_[nextLocal_].endPc == endPc)
+            names.push_back(locals_[nextLocal_++].name);
+        int upto = stack_.locals() + int(names.size());
+        if (upto > stack_.depth()) cannotDecompile(f_, pc, "local without its value");
+        // values above the new locals belong to the next statement: a PUSHNIL of its own
+        // merged into the one that ends the local statement
+        declare(upto, names);
+    }
 }
 
 // Every value left on the stack at pc is a local.
@@ -368,6 +422,11 @@ void Builder::straight(const Region& r) {
         settle(pc);
         int next = stack_.step(pc);
         if (next >= 0) {
+            // locals whose nils a value starting at pc pushed with its own first one
+            // ("local a" before "b = nil or c"): they begin inside it
+            while (debug_ && nextLocal_ < locals_.size() && locals_[nextLocal_].startPc > pc &&
+                   locals_[nextLocal_].startPc < next)
+                settle(locals_[nextLocal_].startPc);
             pc = next;
             continue;
         }
@@ -379,15 +438,10 @@ void Builder::straight(const Region& r) {
             bool listGoesOn = pc + 1 < r.end && (op(pc + 1) == OP_POP || isStore(op(pc + 1)));
             if (debug_ && nextLocal_ < locals_.size() && locals_[nextLocal_].startPc == pc + 1) listGoesOn = true;
             if (stack_.depth() > stack_.locals() && (!listGoesOn || discarded_ != none)) declare(stack_.depth(), {});
-            if (stack_.depth() > stack_.locals()) {
+            if (stack_.depth() > stack_.locals())
                 discarded_ = c;
-            } else {
-                Stat s;
-                s.kind = StatKind::CallStat;
-                s.values.push_back(c);
-                s.firstPc = tree_.exprs[size_t(c)].firstPc;
-                add(std::move(s));
-            }
+            else
+                callStatement(c);
             ++pc;
             break;
         }
@@ -524,7 +578,12 @@ int Builder::pop(int pc, int end) {
     int pending = stack_.depth() - stack_.locals();
     bool consumer = pc + 1 < end && isStore(op(pc + 1));
     if (debug_ && nextLocal_ < locals_.size() && locals_[nextLocal_].startPc == pc + 1) consumer = true;
-    if (pending > 0 && u <= pending && (consumer || (!debug_ && u < pending))) {
+    // values beyond the names never end in a call that keeps a result (the compiler
+    // takes its results away instead)
+    const StackEntry* top = pending > 0 ? &stack_.at(stack_.depth() - 1) : nullptr;
+    bool afterCall = top && (top->more || (top->expr != none && tree_.exprs[size_t(top->expr)].kind == ExprKind::Call &&
+                                           tree_.exprs[size_t(top->expr)].pc == pc - 1));
+    if (pending > 0 && u <= pending && !afterCall && (consumer || (!debug_ && u < pending))) {
         std::vector<ExprId> v = stack_.values(stack_.depth() - u);
         popped_.insert(popped_.begin(), v.begin(), v.end());
         adjustPop_ = pc;
@@ -533,7 +592,14 @@ int Builder::pop(int pc, int end) {
         if (!consumer) declare(stack_.depth(), {});
         return pc + 1;
     }
-    if (pending > 0) declare(stack_.depth(), {});
+    if (pending > 0) {
+        // the values left are locals; a call after them that keeps no result was a
+        // statement of its own, not one more value
+        ExprId call = discarded_;
+        discarded_ = none;
+        declare(stack_.depth(), {});
+        if (call != none) callStatement(call);
+    }
     if (u > stack_.locals() - open_.back().entryLocals) cannotDecompile(f_, pc, "POP of locals of an enclosing block");
     blockEnd(u, pc);
     return pc + 1;
@@ -566,6 +632,13 @@ int Builder::returnStat(int pc) {
 }
 
 void Builder::ifStat(const Region& r) {
+    if (r.nilsBefore > 0) {
+        // locals whose nils the PUSHNIL that starts the condition pushes first: they begin
+        // after that PUSHNIL
+        settle(r.begin);
+        stack_.pushNilsBefore(r.begin, r.nilsBefore);
+        settle(r.begin + 1);
+    }
     settleAll(r.begin);
     Stat s;
     s.kind = StatKind::If;

@@ -12,3 +12,10 @@ end
 if not (nil and Ships) then
     Ships = 1
 end
+-- a nil tested right after the nils of a local statement shares their PUSHNIL
+function Check(a)
+    local b, c
+    if nil and a then
+        b = a
+    end
+end

@@ -20,3 +20,8 @@ Flag = not (Ready and Count or Ship
 -- comparison the "not" turned round
 Flag = not (Ready or nil and 5 > Count)
 Mark = {not (Ready or nil and 5 > Count) and "beta" < Ship}
+-- "not nil" tested: its NOT and the test are one jump, inside "not (...)" here
+Flag = not (not nil and Count >= nil)
+Mark = {Ready or not (not nil and Count) or Ship}
+-- a jump to a left-out constant: "nil and x" is false, so "6 and" comes next
+Mark = {Ready; Flag = nil and Count or 6 and (Ship == 328 or "s")}

@@ -7,3 +7,5 @@ for i = 1, 10 do
   local z = i
   if 7 then break elseif Ready and z then Go(i) end
 end
+-- a loop whose condition compiles to nothing has no jump back: its break alone shows it
+repeat local t = Next() break until 466
