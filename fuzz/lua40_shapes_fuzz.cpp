@@ -1,9 +1,10 @@
 // Fuzz target: chunks of deep nesting and long chains (tests/lua40_shapes.h: nested ifs,
 // loops, functions, calls and tables; chains of not, minus, arithmetic, concatenation,
-// and/or; elseif chains), built from the input as the reference compiler writes them,
-// through the decompiler library. Each must come back as a text or a clear error; a
-// crash (such as the machine stack running out), a timeout (time growing faster than
-// the chunk), an allocation beyond the limits or an internal error is a finding.
+// and/or; elseif chains; and/or whose constants the compiler leaves out), built from the
+// input as the reference compiler writes them, through the decompiler library. Each must
+// come back as a text or a clear error; a crash (such as the machine stack running out),
+// a timeout (time growing faster than the chunk), an allocation beyond the limits or an
+// internal error is a finding.
 // Input: byte 0 the shape, byte 1 bit 0 stripped, bytes 2-4 the size (little-endian),
 // the rest the variant of each level or term; seeds in fuzz/seeds/lua40_shapes_fuzz/.
 #include <cstddef>

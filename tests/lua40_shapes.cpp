@@ -237,6 +237,16 @@ void expression(const ShapeSpec& spec, Writer& w) {
         }
         break;
     }
+    case Shape::Skipped:
+        // each test jumps to the next instruction: the constant after it is left out
+        w.getGlobal("f");
+        w.getGlobal("a");
+        for (int k = 0; k < n; ++k) {
+            w.here({w.conditional(isAnd(spec, k) ? JMPF : JMPT, -1)});
+            w.getGlobal("a");
+        }
+        w.emit(withAB(CALL, 0, 1), -1);
+        break;
     default:
         break;
     }
@@ -263,7 +273,7 @@ void elseifChain(const ShapeSpec& spec, Writer& w) {
 
 const char* shapeName(Shape shape) {
     static const char* const names[] = {"statements", "calls", "tables", "not", "minus",
-                                        "arithmetic", "concat", "and-or", "elseif"};
+                                        "arithmetic", "concat", "and-or", "elseif", "skipped"};
     return names[int(shape)];
 }
 
@@ -295,6 +305,11 @@ std::string shapeSource(const ShapeSpec& spec) {
         std::string s = "x = a";
         for (int k = 0; k < n; ++k) s += isAnd(spec, k) ? " and a" : " or a";
         return s + "\n";
+    }
+    case Shape::Skipped: {
+        std::string s = "x = f(a";
+        for (int k = 0; k < n; ++k) s += isAnd(spec, k) ? " and nil or a" : " or 1 and a";
+        return s + ")\n";
     }
     case Shape::Elseif: {
         std::string s;

@@ -20,8 +20,9 @@ enum class Shape {
     Concat,      // x = ((a .. a) .. a) ...
     AndOr,       // x = a and a or a ... with and / or, one per term
     Elseif,      // if a then [x = 1] elseif a then [x = 1] ... [else x = 1] end
+    Skipped,     // x = f(a or 1 and a and nil or a ...): constants the compiler leaves out
 };
-constexpr int shapeCount = 9;
+constexpr int shapeCount = 10;
 
 struct ShapeSpec {
     Shape shape = Shape::Statements;

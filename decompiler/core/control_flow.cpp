@@ -306,6 +306,20 @@ FlowFacts analyseFlow(const Function& f) {
         }
         return -1;
     };
+    // the first pc at or after p that no region holds yet (regions nest: those inside the
+    // one being added hold their pcs already), found past runs of held ones at once
+    std::vector<int> nextFree(size_t(n) + 1);
+    for (int p = 0; p <= n; ++p) nextFree[size_t(p)] = p;
+    auto unassigned = [&](int p) {
+        int q = p;
+        while (nextFree[size_t(q)] != q) q = nextFree[size_t(q)];
+        while (nextFree[size_t(p)] != q) {
+            int next = nextFree[size_t(p)];
+            nextFree[size_t(p)] = q;
+            p = next;
+        }
+        return q;
+    };
     for (size_t k = 0; k < valueJumps.size();) {
         size_t m = k;
         int fin = valueJumps[k].final;
@@ -331,8 +345,10 @@ FlowFacts analyseFlow(const Function& f) {
         }
         int index = int(facts.regions.size());
         facts.regions.push_back({begin, fin, slot, slot - facts.depth[size_t(begin)]});
-        for (int p = begin; p < fin; ++p)
-            if (facts.regionAt[size_t(p)] < 0) facts.regionAt[size_t(p)] = index;
+        for (int p = unassigned(begin); p < fin; p = unassigned(p + 1)) {
+            facts.regionAt[size_t(p)] = index;
+            nextFree[size_t(p)] = p + 1;
+        }
         k = m;
     }
     return facts;
@@ -572,26 +588,19 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         int Tt = threadedTrue(T, F, ctx);
         auto fits = [&](int i) {
             int t = target(jumps[size_t(i)]);
-            // "x and nil or ...": a first test jumping to the next (never after a PUSHINT,
-            // whose test "and" leaves out). Its JMPT form "x or 1 and ..." is read so only
-            // in a loop's condition: in an if it reads as well as a condition ending in a
-            // number around another if, and that reading keeps the nested if's else part.
-            // (Not after a PUSHNIL, which "or" leaves out.)
-            int j0 = jumps[0];
-            bool orOne = !isIf && op(j0) == OP_JMPT && !(j0 > 0 && op(j0 - 1) == OP_PUSHNIL);
-            if (i == 0 && k > 1 && t == j0 + 1 && (op(j0) == OP_JMPF || orOne) &&
-                !(j0 > 0 && op(j0 - 1) == OP_PUSHINT))
-                return true;
             if (t == T || t == Tt || t == F) return true;
             if (std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end()) return true;
-            // further on, "(x and nil) or" and "(x or 1) and", with a comparison too (but
-            // no constant that the test leaves out). In an if, a JMPT or a comparison to
-            // the next ends a condition ending in a number, as above, where no leaf before
-            // it jumps further.
+            // A test jumping to the next: "x and nil or ..." and "x or 1 and ...", a
+            // comparison too (but no constant that the test leaves out: a PUSHINT before
+            // JMPF, a PUSHNIL before JMPT). In an if, a JMPT or a comparison that way reads
+            // as well as the end of a condition ending in a number around another if,
+            // where no leaf before it jumps further; that reading keeps the nested if's
+            // else part.
             int j = jumps[size_t(i)];
-            bool leftOut = (op(j) == OP_JMPF && op(j - 1) == OP_PUSHINT) || (op(j) == OP_JMPT && op(j - 1) == OP_PUSHNIL);
+            bool leftOut = j > 0 && ((op(j) == OP_JMPF && op(j - 1) == OP_PUSHINT) ||
+                                     (op(j) == OP_JMPT && op(j - 1) == OP_PUSHNIL));
             bool endsIf = isIf && op(j) != OP_JMPF && reachBefore[size_t(i)] <= j + 1;
-            if (i > 0 && t == j + 1 && isTest(op(j)) && !endsIf && !leftOut) return true;
+            if (t == j + 1 && isTest(op(j)) && !endsIf && !leftOut) return true;
             if (t <= j + 1 || t > T) return false;
             // the start of a later leaf
             auto it = std::lower_bound(jumps.begin(), jumps.begin() + k, t - 1);
@@ -844,10 +853,18 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         body.threadTo = w;  // an empty body: the jump back takes the true jumps along
         std::vector<int> jumps = leaves(w, closer, body, true);
         int k = chooseCondition(jumps, body.breakTo, closer, body, false);
+        // no jump leaves the loop: a condition ending in a number ("while a or 1")
+        bool endsTrue = false;
+        if (k == 0 && !jumps.empty()) {
+            k = chooseCondition(jumps, {}, closer, body, false);
+            endsTrue = k > 0 && target(jumps[size_t(k) - 1]) == jumps[size_t(k) - 1] + 1;
+            if (!endsTrue) k = 0;
+        }
         int T = k == 0 ? w : jumps[size_t(k) - 1] + 1;
         CondRange cond;
         cond.begin = w;
         cond.end = T;
+        cond.endsTrue = endsTrue;
         cond.onTrue = trueExits(T, k == 0 ? -1 : target(T - 1), body);
         cond.onFalse = body.breakTo;
         r.conds.push_back(cond);
