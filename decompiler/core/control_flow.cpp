@@ -110,6 +110,36 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         }
     MinTree reads(low);
     bool debug = !f.lineInfo.empty();
+    // String constants are numbered in the order the source names them: the first
+    // instruction using each, and at each pc the highest number first used up to there.
+    std::vector<int> firstUse(f.strings.size(), INT_MAX);
+    std::vector<int> newest(static_cast<size_t>(n), -1);
+    for (int pc = 0; pc < n; ++pc) {
+        uint32_t i = code[size_t(pc)];
+        Operand kind = opInfo[opOf(i)].operand;
+        int best = pc > 0 ? newest[size_t(pc) - 1] : -1;
+        size_t k = size_t(argU(i));
+        if ((kind == Operand::StringValue || kind == Operand::Name) && k < firstUse.size() && firstUse[k] == INT_MAX) {
+            firstUse[k] = pc;
+            best = std::max(best, int(k));
+        }
+        newest[size_t(pc)] = best;
+    }
+    // The value that the test at pc is in ends in the store to a global named before the
+    // operands up to the test: the store is the name's first use, and it is numbered
+    // below a constant they use first. From r, the first instruction after the operand
+    // after the test that reads below it, the further operands and their tests are passed
+    // over (a bounded number of steps).
+    auto namedBefore = [&](int pc, int s, int r) {
+        auto inside = [&](int q) {  // a test, or code that leaves a value in slot s
+            return isTest(opOf(code[size_t(q)])) || depth[size_t(q) + 1] > s;
+        };
+        for (int steps = 0; r >= 0 && steps < 64 && inside(r); ++steps)
+            r = reads.firstBelow(r + 1, s + 1);
+        if (r < 0 || opOf(code[size_t(r)]) != OP_SETGLOBAL || low[size_t(r)] != s) return false;
+        size_t k = size_t(argU(code[size_t(r)]));
+        return k < firstUse.size() && firstUse[k] == r && newest[size_t(pc)] > int(k);
+    };
     std::vector<int> active;  // locals active at each pc, from the debug information
     if (debug) {
         active.assign(size_t(n) + 1, 0);
@@ -159,7 +189,7 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             bool beyondNames = opOf(ri) == OP_POP && (after == OP_SETLOCAL || after == OP_SETGLOBAL || after == OP_SETTABLE);
             needed = r >= 0 && low[size_t(r)] != INT_MIN && (!pop || beyondNames);
         }
-        if (needed) out.push_back({fin, s, pc});
+        if (needed || namedBefore(pc, s, q)) out.push_back({fin, s, pc});
     }
     return out;
 }
@@ -558,26 +588,19 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         int Tt = threadedTrue(T, F, ctx);
         auto fits = [&](int i) {
             int t = target(jumps[size_t(i)]);
-            // "x and nil or ...": a first test jumping to the next (never after a PUSHINT,
-            // whose test "and" leaves out). Its JMPT form "x or 1 and ..." is read so only
-            // in a loop's condition: in an if it reads as well as a condition ending in a
-            // number around another if, and that reading keeps the nested if's else part.
-            // (Not after a PUSHNIL, which "or" leaves out.)
-            int j0 = jumps[0];
-            bool orOne = !isIf && op(j0) == OP_JMPT && !(j0 > 0 && op(j0 - 1) == OP_PUSHNIL);
-            if (i == 0 && k > 1 && t == j0 + 1 && (op(j0) == OP_JMPF || orOne) &&
-                !(j0 > 0 && op(j0 - 1) == OP_PUSHINT))
-                return true;
             if (t == T || t == Tt || t == F) return true;
             if (std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end()) return true;
-            // further on, "(x and nil) or" and "(x or 1) and", with a comparison too (but
-            // no constant that the test leaves out). In an if, a JMPT or a comparison to
-            // the next ends a condition ending in a number, as above, where no leaf before
-            // it jumps further.
+            // A test jumping to the next: "x and nil or ..." and "x or 1 and ...", a
+            // comparison too (but no constant that the test leaves out: a PUSHINT before
+            // JMPF, a PUSHNIL before JMPT). In an if, a JMPT or a comparison that way reads
+            // as well as the end of a condition ending in a number around another if,
+            // where no leaf before it jumps further; that reading keeps the nested if's
+            // else part.
             int j = jumps[size_t(i)];
-            bool leftOut = (op(j) == OP_JMPF && op(j - 1) == OP_PUSHINT) || (op(j) == OP_JMPT && op(j - 1) == OP_PUSHNIL);
+            bool leftOut = j > 0 && ((op(j) == OP_JMPF && op(j - 1) == OP_PUSHINT) ||
+                                     (op(j) == OP_JMPT && op(j - 1) == OP_PUSHNIL));
             bool endsIf = isIf && op(j) != OP_JMPF && reachBefore[size_t(i)] <= j + 1;
-            if (i > 0 && t == j + 1 && isTest(op(j)) && !endsIf && !leftOut) return true;
+            if (t == j + 1 && isTest(op(j)) && !endsIf && !leftOut) return true;
             if (t <= j + 1 || t > T) return false;
             // the start of a later leaf
             auto it = std::lower_bound(jumps.begin(), jumps.begin() + k, t - 1);
@@ -830,10 +853,18 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         body.threadTo = w;  // an empty body: the jump back takes the true jumps along
         std::vector<int> jumps = leaves(w, closer, body, true);
         int k = chooseCondition(jumps, body.breakTo, closer, body, false);
+        // no jump leaves the loop: a condition ending in a number ("while a or 1")
+        bool endsTrue = false;
+        if (k == 0 && !jumps.empty()) {
+            k = chooseCondition(jumps, {}, closer, body, false);
+            endsTrue = k > 0 && target(jumps[size_t(k) - 1]) == jumps[size_t(k) - 1] + 1;
+            if (!endsTrue) k = 0;
+        }
         int T = k == 0 ? w : jumps[size_t(k) - 1] + 1;
         CondRange cond;
         cond.begin = w;
         cond.end = T;
+        cond.endsTrue = endsTrue;
         cond.onTrue = trueExits(T, k == 0 ? -1 : target(T - 1), body);
         cond.onFalse = body.breakTo;
         r.conds.push_back(cond);

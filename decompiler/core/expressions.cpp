@@ -368,9 +368,11 @@ int SymbolicStack::step(int pc) {
         e.a = pop(pc);
         const Expr& x = tree_.exprs[size_t(e.a)];
         e.firstPc = x.firstPc;
-        if (o == OP_NOT && (x.kind == ExprKind::Logical || x.valueBegin != none)) {
+        bool closed = size_t(e.a) < closed_.size() && closed_[size_t(e.a)];
+        if (o == OP_NOT && ((x.kind == ExprKind::Logical && !closed) || x.valueBegin != none)) {
             // and/or or a comparison as a value, then its NOT: "x == nil", whose NOT takes
-            // the place of the nil (written "not x", the "not" would turn x's jumps round)
+            // the place of the nil (written "not x", the "not" would turn x's jumps round;
+            // not so where they all end inside x)
             Expr nil;
             nil.kind = ExprKind::Nil;
             nil.pc = pc;

@@ -11,3 +11,12 @@ while Ready or 1 do
         Count = nil
     end
 end
+-- a loop condition that no jump leaves: it ends in a number
+while Ready and Next or 1 do
+    while Count do
+        break
+    end
+end
+while Count <= nil and nil or Count < 11 do
+    Count = 11
+end
