@@ -395,6 +395,8 @@ BlockId Builder::block(int region, bool functionBody) {
             s.pc2 = x.breakNil;
             s.firstPc = x.begin;
             add(std::move(s));
+            // its nils, and in the same PUSHNIL the first ones of the next statement
+            if (x.breakNil >= 0 && x.end == x.breakNil) stack_.skipNils(argU(at(x.breakPop)));
             break;
         }
         case RegionKind::Block: break;
