@@ -928,6 +928,11 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         if (o == OP_JMP && std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(c)) != ctx.breakTo.end()) {
             int k = c + 1 < e && op(c + 1) == OP_PUSHNIL ? argU(code_[size_t(c) + 1]) : 0;
             int pop = k > 0 && c - 1 >= run && op(c - 1) == OP_POP && argU(code_[size_t(c) - 1]) == k ? c - 1 : -1;
+            // the nils push back what the break popped: by its POP, or merged into a store
+            // (a PUSHNIL after a break that popped nothing is the next statement's)
+            bool merged = c - 1 >= run && op(c - 1) == OP_SETTABLE &&
+                          argB(code_[size_t(c) - 1]) - argA(code_[size_t(c) - 1]) >= k;
+            if (pop < 0 && !merged) k = 0;
             int st = pop >= 0 ? pop : c;
             straight(blk, run, st, k > 0 && pop < 0 ? k : 0);
             Region br;
