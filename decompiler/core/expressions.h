@@ -53,6 +53,7 @@ public:
     // The first count nils of the next PUSHNIL push back values a break took away, which
     // the stack holds still: running it pushes only the rest.
     void skipNils(int count) { nilsOutside_ = count; }
+    int nilsSkipped() const { return nilsOutside_; }
     // Forgets the top count entries.
     void drop(int count);
     // Locals leave scope: the top count entries, which must be locals.

@@ -634,7 +634,8 @@ int Builder::returnStat(int pc) {
 }
 
 void Builder::ifStat(const Region& r) {
-    if (r.nilsBefore > 0) {
+    // (those of a break just before are on the stack still)
+    if (r.nilsBefore > 0 && stack_.nilsSkipped() != r.nilsBefore) {
         // locals whose nils the PUSHNIL that starts the condition pushes first: they begin
         // after that PUSHNIL
         settle(r.begin);

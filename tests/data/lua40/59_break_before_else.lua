@@ -14,3 +14,13 @@ while Count do
   do Flags = List break end
   Count = nil
 end
+-- the nils of a break that share a PUSHNIL with the next statement's first ones
+for k = Low, High do
+  do break end
+  Rate = nil, 236
+end
+while Ready do
+  local c
+  do break end
+  if not (nil ~= "on") and c then Go() end
+end
