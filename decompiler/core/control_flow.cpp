@@ -694,7 +694,14 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
     if (!(E >= c.Fa && E <= e)) {
         if (ctx.threadTo == E) E = e;
         else if (e - 1 >= c.Fa && isJmp(e - 1) && target(e - 1) == E) E = e - 1;
-        else return false;
+        else if (std::find(ctx.breakTo.begin(), ctx.breakTo.end(), E) != ctx.breakTo.end()) {
+            // no else part ends there: a break after a JMP that ends a block inside
+            c.escape = -1;
+            c.end = c.Fa;
+            return true;
+        } else {
+            return false;
+        }
     }
     c.end = E;
     return true;
