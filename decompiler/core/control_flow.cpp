@@ -110,6 +110,36 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         }
     MinTree reads(low);
     bool debug = !f.lineInfo.empty();
+    // String constants are numbered in the order the source names them: the first
+    // instruction using each, and at each pc the highest number first used up to there.
+    std::vector<int> firstUse(f.strings.size(), INT_MAX);
+    std::vector<int> newest(static_cast<size_t>(n), -1);
+    for (int pc = 0; pc < n; ++pc) {
+        uint32_t i = code[size_t(pc)];
+        Operand kind = opInfo[opOf(i)].operand;
+        int best = pc > 0 ? newest[size_t(pc) - 1] : -1;
+        size_t k = size_t(argU(i));
+        if ((kind == Operand::StringValue || kind == Operand::Name) && k < firstUse.size() && firstUse[k] == INT_MAX) {
+            firstUse[k] = pc;
+            best = std::max(best, int(k));
+        }
+        newest[size_t(pc)] = best;
+    }
+    // The value that the test at pc is in ends in the store to a global named before the
+    // operands up to the test: the store is the name's first use, and it is numbered
+    // below a constant they use first. From r, the first instruction after the operand
+    // after the test that reads below it, the further operands and their tests are passed
+    // over (a bounded number of steps).
+    auto namedBefore = [&](int pc, int s, int r) {
+        auto inside = [&](int q) {  // a test, or code that leaves a value in slot s
+            return isTest(opOf(code[size_t(q)])) || depth[size_t(q) + 1] > s;
+        };
+        for (int steps = 0; r >= 0 && steps < 64 && inside(r); ++steps)
+            r = reads.firstBelow(r + 1, s + 1);
+        if (r < 0 || opOf(code[size_t(r)]) != OP_SETGLOBAL || low[size_t(r)] != s) return false;
+        size_t k = size_t(argU(code[size_t(r)]));
+        return k < firstUse.size() && firstUse[k] == r && newest[size_t(pc)] > int(k);
+    };
     std::vector<int> active;  // locals active at each pc, from the debug information
     if (debug) {
         active.assign(size_t(n) + 1, 0);
@@ -159,7 +189,7 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             bool beyondNames = opOf(ri) == OP_POP && (after == OP_SETLOCAL || after == OP_SETGLOBAL || after == OP_SETTABLE);
             needed = r >= 0 && low[size_t(r)] != INT_MIN && (!pop || beyondNames);
         }
-        if (needed) out.push_back({fin, s, pc});
+        if (needed || namedBefore(pc, s, q)) out.push_back({fin, s, pc});
     }
     return out;
 }
@@ -905,6 +935,11 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         if (o == OP_JMP && std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(c)) != ctx.breakTo.end()) {
             int k = c + 1 < e && op(c + 1) == OP_PUSHNIL ? argU(code_[size_t(c) + 1]) : 0;
             int pop = k > 0 && c - 1 >= run && op(c - 1) == OP_POP && argU(code_[size_t(c) - 1]) == k ? c - 1 : -1;
+            // the nils push back what the break popped: by its POP, or merged into a store
+            // (a PUSHNIL after a break that popped nothing is the next statement's)
+            bool merged = c - 1 >= run && op(c - 1) == OP_SETTABLE &&
+                          argB(code_[size_t(c) - 1]) - argA(code_[size_t(c) - 1]) >= k;
+            if (pop < 0 && !merged) k = 0;
             int st = pop >= 0 ? pop : c;
             straight(blk, run, st, k > 0 && pop < 0 ? k : 0);
             Region br;

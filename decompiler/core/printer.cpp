@@ -143,6 +143,7 @@ public:
         for (const FunctionTree& f : t_.functions) stackShort_.push_back(f.codeStack < f.maxStack);
         findLeftBehind();
         lastPc_.assign(t_.functions.size(), -1);
+        tested_.assign(t_.exprs.size(), 0);
         block(t_.functions[0].body);
         emit(t_.functions[0].endPc);
         layout();
@@ -161,6 +162,10 @@ private:
     // per function: the lines recorded and left behind (instruction, line), in order
     std::vector<std::vector<std::pair<int, int>>> left_;
     std::vector<int> lastPc_;  // per function: the highest instruction emitted so far
+    // and/or expressions whose value is only tested (a condition, a group inside one)
+    std::vector<char> tested_;
+    ExprId condRoot_ = none;  // the and/or a condition is, whose last test is condTest_
+    int condTest_ = none;
     int indent_ = 0;
     int nesting_ = 0;
     bool opens_ = false;
@@ -389,7 +394,17 @@ private:
             bool nilPushed = comparesWithNil(ex(cond)) && needsNilPushed(testPc);
             phantomBefore(cond);
             int open = optionalOpen();
+            ExprId savedRoot = condRoot_;
+            int savedTest = condTest_;
+            if (ex(cond).kind == ExprKind::Logical) {
+                tested_[size_t(cond)] = 1;
+                condRoot_ = cond;
+                condTest_ = testPc;
+            }
             int p = expr(cond);
+            if (condRoot_ == cond) testPc = condTest_;  // none where "~= nil" took it
+            condRoot_ = savedRoot;
+            condTest_ = savedTest;
             if (nilPushed) {
                 tok("~=");
                 emit(p);
@@ -401,6 +416,17 @@ private:
         }
         emit(testPc);
     }
+    // After the operand x of an and/or only tested (tested_), as "x" is by jump `test`:
+    // "~= nil" where the stack size asks for the nil it pushes. Returns whether it wrote it;
+    // then x's pending load and the test are emitted after the "~=".
+    bool nilTest(ExprId x, bool tested, int pending, int test) {
+        if (!tested || !comparesWithNil(ex(x)) || !needsNilPushed(test)) return false;
+        tok("~=");
+        emit(pending);
+        emit(test);
+        tok("nil");
+        return true;
+    }
     void inner(BlockId b) {
         ++indent_;
         block(b);
@@ -408,13 +434,21 @@ private:
     }
     void block(BlockId b);
     // whether block b starts with a function's closure, the first instruction of its own
+    // (inside loops and blocks that start with their body)
     bool startsWithClosure(BlockId b) const {
-        const Block& blk = t_.blocks[size_t(b)];
-        if (blk.stats.empty()) return false;
-        const Stat& s = t_.stats[size_t(blk.stats.front())];
-        if ((s.kind != StatKind::Assign && s.kind != StatKind::Local) || s.values.empty()) return false;
-        const Expr& v = ex(s.values.front());
-        return v.kind == ExprKind::Function && v.firstPc == 0;
+        for (int depth = 0; depth < 64; ++depth) {
+            const Block& blk = t_.blocks[size_t(b)];
+            if (blk.stats.empty()) return false;
+            const Stat& s = t_.stats[size_t(blk.stats.front())];
+            if (s.kind == StatKind::Repeat || s.kind == StatKind::Do || (s.kind == StatKind::While && s.cond == none)) {
+                b = s.body;
+                continue;
+            }
+            if ((s.kind != StatKind::Assign && s.kind != StatKind::Local) || s.values.empty()) return false;
+            const Expr& v = ex(s.values.front());
+            return v.kind == ExprKind::Function && v.firstPc == 0;
+        }
+        return false;
     }
     void statement(StatId s);
     // The body of either `for`: its preparing jump before `do`, its closing one before `end`.
@@ -544,9 +578,17 @@ int Printer::binary(ExprId id) {
         first = phantomAnd(false);
     if (first >= 0) morePhantomAnds(ex(left).firstPc, 1);
     bool logicalFirst = ex(spine.back()).kind == ExprKind::Logical;
+    // the and/or of a condition: its operands are only tested too
+    bool tested = tested_[size_t(id)];
+    auto testedOperand = [&](ExprId e) {
+        if (tested && ex(e).kind == ExprKind::Logical) tested_[size_t(e)] = 1;
+    };
     int wrap = -1;  // "(1 and ...)" around the first operand of an operator
+    if (logicalFirst) testedOperand(left);
     int p = logicalFirst ? operand(left, parensLeft(left, prio(ex(spine.back()))))
                          : phantomOperand(left, parensLeft(left, prio(ex(spine.back()))), wrap);
+    bool tookTest = logicalFirst && nilTest(left, tested, p, ex(spine.back()).pc);
+    if (tookTest) p = none;
     // after "1 and", the operand is the right one of that "and": loaded before the
     // operator after it is read
     if (first >= 0 && logicalFirst) emitWhen(p, first, true);
@@ -559,12 +601,14 @@ int Printer::binary(ExprId id) {
                 emitWhen(p, first, false);
             else
                 emit(p);
-            emit(n.pc);
+            if (!tookTest) emit(n.pc);
+            tookTest = false;
         } else {
             stackOperand(left, p, k + 1 == spine.size() ? wrap : -1);
         }
         bool parens = parensRight(n.b, prio(n));
         int g = -1;
+        if (logical) testedOperand(n.b);
         if (isAnd(spine[k])) {
             if (phantomAnd() >= 0) morePhantomAnds(ex(n.b).firstPc, 1);
             p = operand(n.b, parens);
@@ -572,7 +616,15 @@ int Printer::binary(ExprId id) {
             p = phantomOperand(n.b, parens, g);
         }
         if (logical) {
-            emitWhen(p, g, false);  // here unless "(1 and b)" is written
+            // the jump testing b: the next operator's, or the condition's own
+            int test = k > 0 ? ex(spine[k - 1]).pc : spine[k] == condRoot_ ? condTest_ : none;
+            bool inner = k > 0 && ex(spine[k - 1]).kind == ExprKind::Logical;
+            if (g < 0 && (inner || k == 0) && nilTest(n.b, tested, p, test)) {
+                if (k == 0) condTest_ = none;
+                tookTest = k > 0;
+            } else {
+                emitWhen(p, g, false);  // here unless "(1 and b)" is written
+            }
         } else {
             stackOperand(n.b, p, g);
             emit(n.pc);
@@ -803,7 +855,8 @@ void Printer::block(BlockId b) {
     bool debug = !t_.functions[size_t(fn_)].lineInfo.empty();
     for (StatId s : blk.stats) {
         const Stat& st = t_.stats[size_t(s)];
-        if (debug) phantomStatement();
+        if (debug)  // as many as lines left behind at its first instruction, at least one
+            for (int k = std::max(1, leftBehind(st.firstPc)); k > 0; --k) phantomStatement();
         if (st.kind == StatKind::Return && st.values.empty()) {
             // takes no ";" (the compiler reads an expression after "return"), but may
             // stand as "do return end"
@@ -1204,7 +1257,27 @@ void Printer::layout() {
     constexpr int maxTries = 4;     // optional tokens tried for one clash, of each kind
     constexpr int maxDistance = 256;  // tokens back from the clash where they are looked for
     constexpr int groupReach = 16;    // tokens back that a group is looked for in any case
-    Clash c = bind(0);
+    Clash c{0, -1};  // the clash being resolved
+    // optional token j in use for clash c: the marks from the last used token before it
+    // on are placed again (from, first); whether they then fit beyond c (c becomes the
+    // next clash), else the clash they met (met)
+    auto attempt = [&](int j, Clash& met, int& from, size_t& first) {
+        from = usedAtOrBefore(lowest(j) - 1);
+        first = firstMarkFrom(std::max(from, 0));
+        setUsed(j, true);
+        budget -= reset(from) + long(c.mark - first) + 1;
+        met = bind(first);
+        if (met.mark <= c.mark) return false;
+        c = met;
+        return true;
+    };
+    auto undo = [&](int j, size_t cm, int from, size_t first) {
+        setUsed(j, false);
+        budget -= reset(from) + long(cm - first) + 1;
+        bind(first);  // back as it was, up to the clash
+    };
+    auto separatorOk = [&](const Token& t) { return t.optional && !t.used && t.carrier && t.group < 0; };
+    c = bind(0);
     while (c.mark < marks_.size()) {
         const Mark& m = marks_[c.mark];
         int lo = firstRaw[size_t(c.token)] >= 0 ? firstRaw[size_t(c.token)] : c.token;
@@ -1219,23 +1292,33 @@ void Printer::layout() {
             int from0 = pass == 0 ? lo : std::max({std::min(lo, m.token - groupReach), m.token - maxDistance, -1});
             for (int j = m.token; j > from0 && tries < maxTries && budget > 0; --j) {
                 const Token& t = toks_[size_t(j)];
-                if (!t.optional || t.used || !t.carrier || (t.group >= 0) != (pass == 1)) continue;
+                if (pass == 0 ? !separatorOk(t) : !t.optional || t.used || !t.carrier || t.group < 0) continue;
                 if (pass == 1 && std::find(tried, tried + tries, t.group) != tried + tries) continue;
                 if (pass == 1) tried[tries] = t.group;
                 ++tries;
-                int from = usedAtOrBefore(lowest(j) - 1);
-                size_t first = firstMarkFrom(std::max(from, 0));
-                setUsed(j, true);
-                budget -= reset(from) + long(c.mark - first) + 1;
-                Clash again = bind(first);
-                if (again.mark > c.mark) {
-                    c = again;
-                    fixedIt = true;
-                    break;
+                int from;
+                size_t first;
+                Clash again{0, -1};
+                if ((fixedIt = attempt(j, again, from, first))) break;
+                // a group that moves the clash to another token may need a separator too
+                if (pass == 1 && again.mark == c.mark && again.token != c.token) {
+                    int lo2 = firstRaw[size_t(again.token)] >= 0 ? firstRaw[size_t(again.token)] : again.token;
+                    lo2 = std::max(lo2, m.token - maxDistance);
+                    int tries2 = 0;
+                    for (int j2 = m.token; j2 > lo2 && tries2 < maxTries && budget > 0; --j2) {
+                        if (!separatorOk(toks_[size_t(j2)])) continue;
+                        ++tries2;
+                        int from2;
+                        size_t first2;
+                        Clash again2{0, -1};
+                        if ((fixedIt = attempt(j2, again2, from2, first2))) break;
+                        undo(j2, c.mark, from2, first2);
+                        from = std::min(from, from2);
+                        first = std::min(first, first2);
+                    }
+                    if (fixedIt) break;
                 }
-                setUsed(j, false);
-                budget -= reset(from) + long(c.mark - first) + 1;
-                bind(first);  // back as it was, up to the clash
+                undo(j, c.mark, from, first);
             }
         }
         if (!fixedIt) {

@@ -1,7 +1,7 @@
 -- tokens that emit no code but decide a line: the ")" around an inner operator, a
 -- function assigned in parentheses, the first operand of "or" read before the "or",
 -- a name loaded before a ")", a call as the first item of a table, a loop that starts
--- with a function
+-- with a function, a test against nil that the stack size remembers
 Gap = -
 (
 - Base:Get()
@@ -26,4 +26,18 @@ function Loop()
       Count = Count + 1
     end
   until nil
+end
+Items = { ( Count )
+  ,; Name = Done }
+function Twice()
+  repeat
+    repeat
+      function Step()
+        Count = Count + 1
+      end
+    until nil
+  until nil
+end
+while (Ready and Count ~= nil) and Limit do
+  function Step(a, b) Count = a + b end
 end
