@@ -516,7 +516,7 @@ private:
     int ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting, int nilsBefore = 0);
     int loop(Region& blk, int w, int e, int threadTo, int nesting);
     int conditionStart(int w, int closer, const std::vector<int>& exits) const;
-    int forLoop(Region& blk, int st, int prep, int e, int nesting);
+    int forLoop(Region& blk, int st, int prep, int e, int nesting, int nilsBefore = 0);
     void checkNesting(int nesting, int pc) const {
         if (nesting > maxNesting) cannotDecompile(f_, pc, "nested too deeply");
     }
@@ -724,7 +724,14 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
     if (!(E >= c.Fa && E <= e)) {
         if (ctx.threadTo == E) E = e;
         else if (e - 1 >= c.Fa && isJmp(e - 1) && target(e - 1) == E) E = e - 1;
-        else return false;
+        else if (std::find(ctx.breakTo.begin(), ctx.breakTo.end(), E) != ctx.breakTo.end()) {
+            // no else part ends there: a break after a JMP that ends a block inside
+            c.escape = -1;
+            c.end = c.Fa;
+            return true;
+        } else {
+            return false;
+        }
     }
     c.end = E;
     return true;
@@ -876,7 +883,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
     return end;
 }
 
-int Structurer::forLoop(Region& blk, int st, int prep, int e, int nesting) {
+int Structurer::forLoop(Region& blk, int st, int prep, int e, int nesting, int nilsBefore) {
     checkNesting(nesting, prep);
     int loopPc = prep + 1 < int(code_.size()) ? forLoopTo_[size_t(prep) + 1] : -1;
     int want = op(prep) == OP_FORPREP ? OP_FORLOOP : OP_LFORLOOP;
@@ -893,6 +900,7 @@ int Structurer::forLoop(Region& blk, int st, int prep, int e, int nesting) {
     r.begin = st;
     r.end = X;
     r.prep = prep;
+    r.nilsBefore = nilsBefore;
     r.closer = loopPc;
     r.blocks.push_back(block(prep + 1, loopPc, body, nesting + 1));
     int id = add(std::move(r));
@@ -920,14 +928,19 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         int o = op(c);
         if (o == OP_FORPREP || o == OP_LFORPREP) {
             int level = depth(c) - (o == OP_FORPREP ? 3 : 1);
-            int st = statementStart(c, level, run);
+            int st = statementStart(c, level, run, true);
             straight(blk, run, st);
-            pc = run = forLoop(blk, st, c, e, nesting + 1);
+            pc = run = forLoop(blk, st, c, e, nesting + 1, level - depth(st));
             continue;
         }
         if (o == OP_JMP && std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(c)) != ctx.breakTo.end()) {
             int k = c + 1 < e && op(c + 1) == OP_PUSHNIL ? argU(code_[size_t(c) + 1]) : 0;
             int pop = k > 0 && c - 1 >= run && op(c - 1) == OP_POP && argU(code_[size_t(c) - 1]) == k ? c - 1 : -1;
+            // the nils push back what the break popped: by its POP, or merged into a store
+            // (a PUSHNIL after a break that popped nothing is the next statement's)
+            bool merged = c - 1 >= run && op(c - 1) == OP_SETTABLE &&
+                          argB(code_[size_t(c) - 1]) - argA(code_[size_t(c) - 1]) >= k;
+            if (pop < 0 && !merged) k = 0;
             int st = pop >= 0 ? pop : c;
             straight(blk, run, st, k > 0 && pop < 0 ? k : 0);
             Region br;

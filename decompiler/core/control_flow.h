@@ -58,7 +58,7 @@ struct Region {
     int breakPop = -1;               // Break: its POP, or -1
     int breakNil = -1;               // Break: the PUSHNIL after it, or -1
     int mergedPops = 0;              // Straight: slots its last SETTABLE pops for a break after it
-    int nilsBefore = 0;              // If: of a PUSHNIL at begin, the nils of the statement before
+    int nilsBefore = 0;              // If, For: of a PUSHNIL at begin, the nils of the statement before
 };
 
 struct ControlFlow {

@@ -678,19 +678,23 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
         return f_.lines[size_t(it.jump)] != f_.lines[size_t(it.jump) - 1];
     };
     // whether the items of elements [p, end] read inside "not (...)" have a shape
+    // of each item of this level: whether it can stand before the last operand inside
+    // "not (...)" (counted from lo, so that a run's items are checked at once)
+    std::vector<int> badBefore(size_t(hi - lo) + 2, 0);
+    for (int r = lo; r <= hi; ++r) {
+        const Item& it = items[size_t(r)];
+        bool bad = it.op == OP_JMPONT || it.op == OP_JMPONF || (it.op == OP_JMP && it.dir == flip);
+        // a nil or a number tested right after it is pushed is a jump or nothing (a nil
+        // kept is "not nil")
+        ExprKind kind = it.value == none ? ExprKind::Nil : tree_.exprs[size_t(it.value)].kind;
+        bool test = it.op == OP_JMPT || it.op == OP_JMPF;
+        if (test && kind == ExprKind::Number) bad = true;
+        if (test && kind == ExprKind::Nil && !(pushedNil(it) && (it.op == OP_JMPT) != (it.dir == flip))) bad = true;
+        badBefore[size_t(r - lo) + 1] = badBefore[size_t(r - lo)] + (bad ? 1 : 0);
+    }
     auto negatable = [&](size_t p, size_t end) {
         int lastItem = first[end + 1] - 1;
-        for (int r = first[p]; r < lastItem; ++r) {
-            const Item& it = items[size_t(r)];
-            if (it.op == OP_JMPONT || it.op == OP_JMPONF || (it.op == OP_JMP && it.dir == flip)) return false;
-            // a nil or a number tested right after it is pushed is a jump or nothing (a nil
-            // kept is "not nil")
-            ExprKind kind = it.value == none ? ExprKind::Nil : tree_.exprs[size_t(it.value)].kind;
-            bool test = it.op == OP_JMPT || it.op == OP_JMPF;
-            if (test && kind == ExprKind::Number) return false;
-            if (test && kind == ExprKind::Nil && !(pushedNil(it) && (it.op == OP_JMPT) != (it.dir == flip)))
-                return false;
-        }
+        if (badBefore[size_t(lastItem - lo)] != badBefore[size_t(first[p] - lo)]) return false;
         const Item& last = items[size_t(lastItem)];
         if (last.dropped || last.op == OP_JMPONT || last.op == OP_JMPONF || last.op == OP_JMP ||
             (last.jump < 0 && !(exits.value && isNot(last.value))))
@@ -713,8 +717,9 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
                 cannotDecompile(f_, items[size_t(first[p])].jump, "conditional jump of no known shape");
             negate = true;
         } else if (lateNot(p, flip)) {
+            // (a run of a bounded number of operands)
             ++end;
-            while (end < k && lateNot(end, flip)) ++end;
+            while (end < k && end < p + 64 && lateNot(end, flip)) ++end;
             while (end > p && !negatable(p, end)) --end;
             negate = end > p;
         }

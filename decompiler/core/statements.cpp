@@ -108,6 +108,7 @@ private:
     int assignment(int pc, int end, int mergedPops);
     int pop(int pc, int end);
     int returnStat(int pc);
+    void settleBefore(const Region& r);
     void ifStat(const Region& r);
     void loopStat(const Region& r);
     void forStat(const Region& r);
@@ -631,15 +632,19 @@ int Builder::returnStat(int pc) {
     return pc + 1;
 }
 
-void Builder::ifStat(const Region& r) {
+// Every value left on the stack before the statement r is a local, with the locals whose
+// nils the PUSHNIL that starts r pushes first (they begin after that PUSHNIL).
+void Builder::settleBefore(const Region& r) {
     if (r.nilsBefore > 0) {
-        // locals whose nils the PUSHNIL that starts the condition pushes first: they begin
-        // after that PUSHNIL
         settle(r.begin);
         stack_.pushNilsBefore(r.begin, r.nilsBefore);
         settle(r.begin + 1);
     }
     settleAll(r.begin);
+}
+
+void Builder::ifStat(const Region& r) {
+    settleBefore(r);
     Stat s;
     s.kind = StatKind::If;
     s.firstPc = r.begin;
@@ -680,7 +685,7 @@ void Builder::loopStat(const Region& r) {
 }
 
 void Builder::forStat(const Region& r) {
-    settleAll(r.begin);
+    settleBefore(r);
     bool numeric = r.kind == RegionKind::NumericFor;
     int base = stack_.depth();
     int pc = r.begin;

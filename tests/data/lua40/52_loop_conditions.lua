@@ -12,10 +12,17 @@ end
 if not (nil and Ships) then
     Ships = 1
 end
--- a nil tested right after the nils of a local statement shares their PUSHNIL
+-- a nil tested right after the nils of a local statement shares their PUSHNIL, as
+-- does a for loop's first value
 function Check(a)
     local b, c
     if nil and a then
         b = a
+    end
+end
+function Count(a)
+    local b
+    for i = nil, b, 4 do
+        a = i
     end
 end

@@ -20,3 +20,12 @@ end
 while Count <= nil and nil or Count < 11 do
     Count = 11
 end
+-- a break right after an if whose block ends in a break
+repeat
+    if Ready then
+        if Next then
+            break
+        end
+        break
+    end
+until Count

@@ -9,3 +9,8 @@ for i = 1, 10 do
 end
 -- a loop whose condition compiles to nothing has no jump back: its break alone shows it
 repeat local t = Next() break until 466
+-- a break that pops nothing pushes no nils: a nil after it is the next statement's
+while Count do
+  do Flags = List break end
+  Count = nil
+end
