@@ -470,6 +470,11 @@ private:
         default: return false;
         }
     }
+    // whether the recorded stack size leaves room for a nil pushed right before pc
+    bool nilFits(int pc) const {
+        const FunctionTree& f = t_.functions[size_t(fn_)];
+        return pc != none && size_t(pc) < f.depth.size() && f.depth[size_t(pc)] + 1 <= f.maxStack;
+    }
     // whether the stack size asks for a nil pushed right before the NOT at pc
     bool needsNilPushed(int pc) {
         const FunctionTree& f = t_.functions[size_t(fn_)];
@@ -655,7 +660,7 @@ int Printer::unary(ExprId id) {
         const Expr& o = ex(k + 1 == chain.size() ? cur : chain[k + 1]);
         bool jumps = o.kind == ExprKind::Logical || o.kind == ExprKind::Nil ||
                      (o.kind == ExprKind::Binary && o.op >= Operator::Ne && o.op <= Operator::Ge);
-        if (n.op == Operator::Not && !jumps) {
+        if (n.op == Operator::Not && !jumps && nilFits(n.pc)) {
             asEqNil[k] = newGroup();
             groupTok("(", glueAfter, asEqNil[k]);
         }
