@@ -24,3 +24,5 @@ while Ready do
   do break end
   if not (nil ~= "on") and c then Go() end
 end
+-- and one whose condition only jumps out of it
+repeat local t = Next() break until Ready > 1 or 5
