@@ -639,6 +639,25 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         // where b ends in no JMP that would make it a then-block before an else part)
         // (and where no test jumps to that JMP: as the JMP after an empty then-block it
         // would have taken such jumps along)
+        // The same inside the leaves: "if c and nil then else if d ..." and "elseif nil
+        // then elseif d", where the JMP after the empty then-block follows a nil's JMP
+        // that goes just past it. Read as leaves, the first nil would have to mean "true"
+        // and skip only the second. (The first such pair only: one more try of the leaves
+        // before it.)
+        if (isIf) {
+            for (int i = 1; i + 1 < k; ++i) {
+                int j = jumps[size_t(i)];
+                if (op(j) != OP_JMP || jumps[size_t(i) - 1] != j - 1 || op(j - 1) != OP_JMP || target(j - 1) != j + 1)
+                    continue;
+                int t = target(j);
+                bool toJ = false;
+                for (int q = 0; q < i; ++q) toJ = toJ || target(jumps[size_t(q)]) == j;
+                if (!toJ && t > j + 1 && (t <= e || t == ctx.threadTo) &&
+                    std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) == ctx.breakTo.end() && accepts(i))
+                    return i;
+                break;
+            }
+        }
         int nil = jumps[size_t(k) - 1];
         bool toNil = false;
         for (int i = 0; i + 1 < k; ++i) toNil = toNil || target(jumps[size_t(i)]) == nil;
