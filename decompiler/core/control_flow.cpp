@@ -423,6 +423,12 @@ private:
     bool isJmp(int pc) const { return pc >= 0 && pc < int(code_.size()) && op(pc) == OP_JMP; }
     // where a jump to pc ends up when a JMP at pc takes it along
     int threadDest(int pc) const { return isJmp(pc) ? target(pc) : -1; }
+    // whether a for loop ending right before pc skips to pc itself
+    bool skippedTo(int pc) const {
+        if (pc < 1 || (op(pc - 1) != OP_FORLOOP && op(pc - 1) != OP_LFORLOOP)) return false;
+        int prep = forAround_[size_t(pc) - 1];
+        return prep >= 0 && forLoopTo_[size_t(prep) + 1] == pc - 1 && target(prep) == pc;
+    }
     std::vector<int> exitsAt(int pc) const {
         std::vector<int> v{pc};
         if (isJmp(pc)) v.push_back(target(pc));
@@ -543,6 +549,10 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             bool leavesLoop = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(j)) != ctx.breakTo.end();
             // (back only as far as a loop's start that the end of this block leads to)
             bool back = target(j) <= j && target(j) != ctx.threadTo;
+            // (or back out of the loop, taken along by the closer of a loop around it, where
+            // a for loop that ends right before skips to the JMP itself: as a break the JMP
+            // would have taken that skip along)
+            if (back && loopTest && leavesLoop && j == pos && skippedTo(j)) back = false;
             if (j != p || back || (leavesLoop && !loopTest)) break;
         } else if (!isTest(o)) {
             break;
@@ -835,7 +845,7 @@ bool Structurer::alwaysIf(int st, int prep, int e, const Context& ctx, Clause& c
         return false;
     int E = target(X);
     if (ctx.threadTo == E) E = e;
-    else if (E <= X + 1 || E > e) return false;
+    else if (E <= X || E > e) return false;
     if (std::find(ctx.breakTo.begin(), ctx.breakTo.end(), E) != ctx.breakTo.end()) return false;
     c.cond.begin = c.cond.end = st;
     c.T = st;
