@@ -37,7 +37,8 @@ const char* const chunkNames[] = {
     "53_constants_after_tests", "54_loops_at_loop_starts", "55_not_nil_groups",
     "56_dropped_constants", "57_kept_nots", "58_skipped_operands", "59_break_before_else",
     "60_locals_in_nils",
-    "61_constants_left_behind", "62_constants_in_operands", "63_closing_tokens"};
+    "61_constants_left_behind", "62_constants_in_operands", "63_closing_tokens",
+    "64_empty_then_blocks"};
 
 std::string readFile(const std::string& name) { return readFileBytes(corpusDir + "/" + name); }
 

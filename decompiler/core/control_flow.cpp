@@ -637,6 +637,25 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         // where b ends in no JMP that would make it a then-block before an else part)
         // (and where no test jumps to that JMP: as the JMP after an empty then-block it
         // would have taken such jumps along)
+        // The same inside the leaves: "if c and nil then else if d ..." and "elseif nil
+        // then elseif d", where the JMP after the empty then-block follows a nil's JMP
+        // that goes just past it. Read as leaves, the first nil would have to mean "true"
+        // and skip only the second. (The first such pair only: one more try of the leaves
+        // before it.)
+        if (isIf) {
+            for (int i = 1; i + 1 < k; ++i) {
+                int j = jumps[size_t(i)];
+                if (op(j) != OP_JMP || jumps[size_t(i) - 1] != j - 1 || op(j - 1) != OP_JMP || target(j - 1) != j + 1)
+                    continue;
+                int t = target(j);
+                bool toJ = false;
+                for (int q = 0; q < i; ++q) toJ = toJ || target(jumps[size_t(q)]) == j;
+                if (!toJ && t > j + 1 && (t <= e || t == ctx.threadTo) &&
+                    std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) == ctx.breakTo.end() && accepts(i))
+                    return i;
+                break;
+            }
+        }
         int nil = jumps[size_t(k) - 1];
         bool toNil = false;
         for (int i = 0; i + 1 < k; ++i) toNil = toNil || target(jumps[size_t(i)]) == nil;
@@ -935,18 +954,21 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         }
         if (o == OP_JMP && std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(c)) != ctx.breakTo.end()) {
             int k = c + 1 < e && op(c + 1) == OP_PUSHNIL ? argU(code_[size_t(c) + 1]) : 0;
-            int pop = k > 0 && c - 1 >= run && op(c - 1) == OP_POP && argU(code_[size_t(c) - 1]) == k ? c - 1 : -1;
+            int u = c - 1 >= run && op(c - 1) == OP_POP ? argU(code_[size_t(c) - 1]) : 0;
+            int pop = k > 0 && u > 0 && u <= k ? c - 1 : -1;
             // the nils push back what the break popped: by its POP, or merged into a store
-            // (a PUSHNIL after a break that popped nothing is the next statement's)
+            // (a PUSHNIL after a break that popped nothing is the next statement's, and
+            // nils beyond those its POP took are the next statement's first ones)
             bool merged = c - 1 >= run && op(c - 1) == OP_SETTABLE &&
                           argB(code_[size_t(c) - 1]) - argA(code_[size_t(c) - 1]) >= k;
             if (pop < 0 && !merged) k = 0;
+            bool shared = pop >= 0 && u < k;
             int st = pop >= 0 ? pop : c;
             straight(blk, run, st, k > 0 && pop < 0 ? k : 0);
             Region br;
             br.kind = RegionKind::Break;
             br.begin = st;
-            br.end = c + 1 + (k > 0 ? 1 : 0);
+            br.end = c + 1 + (k > 0 && !shared ? 1 : 0);
             br.closer = c;
             br.breakPop = pop;
             br.breakNil = k > 0 ? c + 1 : -1;

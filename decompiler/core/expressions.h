@@ -50,6 +50,10 @@ public:
         pushNils(pc, count, true);
         nilsOutside_ = count;
     }
+    // The first count nils of the next PUSHNIL push back values a break took away, which
+    // the stack holds still: running it pushes only the rest.
+    void skipNils(int count) { nilsOutside_ = count; }
+    int nilsSkipped() const { return nilsOutside_; }
     // Forgets the top count entries.
     void drop(int count);
     // Locals leave scope: the top count entries, which must be locals.

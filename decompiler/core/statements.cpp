@@ -205,10 +205,11 @@ bool Builder::breakAndElse(const Stat& s) {
     return true;
 }
 
-// "repeat local a ... break until 1": the loop's condition compiles to nothing, so no
-// jump goes back, and its break is "POP n, JMP, PUSHNIL n" with the POP n of the loop's
-// end after it. Read plainly, that is a do-block, then "if nil" around a local. Turns
-// that do-block into the loop and returns whether s was that if.
+// "repeat local a ... break until 1": the loop's condition compiles to nothing, or to
+// jumps out of the loop only ("until a or 1"), so no jump goes back, and its break is
+// "POP n, JMP, PUSHNIL n" with the POP n of the loop's end after it. Read plainly, that
+// is a do-block, then "if nil" around a local. Turns that do-block into the loop and
+// returns whether s was that if.
 bool Builder::breakOfNoLoop(const Stat& s) {
     std::vector<StatId>& stats = tree_.blocks[size_t(open_.back().block)].stats;
     if (stats.empty() || s.kind != StatKind::If || s.clauses.size() != 1 || s.elseBlock != none) return false;
@@ -221,9 +222,29 @@ bool Builder::breakOfNoLoop(const Stat& s) {
     int jump = pop + 1;
     int n = argU(at(pop));
     if (nil.kind != ExprKind::Nil || nil.pc != jump || jump + 3 > int(f_.code.size()) || op(jump) != OP_JMP ||
-        jumpTarget(at(jump), jump) != jump + 3 || op(jump + 1) != OP_PUSHNIL || argU(at(jump + 1)) != n ||
-        op(jump + 2) != OP_POP || argU(at(jump + 2)) != n)
+        op(jump + 1) != OP_PUSHNIL || argU(at(jump + 1)) != n || op(jump + 2) != OP_POP || argU(at(jump + 2)) != n)
         return false;
+    // the loop's condition between the loop's end and where the break goes: one that
+    // never jumps back, every jump of it out of the loop ("until a or 1")
+    int end = jumpTarget(at(jump), jump);
+    if (end < jump + 3 || end > int(f_.code.size())) return false;
+    for (int pc = jump + 3; pc < end; ++pc) {
+        int o = op(pc);
+        if (flow_.facts.regionAt[size_t(pc)] >= 0 || !isJump(o)) continue;
+        if (opInfo[o].jump != JumpKind::Test || jumpTarget(at(pc), pc) != end) return false;
+    }
+    if (end > jump + 3 && (flow_.facts.regionAt[size_t(end) - 1] >= 0 || opInfo[op(end - 1)].jump != JumpKind::Test))
+        return false;
+    ExprId until = none;
+    int untilTest = none;
+    if (end > jump + 3) {
+        CondRange c;
+        c.begin = jump + 3;
+        c.end = end;
+        c.onTrue = {end};
+        c.endsTrue = true;
+        until = condition(c, untilTest);
+    }
     Stat brk;
     brk.kind = StatKind::Break;
     brk.popPc = pop;
@@ -236,8 +257,8 @@ bool Builder::breakOfNoLoop(const Stat& s) {
     tree_.blocks[size_t(body)].endPopPc = jump + 2;
     Stat& loop = tree_.stats[size_t(tree_.blocks[size_t(open_.back().block)].stats.back())];
     loop.kind = StatKind::Repeat;
-    loop.cond = none;
-    loop.testPc = none;
+    loop.cond = until;
+    loop.testPc = untilTest;
     return true;
 }
 
@@ -396,6 +417,8 @@ BlockId Builder::block(int region, bool functionBody) {
             s.pc2 = x.breakNil;
             s.firstPc = x.begin;
             add(std::move(s));
+            // its nils, and in the same PUSHNIL the first ones of the next statement
+            if (x.breakNil >= 0 && x.end == x.breakNil) stack_.skipNils(argU(at(x.breakPop)));
             break;
         }
         case RegionKind::Block: break;
@@ -635,7 +658,8 @@ int Builder::returnStat(int pc) {
 // Every value left on the stack before the statement r is a local, with the locals whose
 // nils the PUSHNIL that starts r pushes first (they begin after that PUSHNIL).
 void Builder::settleBefore(const Region& r) {
-    if (r.nilsBefore > 0) {
+    // (those of a break just before are on the stack still)
+    if (r.nilsBefore > 0 && stack_.nilsSkipped() != r.nilsBefore) {
         settle(r.begin);
         stack_.pushNilsBefore(r.begin, r.nilsBefore);
         settle(r.begin + 1);

@@ -14,3 +14,15 @@ while Count do
   do Flags = List break end
   Count = nil
 end
+-- the nils of a break that share a PUSHNIL with the next statement's first ones
+for k = Low, High do
+  do break end
+  Rate = nil, 236
+end
+while Ready do
+  local c
+  do break end
+  if not (nil ~= "on") and c then Go() end
+end
+-- and one whose condition only jumps out of it
+repeat local t = Next() break until Ready > 1 or 5

@@ -1,0 +1,16 @@
+-- an empty then-block after a condition ending in nil, and an elseif whose condition
+-- is nil: the JMP over the else part follows the nil's JMP, which goes just past it
+if Ready and nil then
+else
+  if Count ~= 7 then Count = 7 end
+end
+if Ready then
+  Start()
+elseif nil then
+elseif Mode ~= "fast" then
+  Mode = "slow"
+end
+function Check(a, b)
+  if a == b and nil then else if a then return b end end
+  if a then return a elseif nil then elseif b < a then return nil end
+end
