@@ -513,7 +513,9 @@ private:
     };
     bool planClause(int pos, int e, const Context& ctx, Clause& c, int level = -1) const;
     bool startsIf(int pos, int e, int threadTo) const;
-    int ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting, int nilsBefore = 0);
+    int ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting, int nilsBefore = 0,
+                    const Clause* first = nullptr);
+    bool alwaysIf(int st, int prep, int e, const Context& ctx, Clause& c) const;
     int loop(Region& blk, int w, int e, int threadTo, int nesting);
     int conditionStart(int w, int closer, const std::vector<int>& exits) const;
     int forLoop(Region& blk, int st, int prep, int e, int nesting, int nilsBefore = 0);
@@ -779,14 +781,17 @@ bool Structurer::startsIf(int pos, int e, int threadTo) const {
 
 // An if with its clauses: an else part that is one if ending where this one ends is an
 // elseif, read here in a loop rather than as a nested if.
-int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting, int nilsBefore) {
+int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting, int nilsBefore,
+                            const Clause* first) {
     checkNesting(nesting, st);
     Region r;
     r.kind = RegionKind::If;
     r.begin = st;
     Clause c;
     r.nilsBefore = nilsBefore;
-    if (!planClause(st, e, ctx, c, depth(st) + nilsBefore)) cannotDecompile(f_, st, "conditional jump of no known shape");
+    if (first) c = *first;
+    else if (!planClause(st, e, ctx, c, depth(st) + nilsBefore))
+        cannotDecompile(f_, st, "conditional jump of no known shape");
     int bound = e;
     Context cctx = ctx;
     for (;;) {
@@ -821,6 +826,28 @@ int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int 
     int id = add(std::move(r));
     blk.items.push_back(id);
     return end;
+}
+
+// A for loop from st (its prep at prep) ending right before a forward JMP that took the
+// loop's skip along: that JMP ends the then-block of an if whose condition has no code
+// ("if 1 then for ... end else ... end"); a JMP of a condition (a nil) takes nothing
+// along. False where no such if can end within e.
+bool Structurer::alwaysIf(int st, int prep, int e, const Context& ctx, Clause& c) const {
+    int X = prep + 1 < int(code_.size()) ? forLoopTo_[size_t(prep) + 1] + 1 : 0;
+    // (a JMP that starts a loop is a break of it)
+    if (X <= prep + 1 || X >= e || !isJmp(X) || target(prep) != target(X) || cf_.facts.regionAt[size_t(X)] >= 0 ||
+        !backJumps_[size_t(X)].empty())
+        return false;
+    int E = target(X);
+    if (ctx.threadTo == E) E = e;
+    else if (E <= X + 1 || E > e) return false;
+    if (std::find(ctx.breakTo.begin(), ctx.breakTo.end(), E) != ctx.breakTo.end()) return false;
+    c.cond.begin = c.cond.end = st;
+    c.T = st;
+    c.escape = X;
+    c.Fa = X + 1;
+    c.end = E;
+    return true;
 }
 
 // The start of the condition of a repeat loop starting at w whose last jump is at closer:
@@ -954,6 +981,11 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
             int level = depth(c) - (o == OP_FORPREP ? 3 : 1);
             int st = statementStart(c, level, run, true);
             straight(blk, run, st);
+            Clause always;
+            if (level == depth(st) && alwaysIf(st, c, e, ctx, always)) {
+                pc = run = ifStatement(blk, st, e, ctx, nesting + 1, 0, &always);
+                continue;
+            }
             pc = run = forLoop(blk, st, c, e, nesting + 1, level - depth(st));
             continue;
         }
