@@ -547,13 +547,14 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
         if (o == OP_JMP) {
             // a JMP is a leaf only as "nil" (no code of its own), never a break
             bool leavesLoop = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(j)) != ctx.breakTo.end();
-            // (back only as far as a loop's start that the end of this block leads to)
+            // (back only as far as a loop's start that the end of this block leads to; out of
+            // the loop only where this block's pending jumps go too, as an elseif's nil)
             bool back = target(j) <= j && target(j) != ctx.threadTo;
             // (or back out of the loop, taken along by the closer of a loop around it, where
             // a for loop that ends right before skips to the JMP itself: as a break the JMP
             // would have taken that skip along)
             if (back && loopTest && leavesLoop && j == pos && skippedTo(j)) back = false;
-            if (j != p || back || (leavesLoop && !loopTest)) break;
+            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo)) break;
         } else if (!isTest(o)) {
             break;
         }
@@ -748,6 +749,10 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
         int before = j - 1 >= c.T ? op(j - 1) : -1;
         bool afterEnd = before == OP_RETURN || before == OP_TAILCALL || (before == OP_JMP && j - 1 >= c.T);
         if (j - 1 >= c.T && op(j - 1) == OP_PUSHNIL && j - 2 >= c.T && isJmp(j - 2)) afterEnd = true;
+        // False jumps that land on a JMP: as a statement after the if (a break), that JMP
+        // would have taken them along. It is a nil's JMP of an elseif, and j skips to
+        // that else part's end.
+        if (!c.cond.onFalse.empty() && c.cond.onFalse[0] == c.Fa && isJmp(c.Fa)) afterEnd = true;
         if (!closesLoop && (!isBreak || afterEnd)) c.escape = j;
     }
     if (c.escape < 0) return true;

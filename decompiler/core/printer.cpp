@@ -264,13 +264,13 @@ private:
         bool pending = x.kind == ExprKind::Global || x.kind == ExprKind::Local ||
                        (x.kind == ExprKind::Index && x.pc != none);
         bool fits = phantomFits(x);
-        g = !parens && (fits || pending) ? phantomAnd(!fits, true) : -1;
+        g = !parens && (fits || pending) ? phantomAnd(pending, true) : -1;
         if (g >= 0 && fits) morePhantomAnds(x.firstPc, 1);
         int p = operand(e, parens);
         if (g >= 0) {
             emitWhen(p, g, true);
             groupTok(")", glueBefore, g);
-            toks_.back().carrier = !fits;
+            toks_.back().carrier = pending;
         }
         return p;
     }
@@ -328,10 +328,16 @@ private:
     void tostack(ExprId e, int pending) { stackOperand(e, pending, -1); }
     void value(ExprId e, bool openCall = false) {
         phantomBefore(e, openCall);
-        int open = optionalOpen();
-        int p = expr(e);
-        optionalClose(open);
-        tostack(e, p);
+        int g = -1;
+        int p;
+        if (openCall && ex(e).kind == ExprKind::Call) {  // "(1 and ...)" would keep one result
+            int open = optionalOpen();
+            p = expr(e);
+            optionalClose(open);
+        } else {
+            p = phantomOperand(e, false, g);
+        }
+        stackOperand(e, p, g);
     }
 
     static bool binaryLike(const Expr& e) {

@@ -1,5 +1,5 @@
 -- constants taken back inside operands, twice before one value, and at the end of a
--- loop that never repeats
+-- loop that never repeats; a name loaded before the ")" of a value
 Speed = Base - (
   894
   and Step) / 1e9
@@ -14,3 +14,6 @@ repeat
 until Count > Limit or (
   65)
 Done = 1
+Done = 1
+and ( 10 and Count
+)

@@ -14,3 +14,8 @@ function Check(a, b)
   if a == b and nil then else if a then return b end end
   if a then return a elseif nil then elseif b < a then return nil end
 end
+-- the same before a break: the jumps out of the if go on to the loop's exit
+while Running do
+  if Count > 3 then Count = 0 elseif nil and Ready then Go() end
+  break
+end
