@@ -423,11 +423,11 @@ private:
     bool isJmp(int pc) const { return pc >= 0 && pc < int(code_.size()) && op(pc) == OP_JMP; }
     // where a jump to pc ends up when a JMP at pc takes it along
     int threadDest(int pc) const { return isJmp(pc) ? target(pc) : -1; }
-    // whether a for loop ending right before pc skips to pc itself
+    // whether a jump from before pc goes to pc itself
     bool skippedTo(int pc) const {
-        if (pc < 1 || (op(pc - 1) != OP_FORLOOP && op(pc - 1) != OP_LFORLOOP)) return false;
-        int prep = forAround_[size_t(pc) - 1];
-        return prep >= 0 && forLoopTo_[size_t(prep) + 1] == pc - 1 && target(prep) == pc;
+        for (int from : sources_[size_t(pc)])
+            if (from < pc) return true;
+        return false;
     }
     std::vector<int> exitsAt(int pc) const {
         std::vector<int> v{pc};
@@ -551,8 +551,8 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             // the loop only where this block's pending jumps go too, as an elseif's nil)
             bool back = target(j) <= j && target(j) != ctx.threadTo;
             // (or back out of the loop, taken along by the closer of a loop around it, where
-            // a for loop that ends right before skips to the JMP itself: as a break the JMP
-            // would have taken that skip along)
+            // a jump from before goes to the JMP itself: as a break the JMP would have taken
+            // that jump along)
             if (back && loopTest && leavesLoop && j == pos && skippedTo(j)) back = false;
             if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo)) break;
         } else if (!isTest(o)) {
@@ -868,7 +868,11 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
     int cs = op(closer) == OP_JMP ? closer : statementStart(closer, level, w);
     for (;;) {
         int j = cs - 1;
-        if (j < w || cf_.facts.regionAt[size_t(j)] >= 0 || !isTest(op(j))) break;
+        // (a JMP out of the loop that a jump from before goes to is a "nil" of the
+        // condition: as a break it would have taken that jump along)
+        bool nil = j >= w && op(j) == OP_JMP && skippedTo(j) &&
+                   std::find(exits.begin(), exits.end(), target(j)) != exits.end();
+        if (j < w || cf_.facts.regionAt[size_t(j)] >= 0 || !(isTest(op(j)) || nil)) break;
         int t = target(j);
         bool fits = t == w || std::find(exits.begin(), exits.end(), t) != exits.end() || (t > cs && t <= closer);
         if (!fits || depthAfter(code_[size_t(j)], depth(j)) != level) break;
