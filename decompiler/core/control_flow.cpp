@@ -423,11 +423,10 @@ private:
     bool isJmp(int pc) const { return pc >= 0 && pc < int(code_.size()) && op(pc) == OP_JMP; }
     // where a jump to pc ends up when a JMP at pc takes it along
     int threadDest(int pc) const { return isJmp(pc) ? target(pc) : -1; }
-    // whether a jump from before pc goes to pc itself
+    // whether a jump from before pc goes to pc itself (the sources are in order)
     bool skippedTo(int pc) const {
-        for (int from : sources_[size_t(pc)])
-            if (from < pc) return true;
-        return false;
+        const std::vector<int>& from = sources_[size_t(pc)];
+        return !from.empty() && from.front() < pc;
     }
     std::vector<int> exitsAt(int pc) const {
         std::vector<int> v{pc};
