@@ -520,7 +520,7 @@ private:
     bool startsIf(int pos, int e, int threadTo) const;
     int ifStatement(Region& blk, int st, int e, const Context& ctx, int nesting, int nilsBefore = 0,
                     const Clause* first = nullptr);
-    bool alwaysIf(int st, int prep, int e, const Context& ctx, Clause& c) const;
+    bool alwaysIf(int st, int X, int e, const Context& ctx, Clause& c) const;
     int loop(Region& blk, int w, int e, int threadTo, int nesting);
     int conditionStart(int w, int closer, const std::vector<int>& exits) const;
     int forLoop(Region& blk, int st, int prep, int e, int nesting, int nilsBefore = 0);
@@ -837,16 +837,17 @@ int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int 
     return end;
 }
 
-// A for loop from st (its prep at prep) ending right before a forward JMP that took the
-// loop's skip along: that JMP ends the then-block of an if whose condition has no code
-// ("if 1 then for ... end else ... end"); a JMP of a condition (a nil) takes nothing
-// along. False where no such if can end within e.
-bool Structurer::alwaysIf(int st, int prep, int e, const Context& ctx, Clause& c) const {
-    int X = prep + 1 < int(code_.size()) ? forLoopTo_[size_t(prep) + 1] + 1 : 0;
+// A loop from st ending at X, right before a forward JMP that took jumps from the loop
+// along (a for loop's skip, a while's exits, breaks): that JMP ends the then-block of an if
+// whose condition has no code ("if 1 then for ... end else ... end"); a JMP of a condition
+// (a nil) takes nothing along. False where no such if can end within e.
+bool Structurer::alwaysIf(int st, int X, int e, const Context& ctx, Clause& c) const {
     // (a JMP that starts a loop is a break of it)
-    if (X <= prep + 1 || X >= e || !isJmp(X) || target(prep) != target(X) || cf_.facts.regionAt[size_t(X)] >= 0 ||
-        !backJumps_[size_t(X)].empty())
+    if (X <= st || X >= e || !isJmp(X) || cf_.facts.regionAt[size_t(X)] >= 0 || !backJumps_[size_t(X)].empty())
         return false;
+    const std::vector<int>& from = sources_[size_t(target(X))];
+    auto it = std::lower_bound(from.begin(), from.end(), st);
+    if (it == from.end() || *it >= X) return false;
     int E = target(X);
     if (ctx.threadTo == E) E = e;
     else if (E <= X || E > e) return false;
@@ -985,6 +986,11 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         int c = std::min(nextControl_[size_t(pc)], e);
         if (w < e && w <= c) {
             straight(blk, run, w);
+            Clause always;
+            if (alwaysIf(w, loopCloser(w, e, ctx.threadTo) + 1, e, ctx, always)) {
+                pc = run = ifStatement(blk, w, e, ctx, nesting + 1, 0, &always);
+                continue;
+            }
             pc = run = loop(blk, w, e, ctx.threadTo, nesting + 1);
             continue;
         }
@@ -995,7 +1001,8 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
             int st = statementStart(c, level, run, true);
             straight(blk, run, st);
             Clause always;
-            if (level == depth(st) && alwaysIf(st, c, e, ctx, always)) {
+            int X = c + 1 < int(code_.size()) ? forLoopTo_[size_t(c) + 1] + 1 : 0;
+            if (level == depth(st) && X > c + 1 && alwaysIf(st, X, e, ctx, always)) {
                 pc = run = ifStatement(blk, st, e, ctx, nesting + 1, 0, &always);
                 continue;
             }
