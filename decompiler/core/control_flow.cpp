@@ -688,7 +688,21 @@ int Structurer::thenEnd(int T, int F, int e, const Context& ctx) const {
     if (e - 1 >= T && isJmp(e - 1) && target(e - 1) == F) return e - 1;
     for (int p = T + 1; p < e; ++p)
         if (isJmp(p) && isJmp(p - 1) && target(p) == F && target(p - 1) > p) return p;
-    return -1;
+    // A break right after the then-block took its false jumps along: the last break to F
+    // at the if's level that no jump from the block before it goes past (a nested if's
+    // nil may jump to F too, from inside the block).
+    if (std::find(ctx.breakTo.begin(), ctx.breakTo.end(), F) == ctx.breakTo.end()) return -1;
+    int level = depth(T);
+    int found = -1;
+    int far = -1;
+    for (int p = T; p < e; ++p) {
+        int o = op(p);
+        if (!isJump(o)) continue;
+        int t = target(p);
+        if (o == OP_JMP && t == F && far <= p && depth(p) == level && cf_.facts.regionAt[size_t(p)] < 0) found = p;
+        if (t != F && t > p) far = std::max(far, t);
+    }
+    return found;
 }
 
 // For a condition ending at T without a jump meaning "false": the JMP that ends its

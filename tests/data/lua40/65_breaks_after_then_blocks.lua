@@ -1,0 +1,20 @@
+-- a break right after an if's then-block takes its false jumps along; a nested if
+-- whose condition is nil jumps there too, from inside the block
+repeat
+  do
+    if not Ready then
+      if nil then
+        Count = 1
+      end
+    end
+    break
+  end
+  return Count
+until Done
+while Active do
+  if Count > 2 then
+    if Count == 3 then Count = 0 end
+    Total = Count
+  end
+  break
+end
