@@ -581,6 +581,8 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
     int t = target(T);
     bool isBreak = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) != ctx.breakTo.end();
     if (isBreak || (F == T + 1 && (t >= F || t == ctx.threadTo))) return t;
+    // an empty body that ends right before the JMP its false exit was threaded through
+    if (t == ctx.threadTo && t < T && isJmp(T + 1) && target(T + 1) == F) return t;
     return -1;
 }
 

@@ -18,3 +18,10 @@ while Active do
   end
   break
 end
+-- a while with an empty body ending a then-block: its false exit goes through the JMP
+-- over the else part, its true jumps back to its start
+if Ready then
+  while Active or Count do end
+else
+  Count = 1
+end
