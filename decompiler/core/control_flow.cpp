@@ -182,9 +182,11 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         } else {
             int r = reads.firstBelow(pc + 1, s);
             // (a POP, or one merged into a SETTABLE, takes locals away, unless it is the
-            // POP of values beyond the names right before an assignment's stores)
+            // POP of values beyond the names right before an assignment's stores, or the
+            // SETTABLE's own table is below too)
             uint32_t ri = r >= 0 ? code[size_t(r)] : 0;
-            bool pop = opOf(ri) == OP_POP || (opOf(ri) == OP_SETTABLE && argB(ri) > argA(ri));
+            bool pop = opOf(ri) == OP_POP ||
+                       (opOf(ri) == OP_SETTABLE && argB(ri) > argA(ri) && depth[size_t(r)] - argA(ri) >= s);
             int after = r + 1 < n ? opOf(code[size_t(r) + 1]) : OP_END;
             bool beyondNames = opOf(ri) == OP_POP && (after == OP_SETLOCAL || after == OP_SETGLOBAL || after == OP_SETTABLE);
             needed = r >= 0 && low[size_t(r)] != INT_MIN && (!pop || beyondNames);

@@ -10,3 +10,7 @@ Hit(Range, nil and nil or Target, Level or 2 and (Base.x == 5 or Data), Count)
 for k, e in Ships do
   Rate = "beta", not e and nil or 1.5, 44
 end
+-- stripped, the SETTABLE after the left-out constant has its own table below the value
+for i, c in Ships do
+  for z = c(), -22 do c.speed = i, (Level or 79) and (2 ~= 1 and Players[0] < 7) break end
+end
