@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -458,5 +459,14 @@ bool writeStandardOutput(const char* data, std::size_t n) {
 }
 
 #endif
+
+bool setEnvironmentVariable(const char* name, const char* value) {
+#ifdef _WIN32
+    // The C run-time's environment, which getenv reads: an empty value removes the name.
+    return _putenv_s(name, value ? value : "") == 0;
+#else
+    return (value ? setenv(name, value, 1) : unsetenv(name)) == 0;
+#endif
+}
 
 }  // namespace platform

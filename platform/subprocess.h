@@ -74,4 +74,8 @@ void endQuietlyOnCrash();
 // Returns false when they could not all be written.
 bool writeStandardOutput(const char* data, std::size_t n);
 
+// Sets an environment variable of this process (the one getenv reads and children
+// inherit), or with value nullptr removes it. Returns false when it could not.
+bool setEnvironmentVariable(const char* name, const char* value);
+
 }  // namespace platform

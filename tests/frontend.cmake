@@ -15,7 +15,7 @@ tarrock_program_version(test_mirelund_window_logic 2 0 0)
 tarrock_add_test(test_com SOURCES com_test.cpp LIBS platform mirelund_core corvane_interface)
 add_dependencies(test_com com_test_object com_test_no_entry corvane_backend)
 if(NOT WIN32)  # the backend's tests start decompiler commands through a POSIX shell
-  tarrock_add_test(test_corvane_backend SOURCES corvane_backend_test.cpp LIBS corvane_backend_impl mirelund_core)
+  tarrock_add_test(test_corvane_backend SOURCES corvane_backend_test.cpp LIBS corvane_backend_impl mirelund_core platform)
   add_dependencies(test_corvane_backend corvane_backend)
   target_compile_definitions(test_corvane_backend PRIVATE CORVANE_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/lua40")
   # The library's calls over a built-in decompiler that crashes or hangs on request.
@@ -25,7 +25,7 @@ if(NOT WIN32)  # the backend's tests start decompiler commands through a POSIX s
               ${corvane_backend_dir}/native_child.cpp failing_native_engine.cpp)
   target_include_directories(corvane_backend_failing PUBLIC ${corvane_backend_dir})
   target_link_libraries(corvane_backend_failing PUBLIC corvane_interface platform PRIVATE corvane_core)
-  tarrock_add_test(test_corvane_isolation SOURCES corvane_isolation_test.cpp LIBS corvane_backend_failing)
+  tarrock_add_test(test_corvane_isolation SOURCES corvane_isolation_test.cpp LIBS corvane_backend_failing platform)
 endif()
 # The built-in decompiler run by the library in a program of its own (as on Windows):
 # corvane itself, and a program over the decompiler that fails on request.

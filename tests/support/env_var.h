@@ -4,20 +4,16 @@
 #include <cstdlib>
 #include <string>
 
-#ifdef _WIN32
-// The C run-time's environment, which getenv reads: an empty value removes the name.
-inline int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
-inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
-#endif
+#include "subprocess.h"
 
 class EnvVar {
 public:
     EnvVar(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-        if (value) setenv(name, value, 1); else unsetenv(name);
+        platform::setEnvironmentVariable(name, value);
     }
     ~EnvVar() {
-        if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
+        platform::setEnvironmentVariable(name_, had_ ? old_.c_str() : nullptr);
     }
     EnvVar(const EnvVar&) = delete;
     EnvVar& operator=(const EnvVar&) = delete;
