@@ -397,6 +397,10 @@ public:
         }
         for (int pc = 0; pc < n; ++pc)
             if (!backJumps_[size_t(pc)].empty()) loopStarts_.push_back(pc);
+        reach_.assign(2 * size_t(n), -1);
+        for (int pc = 0; pc < n; ++pc)
+            if (isJump(opOf(code_[pc]))) reach_[size_t(n + pc)] = jumpTarget(code_[pc], pc);
+        for (int k = n - 1; k > 0; --k) reach_[size_t(k)] = std::max(reach_[2 * size_t(k)], reach_[2 * size_t(k) + 1]);
         for (int pc = n - 1; pc >= 0; --pc) {
             int op = opOf(code_[pc]);
             bool control = facts.regionAt[size_t(pc)] < 0 &&
@@ -418,6 +422,18 @@ private:
     std::vector<int> nextControl_;
     std::vector<int> targeted_;     // how many jumps go to each pc
     std::vector<std::vector<int>> sources_;  // the jumps to each pc
+    std::vector<int> reach_;  // the furthest jump target in each node of a tree over the pcs
+
+    // the furthest target of the jumps in [a, b), or -1
+    int furthest(int a, int b) const {
+        int best = -1;
+        size_t n = code_.size();
+        for (size_t lo = size_t(a) + n, hi = size_t(b) + n; lo < hi; lo /= 2, hi /= 2) {
+            if (lo & 1) best = std::max(best, reach_[lo++]);
+            if (hi & 1) best = std::max(best, reach_[--hi]);
+        }
+        return best;
+    }
 
     int op(int pc) const { return opOf(code_[size_t(pc)]); }
     int target(int pc) const { return jumpTarget(code_[size_t(pc)], pc); }
@@ -481,6 +497,14 @@ private:
         }
         return -1;
     }
+    // The first jump from [w, c) past c + 1 other than where a JMP at c + 1 goes, or c. With
+    // such a jump no loop spans [w, c]: only a loop's exits leave it.
+    int firstLeaving(int w, int c) const {
+        int far = threadDest(c + 1);
+        for (int q = w; q < c; ++q)
+            if (isJump(op(q)) && target(q) > c + 1 && target(q) != far) return q;
+        return c;
+    }
     // The jump that closes a loop starting at w within [w, e), or -1. threadTo: where the
     // jumps pending at the end of the block go. In the body of a loop that starts at w,
     // a test back to w is no "until" when a loop starting after w and ending after the
@@ -488,7 +512,15 @@ private:
     // around. (Checked only there, at most once per block.)
     int loopCloser(int w, int e, int threadTo) const {
         int c = lastBackJump(w, e);
-        if (c < 0 || threadTo != w || op(c) == OP_JMP) return c;
+        if (c < 0 || threadTo != w) return c;
+        // (in the body of a loop starting at w, a closer that a jump from before it goes past
+        // belongs to the loop around; a loop at w ends before that jump, if at all)
+        int q = firstLeaving(w, c);
+        if (q < c) {
+            c = lastBackJump(w, q);
+            if (c < 0 || firstLeaving(w, c) < c) return -1;
+        }
+        if (op(c) == OP_JMP) return c;
         for (int j = c + 1; j < e; ++j) {
             int o = op(j);
             if ((o == OP_JMP || isTest(o)) && cf_.facts.regionAt[size_t(j)] < 0 && target(j) > w && target(j) <= c)
@@ -553,8 +585,9 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             bool back = target(j) <= j && target(j) != ctx.threadTo;
             // (or back out of the loop, taken along by the closer of a loop around it, where
             // a jump from before goes to the JMP itself: as a break the JMP would have taken
-            // that jump along)
-            if (back && loopTest && leavesLoop && j == pos && skippedTo(j)) back = false;
+            // that jump along; or right after a leaf, where it reads as well as a break
+            // first in the body, as a JMP forward out of the loop does)
+            if (back && loopTest && leavesLoop && (j != pos || skippedTo(j))) back = false;
             if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo)) break;
         } else if (!isTest(o)) {
             break;
@@ -887,18 +920,23 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
     for (;;) {
         int j = cs - 1;
         // (a JMP out of the loop that a jump from before goes to is a "nil" of the
-        // condition: as a break it would have taken that jump along)
-        bool nil = j >= w && op(j) == OP_JMP && skippedTo(j) &&
-                   std::find(exits.begin(), exits.end(), target(j)) != exits.end();
+        // condition: as a break it would have taken that jump along; so is a JMP into the
+        // condition, as no statement of the body jumps past the condition's start)
+        // A JMP back to w is a "nil" where a jump from before it goes past it: a loop ending
+        // at that JMP would not let it out.
+        bool breakBefore = j >= w && op(j) == OP_JMP && target(j) == w && furthest(w, j) > cs;
+        bool nil = j >= w && op(j) == OP_JMP &&
+                   ((skippedTo(j) && std::find(exits.begin(), exits.end(), target(j)) != exits.end()) ||
+                    (target(j) > cs && target(j) <= closer) || breakBefore);
         if (j < w || cf_.facts.regionAt[size_t(j)] >= 0 || !(isTest(op(j)) || nil)) break;
         int t = target(j);
         bool fits = t == w || std::find(exits.begin(), exits.end(), t) != exits.end() || (t > cs && t <= closer);
         if (!fits || depthAfter(code_[size_t(j)], depth(j)) != level) break;
         int start = statementStart(j, level, w);
         // a JMP from before that start to cs (a break: cs is the exit of a loop ending at
-        // j) keeps the test at j out of the condition
+        // j, a test back to w) keeps the test at j out of the condition
         bool entered = false;
-        for (int from : sources_[size_t(cs)]) entered = entered || (from < start && op(from) == OP_JMP);
+        for (int from : sources_[size_t(cs)]) entered = entered || (t == w && from < start && op(from) == OP_JMP);
         if (entered) break;
         cs = start;
     }
