@@ -585,9 +585,10 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             bool back = target(j) <= j && target(j) != ctx.threadTo;
             // (or back out of the loop, taken along by the closer of a loop around it, where
             // a jump from before goes to the JMP itself: as a break the JMP would have taken
-            // that jump along; or right after a leaf, where it reads as well as a break
+            // that jump along; or between two leaves, where it reads as well as a break
             // first in the body, as a JMP forward out of the loop does)
-            if (back && loopTest && leavesLoop && (j != pos || skippedTo(j))) back = false;
+            bool between = j != pos && nextControl_[size_t(j) + 1] < e && isTest(op(nextControl_[size_t(j) + 1]));
+            if (back && loopTest && leavesLoop && (between || (j == pos && skippedTo(j)))) back = false;
             if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo)) break;
         } else if (!isTest(o)) {
             break;
