@@ -397,10 +397,12 @@ public:
         }
         for (int pc = 0; pc < n; ++pc)
             if (!backJumps_[size_t(pc)].empty()) loopStarts_.push_back(pc);
-        reach_.assign(2 * size_t(n), -1);
+        reach_.assign(2 * size_t(n), {INT_MAX, -1});
         for (int pc = 0; pc < n; ++pc)
-            if (isJump(opOf(code_[pc]))) reach_[size_t(n + pc)] = jumpTarget(code_[pc], pc);
-        for (int k = n - 1; k > 0; --k) reach_[size_t(k)] = std::max(reach_[2 * size_t(k)], reach_[2 * size_t(k) + 1]);
+            if (isJump(opOf(code_[pc]))) reach_[size_t(n + pc)] = {jumpTarget(code_[pc], pc), jumpTarget(code_[pc], pc)};
+        for (size_t k = size_t(n) - 1; k > 0; --k)
+            reach_[k] = {std::min(reach_[2 * k].first, reach_[2 * k + 1].first),
+                         std::max(reach_[2 * k].second, reach_[2 * k + 1].second)};
         for (int pc = n - 1; pc >= 0; --pc) {
             int op = opOf(code_[pc]);
             bool control = facts.regionAt[size_t(pc)] < 0 &&
@@ -422,17 +424,18 @@ private:
     std::vector<int> nextControl_;
     std::vector<int> targeted_;     // how many jumps go to each pc
     std::vector<std::vector<int>> sources_;  // the jumps to each pc
-    std::vector<int> reach_;  // the furthest jump target in each node of a tree over the pcs
+    // the nearest and the furthest jump target in each node of a tree over the pcs
+    std::vector<std::pair<int, int>> reach_;
 
-    // the furthest target of the jumps in [a, b), or -1
-    int furthest(int a, int b) const {
-        int best = -1;
+    // whether a jump from [a, b) goes before lo or after hi
+    bool jumpsOutside(int a, int b, int lo, int hi) const {
         size_t n = code_.size();
-        for (size_t lo = size_t(a) + n, hi = size_t(b) + n; lo < hi; lo /= 2, hi /= 2) {
-            if (lo & 1) best = std::max(best, reach_[lo++]);
-            if (hi & 1) best = std::max(best, reach_[--hi]);
+        auto out = [&](size_t k) { return reach_[k].first < lo || reach_[k].second > hi; };
+        for (size_t l = size_t(a) + n, h = size_t(b) + n; l < h; l /= 2, h /= 2) {
+            if ((l & 1) && out(l++)) return true;
+            if ((h & 1) && out(--h)) return true;
         }
-        return best;
+        return false;
     }
 
     int op(int pc) const { return opOf(code_[size_t(pc)]); }
@@ -497,12 +500,15 @@ private:
         }
         return -1;
     }
-    // The first jump from [w, c) past c + 1 other than where a JMP at c + 1 goes, or c. With
-    // such a jump no loop spans [w, c]: only a loop's exits leave it.
+    // The first jump from [w, c) past c + 1 or back before w, other than where a JMP at
+    // c + 1 goes, or c. With such a jump no loop spans [w, c]: only a loop's exits leave it.
     int firstLeaving(int w, int c) const {
         int far = threadDest(c + 1);
-        for (int q = w; q < c; ++q)
-            if (isJump(op(q)) && target(q) > c + 1 && target(q) != far) return q;
+        for (int q = w; q < c; ++q) {
+            if (!isJump(op(q))) continue;
+            int t = target(q);
+            if ((t > c + 1 || t < w) && t != far) return q;
+        }
         return c;
     }
     // The jump that closes a loop starting at w within [w, e), or -1. threadTo: where the
@@ -520,7 +526,25 @@ private:
             c = lastBackJump(w, q);
             if (c < 0 || firstLeaving(w, c) < c) return -1;
         }
-        if (op(c) == OP_JMP) return c;
+        if (op(c) == OP_JMP) {
+            // A test to the exit of a while over [w, c] is a leaf of its condition or a jump
+            // that a break after it took along: otherwise the JMP at c ends an else part.
+            const std::vector<int>& from = sources_[size_t(c) + 1];
+            auto it = std::lower_bound(from.begin(), from.end(), c);
+            int test = -1;
+            bool taken = false;
+            while (it != from.begin() && *(it - 1) >= w && test < 0) {
+                --it;
+                if (isTest(op(*it)) && cf_.facts.regionAt[size_t(*it)] < 0) test = *it;
+                else if (op(*it) == OP_JMP) taken = true;
+            }
+            if (test < 0 || taken) return c;
+            Context inner;
+            inner.breakTo = exitsAt(c + 1);
+            inner.threadTo = w;
+            std::vector<int> cond = leaves(w, c, inner, true);
+            return std::find(cond.begin(), cond.end(), test) != cond.end() ? c : -1;
+        }
         for (int j = c + 1; j < e; ++j) {
             int o = op(j);
             if ((o == OP_JMP || isTest(o)) && cf_.facts.regionAt[size_t(j)] < 0 && target(j) > w && target(j) <= c)
@@ -585,10 +609,14 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             bool back = target(j) <= j && target(j) != ctx.threadTo;
             // (or back out of the loop, taken along by the closer of a loop around it, where
             // a jump from before goes to the JMP itself: as a break the JMP would have taken
-            // that jump along; or between two leaves, where it reads as well as a break
-            // first in the body, as a JMP forward out of the loop does)
-            bool between = j != pos && nextControl_[size_t(j) + 1] < e && isTest(op(nextControl_[size_t(j) + 1]));
-            if (back && loopTest && leavesLoop && (between || (j == pos && skippedTo(j)))) back = false;
+            // that jump along; or before a test out of the loop, which no if after a break
+            // could make; or after a leaf that jumps past it, where a break first in the body
+            // would have taken that jump along)
+            int next = nextControl_[size_t(j) + 1];
+            bool before = next < e && isTest(op(next)) &&
+                          std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(next)) != ctx.breakTo.end();
+            for (int q : jumps) before = before || target(q) > j || target(q) == ctx.threadTo;
+            if (back && loopTest && leavesLoop && (before || skippedTo(j))) back = false;
             if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo)) break;
         } else if (!isTest(o)) {
             break;
@@ -619,6 +647,10 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
     if (isBreak || (F == T + 1 && (t >= F || t == ctx.threadTo))) return t;
     // an empty body that ends right before the JMP its false exit was threaded through
     if (t == ctx.threadTo && t < T && isJmp(T + 1) && target(T + 1) == F) return t;
+    // a break first in a loop that starts the body, whose exit is a JMP there
+    const std::vector<int>& back = backJumps_[size_t(T)];
+    if (t == ctx.threadTo && t < T && !back.empty() && isJmp(back.back() + 1) && target(back.back() + 1) == t)
+        return t;
     return -1;
 }
 
@@ -923,9 +955,9 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
         // (a JMP out of the loop that a jump from before goes to is a "nil" of the
         // condition: as a break it would have taken that jump along; so is a JMP into the
         // condition, as no statement of the body jumps past the condition's start)
-        // A JMP back to w is a "nil" where a jump from before it goes past it: a loop ending
-        // at that JMP would not let it out.
-        bool breakBefore = j >= w && op(j) == OP_JMP && target(j) == w && furthest(w, j) > cs;
+        // A JMP back to w is a "nil" where a jump from before it goes past it or back before
+        // w: a loop ending at that JMP would not let it out.
+        bool breakBefore = j >= w && op(j) == OP_JMP && target(j) == w && jumpsOutside(w, j, w, cs);
         bool nil = j >= w && op(j) == OP_JMP &&
                    ((skippedTo(j) && std::find(exits.begin(), exits.end(), target(j)) != exits.end()) ||
                     (target(j) > cs && target(j) <= closer) || breakBefore);

@@ -1,0 +1,37 @@
+-- loops at the start of a loop's body or of a then-block inside it, whose exits are the
+-- jump back of the loop around: a break first in a repeat, a nil first in a while's
+-- condition, and a then-block that ends in the jump back right before an else part
+function Step(q)
+  while q.w do
+    if q.x then
+      repeat
+        break
+      until (2.5) and nil
+    end
+  end
+  while q.a do
+    while not q.b and q.c ~= 1 or "s" do
+      repeat
+        break
+      until q.d
+    end
+  end
+end
+function Turn(q)
+  while 417 do
+    q.f()
+    if q.a == q.b then
+      q.x = 1
+    else
+      q.y = 2
+    end
+  end
+  while q.a do
+    if q.b then
+      repeat until q.c >= 12 and "p"
+      while not not (nil and 8) do
+        q.f()
+      end
+    end
+  end
+end
