@@ -673,10 +673,13 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
     if (isBreak || (F == T + 1 && (t >= F || t == ctx.threadTo))) return t;
     // an empty body that ends right before the JMP its false exit was threaded through
     if (t == ctx.threadTo && t < T && isJmp(T + 1) && target(T + 1) == F) return t;
-    // a break first in a loop that starts the body, whose exit is a JMP there
+    // a break first in a loop that starts the body: to the loop's exit, or where a JMP there
+    // goes
     const std::vector<int>& back = backJumps_[size_t(T)];
-    if (t == ctx.threadTo && t < T && !back.empty() && isJmp(back.back() + 1) && target(back.back() + 1) == t)
-        return t;
+    if (!back.empty() && t != F) {
+        int x = back.back() + 1;
+        if ((t == x && t > T) || (t == ctx.threadTo && t < T && isJmp(x) && target(x) == t)) return t;
+    }
     return -1;
 }
 
@@ -809,6 +812,8 @@ int Structurer::escapeAfterTrue(int T, int e, const Context& ctx) const {
     int far = -1;
     auto leavesLoop = [&](int t) { return std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) != ctx.breakTo.end(); };
     for (int j = T; j < e; ++j) {
+        // a loop starting at j holds the JMPs up to its closer
+        if (!backJumps_[size_t(j)].empty()) far = std::max(far, lastBackJump(j, e) + 1);
         int o = op(j);
         if (!isJump(o)) continue;
         int t = target(j);
@@ -989,7 +994,10 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
                     (target(j) > cs && target(j) <= closer) || breakBefore);
         if (j < w || cf_.facts.regionAt[size_t(j)] >= 0 || !(isTest(op(j)) || nil)) break;
         int t = target(j);
-        bool fits = t == w || std::find(exits.begin(), exits.end(), t) != exits.end() || (t > cs && t <= closer);
+        // (a test to the next instruction, the start of the condition, is a leaf of it whose
+        // constant the compiler left out: "(x and nil) or y")
+        bool fits = t == w || std::find(exits.begin(), exits.end(), t) != exits.end() || (t > cs && t <= closer) ||
+                    (t == cs && t == j + 1 && isTest(op(j)));
         if (!fits || depthAfter(code_[size_t(j)], depth(j)) != level) break;
         int start = statementStart(j, level, w);
         // a JMP from before that start to cs (a break: cs is the exit of a loop ending at

@@ -1,6 +1,8 @@
 -- loops at the start of a loop's body or of a then-block inside it, whose exits are the
 -- jump back of the loop around: a break first in a repeat, a nil first in a while's
--- condition, and a then-block that ends in the jump back right before an else part
+-- condition, and a then-block that ends in the jump back right before an else part; a
+-- break first in a repeat that took a condition's true jumps along; an empty if before a
+-- repeat that ends in a break; a test to the start of an until that leaves out its nil
 function Step(q)
   while q.w do
     if q.x then
@@ -34,4 +36,21 @@ function Turn(q)
       end
     end
   end
+end
+function Spin(q)
+  while q.a == q.b or q.c do
+    repeat
+      break
+    until q.d
+    q.e = 1
+  end
+  if q.s ~= nil then
+  end
+  repeat
+    q.g()
+    break
+  until q.s
+  repeat
+    q.f()
+  until q.a or (q.p > q.n and nil) or q.d
 end
