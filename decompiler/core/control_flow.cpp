@@ -1008,12 +1008,20 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
                     (target(j) > cs && target(j) <= closer) || breakBefore);
         if (j < w || cf_.facts.regionAt[size_t(j)] >= 0 || !(isTest(op(j)) || nil)) break;
         int t = target(j);
+        auto fitsAt = [&](int q, int from) {
+            int to = target(q);
+            return to == w || std::find(exits.begin(), exits.end(), to) != exits.end() || (to > from && to <= closer);
+        };
+        bool fits = fitsAt(j, cs);
         // (a test to the next instruction, the start of the condition, is a leaf of it whose
-        // constant the compiler left out: "(x and nil) or y")
-        bool fits = t == w || std::find(exits.begin(), exits.end(), t) != exits.end() || (t > cs && t <= closer) ||
-                    (t == cs && t == j + 1 && isTest(op(j)));
-        if (!fits || depthAfter(code_[size_t(j)], depth(j)) != level) break;
+        // constant the compiler left out, "a or (x and nil) or y", where a leaf of the
+        // condition comes right before it; after the body it is an empty if)
+        bool toNext = !fits && t == cs && t == j + 1 && isTest(op(j));
+        if (!(fits || toNext) || depthAfter(code_[size_t(j)], depth(j)) != level) break;
         int start = statementStart(j, level, w);
+        if (toNext && !(start - 1 >= w && isTest(op(start - 1)) && cf_.facts.regionAt[size_t(start) - 1] < 0 &&
+                        fitsAt(start - 1, start)))
+            break;
         // a JMP from before that start to cs (a break: cs is the exit of a loop ending at
         // j, a test back to w) keeps the test at j out of the condition
         bool entered = false;
