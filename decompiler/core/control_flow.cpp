@@ -200,6 +200,15 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         // (called as a statement, it is no value)
         if (q >= 0 && opOf(code[size_t(q)]) == OP_CALL && argA(code[size_t(q)]) == s) continue;
         int fin = last + 1;
+        if (depth[size_t(fin)] != s + 1 && q >= 0) {
+            // its first value comes with the next in one PUSHNIL ("a or 1 and nil < b"): the
+            // value is the comparison's, complete after its PUSHNILJMP scheme
+            uint32_t qi = code[size_t(q)];
+            int t = jumpTarget(qi, q);
+            if (opOf(qi) >= OP_JMPNE && opOf(qi) <= OP_JMPGE && t >= 1 && t + 1 <= n &&
+                opOf(code[size_t(t) - 1]) == OP_PUSHNILJMP && opOf(code[size_t(t)]) == OP_PUSHINT)
+                fin = t + 1;
+        }
         if (depth[size_t(fin)] != s + 1) continue;
         bool needed;
         if (debug) {
