@@ -393,6 +393,38 @@ FlowFacts analyseFlow(const Function& f) {
 
 namespace {
 
+// The least and the greatest of the values put at each index, over a range of indexes, in
+// log n steps.
+class RangeTree {
+public:
+    void resize(size_t n) {
+        n_ = n;
+        node_.assign(2 * n, {INT_MAX, INT_MIN});
+    }
+    void put(size_t i, int v) {
+        std::pair<int, int>& x = node_[n_ + i];
+        x = {std::min(x.first, v), std::max(x.second, v)};
+    }
+    void build() {
+        for (size_t k = n_ - 1; k > 0 && k < n_; --k)
+            node_[k] = {std::min(node_[2 * k].first, node_[2 * k + 1].first),
+                        std::max(node_[2 * k].second, node_[2 * k + 1].second)};
+    }
+    // whether a value put at [a, b) lies below lo or above hi
+    bool outside(size_t a, size_t b, int lo, int hi) const {
+        auto out = [&](size_t k) { return node_[k].first < lo || node_[k].second > hi; };
+        for (size_t l = a + n_, h = b + n_; l < h; l /= 2, h /= 2) {
+            if ((l & 1) && out(l++)) return true;
+            if ((h & 1) && out(--h)) return true;
+        }
+        return false;
+    }
+
+private:
+    size_t n_ = 0;
+    std::vector<std::pair<int, int>> node_;
+};
+
 struct Context {
     std::vector<int> breakTo;  // where a break of the innermost loop jumps
     int threadTo = -1;         // where jumps pending at the block's end are sent
@@ -432,12 +464,24 @@ public:
         }
         for (int pc = 0; pc < n; ++pc)
             if (!backJumps_[size_t(pc)].empty()) loopStarts_.push_back(pc);
-        reach_.assign(2 * size_t(n), {INT_MAX, -1});
-        for (int pc = 0; pc < n; ++pc)
-            if (isJump(opOf(code_[pc]))) reach_[size_t(n + pc)] = {jumpTarget(code_[pc], pc), jumpTarget(code_[pc], pc)};
-        for (size_t k = size_t(n) - 1; k > 0; --k)
-            reach_[k] = {std::min(reach_[2 * k].first, reach_[2 * k + 1].first),
-                         std::max(reach_[2 * k].second, reach_[2 * k + 1].second)};
+        reach_.resize(size_t(n));
+        entry_.resize(size_t(n) + 1);
+        for (int pc = 0; pc < n; ++pc) {
+            if (!isJump(opOf(code_[pc]))) continue;
+            reach_.put(size_t(pc), jumpTarget(code_[pc], pc));
+            entry_.put(size_t(jumpTarget(code_[pc], pc)), pc);
+        }
+        reach_.build();
+        entry_.build();
+        onceStart_.assign(size_t(n) + 1, -1);
+        for (int X = 1; X <= n; ++X) {
+            int j = X - 1;
+            if (isTest(opOf(code_[size_t(j)])) && facts.regionAt[size_t(j)] < 0 && jumpTarget(code_[size_t(j)], j) == X)
+                onceStart_[size_t(X)] = untilEndingTrue(X);
+        }
+        nextOnce_.assign(size_t(n) + 1, n);
+        for (int pc = n - 1; pc >= 0; --pc)
+            nextOnce_[size_t(pc)] = onceBreak(pc) ? pc : nextOnce_[size_t(pc) + 1];
         for (int pc = n - 1; pc >= 0; --pc) {
             int op = opOf(code_[pc]);
             bool control = facts.regionAt[size_t(pc)] < 0 &&
@@ -459,19 +503,44 @@ private:
     std::vector<int> nextControl_;
     std::vector<int> targeted_;     // how many jumps go to each pc
     std::vector<std::vector<int>> sources_;  // the jumps to each pc
-    // the nearest and the furthest jump target in each node of a tree over the pcs
-    std::vector<std::pair<int, int>> reach_;
+    RangeTree reach_;  // the targets of the jumps from each pc
+    RangeTree entry_;  // the sources of the jumps to each pc
+    std::vector<int> nextOnce_;  // the first onceBreak at or after each pc
+    std::vector<int> onceStart_;  // untilEndingTrue of each pc, or -1
+
+    // The start of the condition of a repeat loop that never jumps back, ending at its exit
+    // X: the tests right before X, each jumping to X or into the condition ("until a and b or
+    // c or 1"); -1 when there is none.
+    int untilEndingTrue(int X) const {
+        int level = depth(X);
+        int cs = X;
+        while (cs >= 1) {
+            int j = cs - 1;
+            bool into = cs == X ? target(j) == X : target(j) > cs && target(j) <= X;
+            if (!isTest(op(j)) || cf_.facts.regionAt[size_t(j)] >= 0 || !into ||
+                depthAfter(code_[size_t(j)], depth(j)) != level)
+                break;
+            int p = j;
+            while (p >= 0 && depth(p) != level) {
+                int r = cf_.facts.regionAt[size_t(p)];
+                p = r >= 0 && cf_.facts.regions[size_t(r)].begin < p ? cf_.facts.regions[size_t(r)].begin : p - 1;
+            }
+            if (p < 0) break;
+            cs = p;
+        }
+        return cs < X ? cs : -1;
+    }
+    // Whether the JMP at pc can be the break of a repeat loop that never jumps back: its
+    // target X ends such a loop's condition, or comes right after it ("until 1").
+    bool onceBreak(int pc) const {
+        // (one that pops locals is left to the statements, which see it as a do-block)
+        if (op(pc) != OP_JMP || cf_.facts.regionAt[size_t(pc)] >= 0 || (pc > 0 && op(pc - 1) == OP_POP)) return false;
+        int X = target(pc);
+        return X == pc + 1 || (X > pc && onceStart_[size_t(X)] > pc);
+    }
 
     // whether a jump from [a, b) goes before lo or after hi
-    bool jumpsOutside(int a, int b, int lo, int hi) const {
-        size_t n = code_.size();
-        auto out = [&](size_t k) { return reach_[k].first < lo || reach_[k].second > hi; };
-        for (size_t l = size_t(a) + n, h = size_t(b) + n; l < h; l /= 2, h /= 2) {
-            if ((l & 1) && out(l++)) return true;
-            if ((h & 1) && out(--h)) return true;
-        }
-        return false;
-    }
+    bool jumpsOutside(int a, int b, int lo, int hi) const { return reach_.outside(size_t(a), size_t(b), lo, hi); }
 
     int op(int pc) const { return opOf(code_[size_t(pc)]); }
     int target(int pc) const { return jumpTarget(code_[size_t(pc)], pc); }
@@ -617,6 +686,8 @@ private:
     int loop(Region& blk, int w, int e, int threadTo, int nesting);
     int conditionStart(int w, int closer, const std::vector<int>& exits) const;
     int forLoop(Region& blk, int st, int prep, int e, int nesting, int nilsBefore = 0);
+    int onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) const;
+    int onceLoop(Region& blk, int w, int X, int nesting);
     void checkNesting(int nesting, int pc) const {
         if (nesting > maxNesting) cannotDecompile(f_, pc, "nested too deeply");
     }
@@ -687,6 +758,8 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
     if (isBreak || (F == T + 1 && (t >= F || t == ctx.threadTo))) return t;
     // an empty body that ends right before the JMP its false exit was threaded through
     if (t == ctx.threadTo && t < T && isJmp(T + 1) && target(T + 1) == F) return t;
+    // a break first in a repeat loop that never jumps back, to the loop's exit
+    if (t > T && t != F && onceBreak(T)) return t;
     // a break first in a loop that starts the body: to the loop's exit, or where a JMP there
     // goes
     const std::vector<int>& back = backJumps_[size_t(T)];
@@ -1020,7 +1093,7 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
         if (!(fits || toNext) || depthAfter(code_[size_t(j)], depth(j)) != level) break;
         int start = statementStart(j, level, w);
         if (toNext && !(start - 1 >= w && isTest(op(start - 1)) && cf_.facts.regionAt[size_t(start) - 1] < 0 &&
-                        fitsAt(start - 1, start)))
+                        fitsAt(start - 1, cs)))
             break;
         // a JMP from before that start to cs (a break: cs is the exit of a loop ending at
         // j, a test back to w) keeps the test at j out of the condition
@@ -1118,6 +1191,50 @@ int Structurer::forLoop(Region& blk, int st, int prep, int e, int nesting, int n
     return X;
 }
 
+// The exit of a repeat loop from st that never jumps back ("repeat ... break ... until a or
+// 1"), within e: its first break is the first JMP from st that can be one, and no jump
+// leaves the loop or enters it. -1 when there is none.
+int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) const {
+    int b = nextOnce_[size_t(st)];
+    if (b >= e || nilsBefore != 0) return -1;
+    int X = target(b);
+    if (X > e || std::find(ctx.breakTo.begin(), ctx.breakTo.end(), X) != ctx.breakTo.end() || X == ctx.threadTo ||
+        depth(st) != depth(X))
+        return -1;
+    if (jumpsOutside(st, X, st, X) || entry_.outside(size_t(st) + 1, size_t(X), st, X - 1)) return -1;
+    // Only where no if from st explains that JMP: it is the first statement itself, the if
+    // has no known shape, or it ends before X with the JMP inside, where the JMP can be no
+    // jump over an else part; nor can it be one where a jump from the then-block before it
+    // goes just past it (such a jump, waiting at the end of the block, it would take along).
+    Clause c;
+    if (nextControl_[size_t(st)] == b || !planClause(st, e, ctx, c, depth(st) + nilsBefore)) return X;
+    if (b < c.end && c.end < X) return X;
+    const std::vector<int>& from = sources_[size_t(b) + 1];
+    auto it = std::lower_bound(from.begin(), from.end(), c.T);
+    return c.escape == b && it != from.end() && *it < b ? X : -1;
+}
+
+int Structurer::onceLoop(Region& blk, int w, int X, int nesting) {
+    checkNesting(nesting, w);
+    int cs = isJmp(X - 1) ? X : onceStart_[size_t(X)];
+    Region r;
+    r.kind = RegionKind::Repeat;
+    r.begin = w;
+    r.end = X;
+    Context body;
+    body.breakTo = exitsAt(X);
+    CondRange cond;
+    cond.begin = cs;
+    cond.end = X;
+    cond.onTrue = body.breakTo;
+    cond.endsTrue = true;
+    r.conds.push_back(cond);
+    r.blocks.push_back(block(w, cs, body, nesting + 1));
+    int id = add(std::move(r));
+    blk.items.push_back(id);
+    return X;
+}
+
 int Structurer::block(int s, int e, const Context& ctx, int nesting) {
     checkNesting(nesting, s < int(code_.size()) ? s : 0);
     Region blk;
@@ -1185,6 +1302,11 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
             int level = depthAfter(code_[size_t(c)], depth(c));
             int st = statementStart(c, level, run, true);
             straight(blk, run, st);
+            int X = onceLoopAt(st, e, ctx, level - depth(st));
+            if (X >= 0) {
+                pc = run = onceLoop(blk, st, X, nesting + 1);
+                continue;
+            }
             pc = run = ifStatement(blk, st, e, ctx, nesting + 1, level - depth(st));
             continue;
         }

@@ -2,7 +2,8 @@
 -- jump back of the loop around: a break first in a repeat, a nil first in a while's
 -- condition, and a then-block that ends in the jump back right before an else part; a
 -- break first in a repeat that took a condition's true jumps along; an empty if before a
--- repeat that ends in a break; a test to the start of an until that leaves out its nil
+-- repeat that ends in a break; a test to the start of an until that leaves out its nil;
+-- repeat loops that never jump back, with a break inside ifs or first in a then-block
 function Step(q)
   while q.w do
     if q.x then
@@ -53,4 +54,22 @@ function Spin(q)
   repeat
     q.f()
   until q.a or (q.p > q.n and nil) or q.d
+end
+function Once(q)
+  repeat
+    if q.a then
+      if q.b then
+        q.f()
+        if q.c then
+          break
+        end
+      end
+    end
+  until q.d or 1
+  if q.g or (q.o and q.p) then
+    repeat
+      break
+    until q.r or 2e2
+    q.t()
+  end
 end
