@@ -1202,12 +1202,14 @@ int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) co
         depth(st) != depth(X))
         return -1;
     if (jumpsOutside(st, X, st, X) || entry_.outside(size_t(st) + 1, size_t(X), st, X - 1)) return -1;
-    // Only where no if from st explains that JMP: it is the first statement itself, the if
-    // has no known shape, or it ends before X with the JMP inside, where the JMP can be no
-    // jump over an else part; nor can it be one where a jump from the then-block before it
-    // goes just past it (such a jump, waiting at the end of the block, it would take along).
+    // Only where no if from st explains that JMP: it is the first statement itself and took
+    // a jump from before along (a nil's JMP takes nothing along), the if has no known shape,
+    // or it ends before X with the JMP inside, where the JMP can be no jump over an else
+    // part; nor can it be one where a jump from the then-block before it goes just past it
+    // (such a jump, waiting at the end of the block, it would take along).
+    if (nextControl_[size_t(st)] == b) return sources_[size_t(X)].front() < st ? X : -1;
     Clause c;
-    if (nextControl_[size_t(st)] == b || !planClause(st, e, ctx, c, depth(st) + nilsBefore)) return X;
+    if (!planClause(st, e, ctx, c, depth(st) + nilsBefore)) return X;
     if (b < c.end && c.end < X) return X;
     const std::vector<int>& from = sources_[size_t(b) + 1];
     auto it = std::lower_bound(from.begin(), from.end(), c.T);
