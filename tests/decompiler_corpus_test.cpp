@@ -38,7 +38,8 @@ const char* const chunkNames[] = {
     "56_dropped_constants", "57_kept_nots", "58_skipped_operands", "59_break_before_else",
     "60_locals_in_nils",
     "61_constants_left_behind", "62_constants_in_operands", "63_closing_tokens",
-    "64_empty_then_blocks", "65_breaks_after_then_blocks", "66_loops_before_else", "67_nil_loops_after_for"};
+    "64_empty_then_blocks", "65_breaks_after_then_blocks", "66_loops_before_else", "67_nil_loops_after_for",
+    "68_second_readings"};
 
 std::string readFile(const std::string& name) { return readFileBytes(corpusDir + "/" + name); }
 

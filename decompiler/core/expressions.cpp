@@ -623,7 +623,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
         bool andOp = !items[size_t(r) - 1].dir;
         if (furthest <= r && !(andOp ? outTrue : outFalse)) at.push_back(r);
     }
-    if (at.empty()) cannotDecompile(f_, pcForErrors, "conditional jump of no known shape");
+    if (at.empty()) noKnownShape(f_, pcForErrors, "conditional jump of no known shape");
     size_t k = at.size();
     std::vector<int> elemTrue(k + 1), elemFalse(k + 1);
     int nextAnd = onTrue, nextOr = onFalse;
@@ -714,7 +714,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
             // last jump round
             while (end < k && trueNil(end, flip)) ++end;
             if (trueNil(end, flip) || !negatable(p, end))
-                cannotDecompile(f_, items[size_t(first[p])].jump, "conditional jump of no known shape");
+                noKnownShape(f_, items[size_t(first[p])].jump, "conditional jump of no known shape");
             negate = true;
         } else if (lateNot(p, flip)) {
             // (a run of a bounded number of operands)
