@@ -144,8 +144,10 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
     // after the test that reads below it, the further operands and their tests are passed
     // over (a bounded number of steps).
     auto namedBefore = [&](int pc, int s, int r) {
-        auto inside = [&](int q) {  // a test, or code that leaves a value in slot s
-            return isTest(opOf(code[size_t(q)])) || depth[size_t(q) + 1] > s;
+        // a test, a JMPONT / JMPONF, a comparison's PUSHNILJMP, or code that leaves a value in slot s
+        auto inside = [&](int q) {
+            int o = opOf(code[size_t(q)]);
+            return isTest(o) || o == OP_JMPONT || o == OP_JMPONF || o == OP_PUSHNILJMP || depth[size_t(q) + 1] > s;
         };
         for (int steps = 0; r >= 0 && steps < 64 && inside(r); ++steps)
             r = reads.firstBelow(r + 1, s + 1);
@@ -174,13 +176,36 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         default: return false;
         }
     };
+    // For the JMP of a nil at j starting a value in slot s: where the value is complete, the
+    // PUSHNILJMP scheme its jump goes to, or the target of a JMPONT / JMPONF of slot s
+    // before the place it jumps to (a bounded number of steps); -1 when there is none.
+    auto valueEnd = [&](int j, int s) {
+        int t = jumpTarget(code[size_t(j)], j);
+        if (t <= j + 1 || t >= n) return -1;
+        if (opOf(code[size_t(t)]) == OP_PUSHNILJMP) return t + 2 <= n && depth[size_t(t) + 2] == s + 1 ? t + 2 : -1;
+        for (int p = j + 1; p < t && p < j + 64; ++p) {
+            int o = opOf(code[size_t(p)]);
+            if (o != OP_JMPONT && o != OP_JMPONF) continue;
+            int f = jumpTarget(code[size_t(p)], p);
+            return f >= t && f <= n && depth[size_t(f)] == s + 1 ? f : -1;
+        }
+        return -1;
+    };
     for (int pc = 0; pc + 2 < n; ++pc) {
         if (!skips(pc)) continue;
         int s = depth[size_t(pc) + 1];
-        // the operand after it: its first instruction pushes, reading nothing below
-        if (low[size_t(pc) + 1] < s || depth[size_t(pc) + 2] <= s) continue;
         int last = pc + 1;  // the operand's last instruction
-        int q = reads.firstBelow(pc + 2, s + 1);
+        bool nilFirst = opOf(code[size_t(pc) + 1]) == OP_JMP;
+        if (nilFirst) {
+            // the operand after it starts with a nil ("a or 1 and (nil and b)"): it is the
+            // value that nil's jump is part of, complete where its jumps give the value
+            int f = valueEnd(pc + 1, s);
+            if (f < 0) continue;
+            last = f - 1;
+        } else if (low[size_t(pc) + 1] < s || depth[size_t(pc) + 2] <= s) {
+            continue;  // the operand after it: its first instruction pushes, reading nothing below
+        }
+        int q = reads.firstBelow(last + 1, s + 1);
         while (q >= 0 && continues(q, s)) {
             last = q;
             q = reads.firstBelow(q + 1, s + 1);
@@ -193,7 +218,8 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         if (debug) {
             needed = active[size_t(pc) + 1] < s;
         } else {
-            int r = reads.firstBelow(pc + 1, s);
+            // (past a value that starts with a nil: its jumps read nothing)
+            int r = reads.firstBelow(nilFirst ? last + 1 : pc + 1, s);
             // (a POP, or one merged into a SETTABLE, takes locals away, unless it is the
             // POP of values beyond the names right before an assignment's stores, or the
             // SETTABLE's own table is below too)

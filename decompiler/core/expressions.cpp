@@ -895,7 +895,13 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
                   f_.lines[size_t(v.pc)] != f_.lines[size_t(v.pc) - 1];
     }
     if (bad < 0 && !lateNot) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
-    if (!canNegate || directions(items, true, !exits.value) >= 0) {
+    // read inside "not (...)", the last test of a condition tests its operand as it is: a
+    // "not x" there keeps its NOT, which the jump does not take the place of
+    auto negatedShape = [&] {
+        if (directions(items, true, !exits.value) >= 0) return false;
+        return exits.value || (end.op != OP_JMPT && end.op != OP_JMPF) || (end.op == OP_JMPT) == end.dir;
+    };
+    if (!canNegate || !negatedShape()) {
         // else the nils that jump when true stand in "not (nil and ...)" groups inside
         directions(items, false, !exits.value);
         if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
