@@ -213,6 +213,15 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         // (called as a statement, it is no value)
         if (q >= 0 && opOf(code[size_t(q)]) == OP_CALL && argA(code[size_t(q)]) == s) continue;
         int fin = last + 1;
+        if (depth[size_t(fin)] != s + 1 && q >= 0) {
+            // its first value comes with the next in one PUSHNIL ("a or 1 and nil < b"): the
+            // value is the comparison's, complete after its PUSHNILJMP scheme
+            uint32_t qi = code[size_t(q)];
+            int t = jumpTarget(qi, q);
+            if (opOf(qi) >= OP_JMPNE && opOf(qi) <= OP_JMPGE && t >= 1 && t + 1 <= n &&
+                opOf(code[size_t(t) - 1]) == OP_PUSHNILJMP && opOf(code[size_t(t)]) == OP_PUSHINT)
+                fin = t + 1;
+        }
         if (depth[size_t(fin)] != s + 1) continue;
         bool needed;
         if (debug) {
@@ -606,7 +615,12 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             // a jump from before goes to the JMP itself: as a break the JMP would have taken
             // that jump along)
             if (back && loopTest && leavesLoop && j == pos && skippedTo(j)) back = false;
-            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo)) break;
+            // (the same where a leaf before it jumps to the JMP itself: a nil of the condition)
+            const std::vector<int>& from = sources_[size_t(j)];
+            auto first = std::lower_bound(from.begin(), from.end(), pos);
+            bool toIt = first != from.end() && *first < j;
+            if (toIt && leavesLoop) back = false;
+            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo && !toIt)) break;
         } else if (!isTest(o)) {
             break;
         }

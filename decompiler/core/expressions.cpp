@@ -51,6 +51,12 @@ SymbolicStack::SymbolicStack(SyntaxTree& tree, const Function& f, const FlowFact
         const ValueRegion& b = facts.regions[size_t(y)];
         return a.begin != b.begin ? a.begin < b.begin : a.final > b.final;
     });
+    targeted_.assign(f.code.size() + 1, 0);
+    for (size_t pc = 0; pc < f.code.size(); ++pc) {
+        if (!isJump(opOf(f.code[pc]))) continue;
+        int t = jumpTarget(f.code[pc], int(pc));
+        if (t >= 0 && size_t(t) <= f.code.size()) targeted_[size_t(t)] = 1;
+    }
     firstRegion_.assign(f.code.size() + 1, -1);
     for (size_t k = byBegin_.size(); k-- > 0;)
         firstRegion_[size_t(facts.regions[size_t(byBegin_[k])].begin)] = int(k);
@@ -77,6 +83,24 @@ void SymbolicStack::pushNils(int pc, int count, bool first) {
         nil.firstPc = pc;
         push(add(std::move(nil)));
     }
+}
+
+ExprId SymbolicStack::nilAt(int pc) {
+    Expr nil;
+    nil.kind = ExprKind::Nil;
+    nil.pc = pc;
+    nil.firstPc = pc;
+    return add(std::move(nil));
+}
+
+ExprId SymbolicStack::leftOutOne(int firstPc) {
+    Expr k;
+    k.kind = ExprKind::Number;
+    k.number = 1;
+    k.aux = 1;  // written as an integer
+    k.pc = none;
+    k.firstPc = firstPc;
+    return add(std::move(k));
 }
 
 void SymbolicStack::enter(int pc) {
@@ -210,6 +234,19 @@ int SymbolicStack::step(int pc) {
         int n = argU(i);
         if (n > f_.maxStackSize) cannotDecompile(f_, pc, "PUSHNIL beyond the stack size");
         if (nilsOutside_ > n) cannotDecompile(f_, pc, "value of no known shape");
+        if (nilsOutside_ == 0 && pc >= 1 && op(pc - 1) == OP_PUSHNIL && !targeted_[size_t(pc)]) {
+            // The compiler joins a PUSHNIL to the one before it unless a place to jump to
+            // lies between them: where no jump comes, a constant tested and left out made
+            // it ("1 and nil").
+            e.kind = ExprKind::Logical;
+            e.op = Operator::And;
+            e.a = leftOutOne(pc);
+            e.b = nilAt(pc);
+            e.pc = none;
+            push(add(std::move(e)));
+            pushNils(pc, n - 1, false);
+            return pc + 1;
+        }
         pushNils(pc, n - nilsOutside_, nilsOutside_ == 0);
         nilsOutside_ = 0;
         return pc + 1;
@@ -373,13 +410,9 @@ int SymbolicStack::step(int pc) {
             // and/or or a comparison as a value, then its NOT: "x == nil", whose NOT takes
             // the place of the nil (written "not x", the "not" would turn x's jumps round;
             // not so where they all end inside x)
-            Expr nil;
-            nil.kind = ExprKind::Nil;
-            nil.pc = pc;
-            nil.firstPc = pc;
             e.kind = ExprKind::Binary;
             e.op = Operator::Eq;
-            e.b = add(std::move(nil));
+            e.b = nilAt(pc);
             e.pc = none;
         }
         break;
@@ -1018,16 +1051,20 @@ ExprId SymbolicStack::condition(const CondRange& cond, int& testPc) {
     Exits exits;
     exits.onTrue = cond.onTrue;
     exits.onFalse = cond.onFalse;
-    if (cond.endsTrue) {
+    // A nil of its own tested for nil, jumping to the code right after it, which both exits
+    // are: that nil tested as it is would be a JMP, so it is "not nil or 1", the constant
+    // and its test left out.
+    const Item& only = items.front();
+    bool nilOr = !cond.endsTrue && items.size() == 1 && only.op == OP_JMPF && pushedNil(only) &&
+                 only.target == cond.end && cond.onFalse.size() == 1 && cond.onFalse[0] == cond.end;
+    if (nilOr) {
+        exits.onFalse.clear();
+        if (!contains(exits.onTrue, cond.end)) exits.onTrue.push_back(cond.end);
+    }
+    if (cond.endsTrue || nilOr) {
         Item one;
         one.start = cond.end;
-        Expr k;
-        k.kind = ExprKind::Number;
-        k.number = 1;
-        k.aux = 1;  // written as an integer
-        k.pc = none;
-        k.firstPc = cond.end;
-        one.value = add(std::move(k));
+        one.value = leftOutOne(cond.end);
         items.push_back(one);
     }
     ExprId e = tree(items, exits);

@@ -97,9 +97,12 @@ private:
     int bound_ = INT_MAX;           // the final of the value region being built
     int nilsOutside_ = 0;           // of the next PUSHNIL, the nils pushed already
     std::vector<char> closed_;      // by node: a value whose jumps all end inside it
+    std::vector<char> targeted_;    // by pc: a jump goes there
 
     int op(int pc) const;
     ExprId add(Expr e) { return tree_.add(std::move(e)); }
+    ExprId nilAt(int pc);             // a nil that the instruction at pc gives
+    ExprId leftOutOne(int firstPc);   // the constant 1 of a test the compiler left out
     void push(ExprId e);
     void pushNils(int pc, int count, bool first);
     ExprId pop(int pc);

@@ -14,3 +14,19 @@ if not (Count ~= Total or nil and not "hello") or Active then
 end
 while not (not nil and Active) or 2.5 do
 end
+-- a nil of its own tested for nil before a left-out constant, and nothing after it
+-- that the test could skip: "not nil or 1"
+function Reset()
+  if (not nil) or 3e+7 then
+    Count = 0
+  end
+end
+-- a nil of a condition whose JMP goes where a break goes: the jumps of the leaves before
+-- it go to that JMP itself, which a break would have taken along
+while Active do
+  repeat
+    if not Ready or Speed == "fast" and (nil and Total) then
+    end
+    break
+  until Done
+end

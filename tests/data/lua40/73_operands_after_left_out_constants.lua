@@ -10,3 +10,8 @@ function Store(unit)
   local items = {unit, Count or 7 and (nil and Total)}
   print(unit, Count or 7 and (nil and Total or unit))
 end
+-- the two nils of a comparison in one PUSHNIL, and a nil after a left-out constant,
+-- which keeps it out of the PUSHNIL before it
+Level = Count or 7800 and (nil < nil)
+Data = nil, 8645098 and nil
+print(nil, 1 and nil, nil)
