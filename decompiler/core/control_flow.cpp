@@ -950,6 +950,13 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
     int X = closer + 1;
     Context body;
     body.breakTo = exitsAt(X);
+    // a jump from the loop to X itself: the JMP there took none of the loop's exits
+    // along (they were all waiting for it), so that going where it goes is no exit
+    if (body.breakTo.size() > 1) {
+        const std::vector<int>& from = sources_[size_t(X)];
+        auto it = std::lower_bound(from.begin(), from.end(), w);
+        if (it != from.end() && *it < X) body.breakTo = {X};
+    }
     // "repeat ... until nil" ends in a JMP as "while 1 do ... end" does; but a JMP that
     // closes a while takes along the jumps waiting for it, so nothing jumps to it; and a
     // JMP after tests of the loop's condition is the "nil" at its end
@@ -1074,6 +1081,27 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
             if (pop < 0 && !merged) k = 0;
             bool shared = pop >= 0 && u < k;
             int st = pop >= 0 ? pop : c;
+            // A break is the last statement of its block, and a nil tested after its
+            // nils would have been pushed with them: a forward JMP right after them ends
+            // the then-block of an if whose condition has no code ("elseif 1 then ...
+            // break else ... end"), the block from the straight code before the break.
+            int after = c + 2;
+            if (k > 0 && !shared && after < e && isJmp(after) && cf_.facts.regionAt[size_t(after)] < 0 &&
+                backJumps_[size_t(after)].empty() && target(after) > after && depth(after) == depth(run) &&
+                std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(after)) == ctx.breakTo.end()) {
+                int E = target(after);
+                if (ctx.threadTo == E) E = e;
+                if (E <= e) {
+                    Clause always;
+                    always.cond.begin = always.cond.end = run;
+                    always.T = run;
+                    always.escape = after;
+                    always.Fa = after + 1;
+                    always.end = E;
+                    pc = run = ifStatement(blk, run, e, ctx, nesting + 1, 0, &always);
+                    continue;
+                }
+            }
             straight(blk, run, st, k > 0 && pop < 0 ? k : 0);
             Region br;
             br.kind = RegionKind::Break;
