@@ -126,10 +126,13 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         newest[size_t(pc)] = best;
     }
     // The value that the test at pc is in ends in the store to a global named before the
-    // operands up to the test: the store is the name's first use, and it is numbered
-    // below a constant they use first. From r, the first instruction after the operand
-    // after the test that reads below it, the further operands and their tests are passed
-    // over (a bounded number of steps).
+    // operands up to the test: the name is first used inside that value (after the test,
+    // by the store or read in the value; or in the operand the test reads, where the stack
+    // stays above s), and it is numbered below a constant that those operands use first,
+    // before that use. From r, the first instruction after the operand after the test
+    // that reads below it, the further operands and their tests are passed over (a
+    // bounded number of steps).
+    MinTree depths(depth);
     auto namedBefore = [&](int pc, int s, int r) {
         // a test, a JMPONT / JMPONF, a comparison's PUSHNILJMP, or code that leaves a value in slot s
         auto inside = [&](int q) {
@@ -140,7 +143,9 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             r = reads.firstBelow(r + 1, s + 1);
         if (r < 0 || opOf(code[size_t(r)]) != OP_SETGLOBAL || low[size_t(r)] != s) return false;
         size_t k = size_t(argU(code[size_t(r)]));
-        return k < firstUse.size() && firstUse[k] == r && newest[size_t(pc)] > int(k);
+        if (k >= firstUse.size() || firstUse[k] > r || firstUse[k] < 1) return false;
+        int u = firstUse[k];
+        return newest[size_t(std::min(u - 1, pc))] > int(k) && (u > pc || depths.firstBelow(u + 1, s + 1) > pc);
     };
     std::vector<int> active;  // locals active at each pc, from the debug information
     if (debug) {
@@ -710,7 +715,12 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         int nil = jumps[size_t(k) - 1];
         bool toNil = false;
         for (int i = 0; i + 1 < k; ++i) toNil = toNil || target(jumps[size_t(i)]) == nil;
-        if (isIf && k > 1 && !toNil && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
+        // (not after a nil of its own tested false: that is "not nil", whose test would
+        // be a JMP where the nil were the whole condition)
+        int before = k > 1 ? jumps[size_t(k) - 2] : -1;
+        bool nilBefore = before >= 1 && op(before) == OP_JMPF && op(before - 1) == OP_PUSHNIL &&
+                         argU(code_[size_t(before) - 1]) == 1;
+        if (isIf && k > 1 && !toNil && !nilBefore && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
             target(nil) > nil + 1 && target(nil) <= e && !isJmp(target(nil) - 1) &&
             std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(nil)) == ctx.breakTo.end() && accepts(k - 1))
             return k - 1;
