@@ -595,7 +595,12 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             // a jump from before goes to the JMP itself: as a break the JMP would have taken
             // that jump along)
             if (back && loopTest && leavesLoop && j == pos && skippedTo(j)) back = false;
-            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo)) break;
+            // (the same where a leaf before it jumps to the JMP itself: a nil of the condition)
+            const std::vector<int>& from = sources_[size_t(j)];
+            auto first = std::lower_bound(from.begin(), from.end(), pos);
+            bool toIt = first != from.end() && *first < j;
+            if (toIt && leavesLoop) back = false;
+            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo && !toIt)) break;
         } else if (!isTest(o)) {
             break;
         }
@@ -1086,10 +1091,11 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
             // the nils push back what the break popped: by its POP, or merged into a store
             // (a PUSHNIL after a break that popped nothing is the next statement's, and
             // nils beyond those its POP took are the next statement's first ones)
-            bool merged = c - 1 >= run && op(c - 1) == OP_SETTABLE &&
-                          argB(code_[size_t(c) - 1]) - argA(code_[size_t(c) - 1]) >= k;
+            int extra = c - 1 >= run && op(c - 1) == OP_SETTABLE
+                            ? argB(code_[size_t(c) - 1]) - argA(code_[size_t(c) - 1]) : 0;
+            bool merged = pop < 0 && extra > 0;
             if (pop < 0 && !merged) k = 0;
-            bool shared = pop >= 0 && u < k;
+            bool shared = (pop >= 0 && u < k) || (merged && extra < k);
             int st = pop >= 0 ? pop : c;
             // A break is the last statement of its block, and a nil tested after its
             // nils would have been pushed with them: a forward JMP right after them ends
@@ -1112,7 +1118,7 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
                     continue;
                 }
             }
-            straight(blk, run, st, k > 0 && pop < 0 ? k : 0);
+            straight(blk, run, st, merged && k > 0 ? std::min(k, extra) : 0);
             Region br;
             br.kind = RegionKind::Break;
             br.begin = st;
@@ -1120,6 +1126,7 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
             br.closer = c;
             br.breakPop = pop;
             br.breakNil = k > 0 ? c + 1 : -1;
+            br.mergedPops = merged && shared ? extra : 0;
             int id = add(std::move(br));
             blk.items.push_back(id);
             pc = run = cf_.regions[size_t(id)].end;

@@ -57,7 +57,8 @@ struct Region {
     int prep = -1;                   // For: FORPREP/LFORPREP
     int breakPop = -1;               // Break: its POP, or -1
     int breakNil = -1;               // Break: the PUSHNIL after it, or -1
-    int mergedPops = 0;              // Straight: slots its last SETTABLE pops for a break after it
+    int mergedPops = 0;              // Straight: slots its last SETTABLE pops for a break after it;
+                                     // Break: those, where its nils are also the next statement's
     int nilsBefore = 0;              // If, For: of a PUSHNIL at begin, the nils of the statement before
 };
 

@@ -467,6 +467,7 @@ struct SymbolicStack::Item {
     bool plain = false;    // the jump is emitted by the operator after it (a tested value)
     bool last = false;     // no operator follows it
     bool dropped = false;  // a constant tested into the next operand, which compiles to nothing
+    bool nilTested = false;  // written "x ~= nil" (the last test inside "not (...)")
 };
 
 // Where an expression's jumps end: for a value, where the value is complete (final) and
@@ -589,17 +590,18 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
     bool computed = (v.kind == ExprKind::Logical && !closed) || v.valueBegin != none;
     // "not x" tested as it is: the compiler would turn its NOT and the jump into one jump
     bool keptNot = v.kind == ExprKind::Unary && v.op == Operator::Not && v.pc != none && v.pc + 1 == it.jump;
-    if (direct && !valueLost && !numberDropped && !computed && !keptNot) {
+    if (direct && !valueLost && !numberDropped && !computed && !keptNot && !it.nilTested) {
         it.plain = true;
         return it.value;
     }
-    if (!direct && !last && !computed) {  // not x: the jump takes the place of the NOT
+    if (!direct && !last && !computed && !it.nilTested) {  // not x: the jump takes the place of the NOT
         e.kind = ExprKind::Unary;
         e.op = Operator::Not;
         e.a = it.value;
         return add(std::move(e));
     }
     // x ~= nil: its jump takes the place of the nil; "not" turns the jump round
+    if (facts_.depth[size_t(it.jump)] + 1 > f_.maxStackSize) ++nilsBeyond_;
     Expr nil;
     nil.kind = ExprKind::Nil;
     nil.pc = it.jump;
@@ -738,6 +740,17 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
         if (last.op != OP_JMPT && last.op != OP_JMPF) return true;
         return (last.op == OP_JMPT) == (last.dir == flip) && !(exits.value && last.last);
     };
+    // else, in a condition, the last operand is written "x ~= nil" inside, whose nil takes
+    // the place of the NOT where the stack has room for it: the last item, or null
+    auto nilLast = [&](size_t p, size_t end) -> Item* {
+        int lastItem = first[end + 1] - 1;
+        if (badBefore[size_t(lastItem - lo)] != badBefore[size_t(first[p] - lo)]) return nullptr;
+        Item& last = items[size_t(lastItem)];
+        if (exits.value || last.dropped || (last.op != OP_JMPT && last.op != OP_JMPF) || pushedNil(last) ||
+            facts_.depth[size_t(last.jump)] + 1 > f_.maxStackSize)
+            return nullptr;
+        return &last;
+    };
     ExprId tree = none;
     for (size_t p = 0; p <= k;) {
         size_t end = p;
@@ -746,8 +759,10 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
             // the run reaches the first element that is no such nil: the "not" turned its
             // last jump round
             while (end < k && trueNil(end, flip)) ++end;
-            if (trueNil(end, flip) || !negatable(p, end))
+            Item* nil = trueNil(end, flip) || negatable(p, end) ? nullptr : nilLast(p, end);
+            if (trueNil(end, flip) || (!negatable(p, end) && !nil))
                 cannotDecompile(f_, items[size_t(first[p])].jump, "conditional jump of no known shape");
+            if (nil) nil->nilTested = true;
             negate = true;
         } else if (lateNot(p, flip)) {
             // (a run of a bounded number of operands)
@@ -930,7 +945,17 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
         lateNot = (x == ExprKind::Global || x == ExprKind::Local || x == ExprKind::Index) && v.pc >= 1 &&
                   f_.lines[size_t(v.pc)] != f_.lines[size_t(v.pc) - 1];
     }
-    if (bad < 0 && !lateNot) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
+    if (bad < 0 && !lateNot) {
+        // a value read plainly whose "x ~= nil" pushes a nil beyond the recorded stack
+        // size: the compiler read it inside "not (...)", which turns those tests round
+        bool retry = canNegate && exits.value;
+        std::vector<Item> plain;
+        if (retry) plain = items;
+        int beyond = nilsBeyond_;
+        ExprId e = group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
+        if (!retry || nilsBeyond_ == beyond) return e;
+        items.swap(plain);
+    }
     // read inside "not (...)", the last test of a condition tests its operand as it is: a
     // "not x" there keeps its NOT, which the jump does not take the place of
     auto negatedShape = [&] {

@@ -97,6 +97,7 @@ private:
     int bound_ = INT_MAX;           // the final of the value region being built
     int nilsOutside_ = 0;           // of the next PUSHNIL, the nils pushed already
     std::vector<char> closed_;      // by node: a value whose jumps all end inside it
+    int nilsBeyond_ = 0;            // "~= nil" read so far whose nil the stack has no room for
     std::vector<char> targeted_;    // by pc: a jump goes there
 
     int op(int pc) const;

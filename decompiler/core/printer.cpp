@@ -166,6 +166,7 @@ private:
     std::vector<char> tested_;
     ExprId condRoot_ = none;  // the and/or a condition is, whose last test is condTest_
     int condTest_ = none;
+    size_t phantomMark_ = 0;  // the mark of the last phantom statement
     int indent_ = 0;
     int nesting_ = 0;
     bool opens_ = false;
@@ -215,16 +216,36 @@ private:
     void optionalClose(int g) { groupTok(")", glueBefore, g); }
     // "if 1 then end": no code, but the compiler pushes the 1 and takes it back, which
     // leaves its line in the line information; written where the chunk has such a line.
-    void phantomStatement(bool late = false) {
-        int g = newGroup();
+    // (with `with`, written together with that group's tokens). Returns its group.
+    int phantomStatement(bool late = false, int with = -1) {
+        int g = with >= 0 ? with : newGroup();
+        size_t from = groups_[size_t(g)].on.size();
         opens_ = true;
         groupTok("if", 0, g);
         groupTok("1", 0, g);
         emitPhantom(g);
         marks_.back().late = late;
+        phantomMark_ = marks_.size() - 1;
         groupTok("then", 0, g);
         groupTok("end", 0, g);
-        for (int k : groups_[size_t(g)].on) toks_[size_t(k)].carrier = false;
+        for (size_t k = from; k < groups_[size_t(g)].on.size(); ++k) toks_[size_t(groups_[size_t(g)].on[k])].carrier = false;
+        return g;
+    }
+    // Block b is the body of the current function, whose code reaches one less than the
+    // recorded stack size where nothing written so far took it, and its end has room for
+    // one value: the constant of "if 1 then end" there makes it up.
+    bool shortAtEnd(BlockId b) const {
+        const FunctionTree& f = t_.functions[size_t(fn_)];
+        return b == f.body && stackShort_[size_t(fn_)] && f.endPc != none && size_t(f.endPc) < f.depth.size() &&
+               f.depth[size_t(f.endPc)] + 1 == f.maxStack;
+    }
+    // the phantom statement of group g (after the body's last statement) written where
+    // the stack size still asks for its constant
+    void fillStack(int g, BlockId b) {
+        if (!shortAtEnd(b)) return;
+        stackShort_[size_t(fn_)] = 0;
+        useGroup(g, true);
+        marks_[phantomMark_].group = -1;  // written
     }
     // "1 and" before an operand of "and": no code either (a constant tested true is
     // taken back), for a line left behind inside an expression, or to have the operand
@@ -398,6 +419,17 @@ private:
         } else {
             // "x ~= nil" tests as "x" does, but pushed its nil first
             bool nilPushed = comparesWithNil(ex(cond)) && needsNilPushed(testPc);
+            const Expr& c = ex(cond);
+            if (!nilPushed && (c.kind == ExprKind::Global || c.kind == ExprKind::Local ||
+                               (c.kind == ExprKind::Index && c.pc != none))) {
+                // a name or an index: "(1 and x)" has it loaded before the ")", where the
+                // jump after it has a later line
+                int g;
+                int p = phantomOperand(cond, false, g);
+                emitWhen(p, g, false);
+                emit(testPc);
+                return;
+            }
             phantomBefore(cond);
             int open = optionalOpen();
             ExprId savedRoot = condRoot_;
@@ -457,6 +489,38 @@ private:
         return false;
     }
     void statement(StatId s);
+    // "if 1 then B else end" with no line left behind at B's start, whose B declares no
+    // locals and breaks out of no loop around it
+    bool onceLoop(const Stat& s) const {
+        if (s.clauses.size() != 1 || s.clauses[0].cond != none || s.clauses[0].escapePc == none ||
+            s.elseBlock == none)
+            return false;
+        const Block& e = t_.blocks[size_t(s.elseBlock)];
+        const Block& b = t_.blocks[size_t(s.clauses[0].block)];
+        // (nor locals of B's own, which the break would pop and push back as nils)
+        if (!e.stats.empty() || e.endPopPc != none || b.stats.empty() || b.endPopPc != none ||
+            leftBehindAt(t_.stats[size_t(b.stats.front())].firstPc))
+            return false;
+        for (StatId id : b.stats)
+            if (t_.stats[size_t(id)].kind == StatKind::Local) return false;
+        // the blocks of ifs and do-blocks inside, up to a bounded number of statements
+        std::vector<BlockId> todo{s.clauses[0].block};
+        for (int seen = 0; !todo.empty();) {
+            const Block& blk = t_.blocks[size_t(todo.back())];
+            todo.pop_back();
+            for (StatId id : blk.stats) {
+                if (++seen > 256) return false;
+                const Stat& x = t_.stats[size_t(id)];
+                if (x.kind == StatKind::Break) return false;
+                if (x.kind == StatKind::Do) todo.push_back(x.body);
+                if (x.kind == StatKind::If) {
+                    for (const Clause& c : x.clauses) todo.push_back(c.block);
+                    if (x.elseBlock != none) todo.push_back(x.elseBlock);
+                }
+            }
+        }
+        return true;
+    }
     // The body of either `for`: its preparing jump before `do`, its closing one before `end`.
     void forBody(const Stat& s) {
         emit(s.pc2);
@@ -606,13 +670,19 @@ int Printer::binary(ExprId id) {
     for (size_t k = spine.size(); k-- > 0;) {
         const Expr& n = ex(spine[k]);
         bool logical = n.kind == ExprKind::Logical;
+        // "not (a or b)" tested: the "not" puts a NOT after the ")", which the jump of the
+        // operator after it takes the place of, on the line of the ")"
+        const Expr& l = ex(k + 1 == spine.size() ? left : ex(spine[k + 1]).b);
+        bool notFirst = logical && !tookTest && p == none && l.kind == ExprKind::Unary &&
+                        l.op == Operator::Not && l.pc == none && ex(l.a).kind == ExprKind::Logical;
+        if (notFirst) emit(n.pc);
         tok(opText(n.op));
         if (logical) {
             if (first >= 0 && k + 1 == spine.size())
                 emitWhen(p, first, false);
             else
                 emit(p);
-            if (!tookTest) emit(n.pc);
+            if (!tookTest && !notFirst) emit(n.pc);
             tookTest = false;
         } else {
             stackOperand(left, p, k + 1 == spine.size() ? wrap : -1);
@@ -868,7 +938,19 @@ void Printer::block(BlockId b) {
         const Stat& st = t_.stats[size_t(s)];
         if (debug)  // as many as lines left behind at its first instruction, at least one
             for (int k = std::max(1, leftBehind(st.firstPc)); k > 0; --k) phantomStatement();
-        if (st.kind == StatKind::Return && st.values.empty()) {
+        int endPc = std::max({st.pc, st.pc2, st.popPc});
+        if (st.kind == StatKind::Return && st.pc == none && !st.values.empty()) endPc = ex(st.values.back()).pc;  // a tail call
+        bool ends = st.kind == StatKind::Return || st.kind == StatKind::Break;
+        bool lastOne = s == blk.stats.back();
+        if (ends && lastOne && ((debug && leftBehindAt(endPc + 1)) || shortAtEnd(b))) {
+            // a line left behind at what follows the block, or the value that makes up the
+            // stack size: "do return end if 1 then end"
+            int g = optionalDo();
+            statement(s);
+            optionalEnd(g);
+            phantomStatement(true, g);
+            fillStack(g, b);
+        } else if (st.kind == StatKind::Return && st.values.empty()) {
             // takes no ";" (the compiler reads an expression after "return"), but may
             // stand as "do return end"
             int g = optionalDo();
@@ -882,8 +964,9 @@ void Printer::block(BlockId b) {
     // one more after the last statement, for a line left behind at what follows the
     // block (a return or break ends its block)
     StatKind last = blk.stats.empty() ? StatKind::Do : t_.stats[size_t(blk.stats.back())].kind;
-    if (last != StatKind::Return && last != StatKind::Break && leftBehindAt(lastPc_[size_t(fn_)] + 1))
-        phantomStatement(true);
+    if (last != StatKind::Return && last != StatKind::Break &&
+        (leftBehindAt(lastPc_[size_t(fn_)] + 1) || shortAtEnd(b)))
+        fillStack(phantomStatement(true), b);
     emit(blk.endPopPc);
     if (wrap >= 0) optionalEnd(wrap);
     leave();
@@ -962,6 +1045,21 @@ void Printer::statement(StatId id) {
         emit(s.pc2);
         break;
     case StatKind::If: {
+        if (onceLoop(s)) {
+            // "if 1 then ... else end" compiles as "repeat ... break until 1" does, whose
+            // constant comes after the block: where the chunk has no line left behind
+            // before it, that one has its first token free
+            const Clause& cl = s.clauses[0];
+            tok("repeat");
+            inner(cl.block);
+            ++indent_;
+            opening("break");
+            --indent_;
+            emit(cl.escapePc);
+            opening("until");
+            condition(none, none);
+            break;
+        }
         for (size_t c = 0; c < s.clauses.size(); ++c) {
             const Clause& cl = s.clauses[c];
             if (c == 0) {

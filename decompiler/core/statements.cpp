@@ -217,21 +217,28 @@ bool Builder::breakOfNoLoop(const Stat& s) {
     if (d.kind != StatKind::Do) return false;
     int pop = tree_.blocks[size_t(d.body)].endPopPc;
     const Clause& c = s.clauses[0];
-    if (pop == none || c.cond == none || c.escapePc != none) return false;
+    if (c.cond == none || c.escapePc != none) return false;
     const Expr& nil = tree_.exprs[size_t(c.cond)];
-    int jump = pop + 1;
-    int n = argU(at(pop));
-    if (nil.kind != ExprKind::Nil || nil.pc != jump || jump + 3 > int(f_.code.size()) || op(jump) != OP_JMP ||
+    int jump = nil.pc;
+    // (or the POP merged into the store that ends the do-block)
+    int n = 0;
+    if (pop != none && pop + 1 == jump)
+        n = argU(at(pop));
+    else if (pop == none && jump >= 1 && op(jump - 1) == OP_SETTABLE)
+        n = argB(at(jump - 1)) - argA(at(jump - 1));
+    if (n <= 0 || nil.kind != ExprKind::Nil || jump + 3 > int(f_.code.size()) || op(jump) != OP_JMP ||
         op(jump + 1) != OP_PUSHNIL || argU(at(jump + 1)) != n || op(jump + 2) != OP_POP || argU(at(jump + 2)) != n)
         return false;
     // the loop's condition between the loop's end and where the break goes: one that
-    // never jumps back, every jump of it out of the loop ("until a or 1")
+    // never jumps back, every jump of it forward to a later operand or out of the loop
+    // ("until a or 1", "until a and b or c or 1")
     int end = jumpTarget(at(jump), jump);
     if (end < jump + 3 || end > int(f_.code.size())) return false;
     for (int pc = jump + 3; pc < end; ++pc) {
         int o = op(pc);
         if (flow_.facts.regionAt[size_t(pc)] >= 0 || !isJump(o)) continue;
-        if (opInfo[o].jump != JumpKind::Test || jumpTarget(at(pc), pc) != end) return false;
+        int t = jumpTarget(at(pc), pc);
+        if (opInfo[o].jump != JumpKind::Test || t <= pc || t > end) return false;
     }
     if (end > jump + 3 && (flow_.facts.regionAt[size_t(end) - 1] >= 0 || opInfo[op(end - 1)].jump != JumpKind::Test))
         return false;
@@ -250,7 +257,7 @@ bool Builder::breakOfNoLoop(const Stat& s) {
     brk.popPc = pop;
     brk.pc = jump;
     brk.pc2 = jump + 1;
-    brk.firstPc = pop;
+    brk.firstPc = pop != none ? pop : jump;
     BlockId body = d.body;
     StatId id = tree_.add(std::move(brk));  // (moves the statements: `d` is gone)
     tree_.blocks[size_t(body)].stats.push_back(id);
@@ -418,7 +425,8 @@ BlockId Builder::block(int region, bool functionBody) {
             s.firstPc = x.begin;
             add(std::move(s));
             // its nils, and in the same PUSHNIL the first ones of the next statement
-            if (x.breakNil >= 0 && x.end == x.breakNil) stack_.skipNils(argU(at(x.breakPop)));
+            if (x.breakNil >= 0 && x.end == x.breakNil)
+                stack_.skipNils(x.breakPop >= 0 ? argU(at(x.breakPop)) : x.mergedPops);
             break;
         }
         case RegionKind::Block: break;
