@@ -715,7 +715,15 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         int nil = jumps[size_t(k) - 1];
         bool toNil = false;
         for (int i = 0; i + 1 < k; ++i) toNil = toNil || target(jumps[size_t(i)]) == nil;
-        if (isIf && k > 1 && !toNil && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
+        // (not where the test before it is of a nil of its own that it reads as it is:
+        // tested so, a nil is a JMP)
+        bool plainNil = false;
+        if (k > 1) {
+            int before = jumps[size_t(k) - 2];
+            plainNil = op(before) == OP_JMPF && before >= 1 && op(before - 1) == OP_PUSHNIL &&
+                       argU(code_[size_t(before) - 1]) == 1;
+        }
+        if (isIf && k > 1 && !toNil && !plainNil && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
             target(nil) > nil + 1 && target(nil) <= e && !isJmp(target(nil) - 1) &&
             std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(nil)) == ctx.breakTo.end() && accepts(k - 1))
             return k - 1;
