@@ -126,10 +126,13 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         newest[size_t(pc)] = best;
     }
     // The value that the test at pc is in ends in the store to a global named before the
-    // operands up to the test: the store is the name's first use, and it is numbered
-    // below a constant they use first. From r, the first instruction after the operand
-    // after the test that reads below it, the further operands and their tests are passed
-    // over (a bounded number of steps).
+    // operands up to the test: the name is first used inside that value (after the test,
+    // by the store or read in the value; or in the operand the test reads, where the stack
+    // stays above s), and it is numbered below a constant that those operands use first,
+    // before that use. From r, the first instruction after the operand after the test
+    // that reads below it, the further operands and their tests are passed over (a
+    // bounded number of steps).
+    MinTree depths(depth);
     auto namedBefore = [&](int pc, int s, int r) {
         // a test, a JMPONT / JMPONF, a comparison's PUSHNILJMP, or code that leaves a value in slot s
         auto inside = [&](int q) {
@@ -140,7 +143,9 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             r = reads.firstBelow(r + 1, s + 1);
         if (r < 0 || opOf(code[size_t(r)]) != OP_SETGLOBAL || low[size_t(r)] != s) return false;
         size_t k = size_t(argU(code[size_t(r)]));
-        return k < firstUse.size() && firstUse[k] == r && newest[size_t(pc)] > int(k);
+        if (k >= firstUse.size() || firstUse[k] > r || firstUse[k] < 1) return false;
+        int u = firstUse[k];
+        return newest[size_t(std::min(u - 1, pc))] > int(k) && (u > pc || depths.firstBelow(u + 1, s + 1) > pc);
     };
     std::vector<int> active;  // locals active at each pc, from the debug information
     if (debug) {
@@ -715,15 +720,12 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         int nil = jumps[size_t(k) - 1];
         bool toNil = false;
         for (int i = 0; i + 1 < k; ++i) toNil = toNil || target(jumps[size_t(i)]) == nil;
-        // (not where the test before it is of a nil of its own that it reads as it is:
-        // tested so, a nil is a JMP)
-        bool plainNil = false;
-        if (k > 1) {
-            int before = jumps[size_t(k) - 2];
-            plainNil = op(before) == OP_JMPF && before >= 1 && op(before - 1) == OP_PUSHNIL &&
-                       argU(code_[size_t(before) - 1]) == 1;
-        }
-        if (isIf && k > 1 && !toNil && !plainNil && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
+        // (not after a nil of its own tested false: that is "not nil", whose test would
+        // be a JMP where the nil were the whole condition)
+        int before = k > 1 ? jumps[size_t(k) - 2] : -1;
+        bool nilBefore = before >= 1 && op(before) == OP_JMPF && op(before - 1) == OP_PUSHNIL &&
+                         argU(code_[size_t(before) - 1]) == 1;
+        if (isIf && k > 1 && !toNil && !nilBefore && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
             target(nil) > nil + 1 && target(nil) <= e && !isJmp(target(nil) - 1) &&
             std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(nil)) == ctx.breakTo.end() && accepts(k - 1))
             return k - 1;
@@ -963,6 +965,13 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
     int X = closer + 1;
     Context body;
     body.breakTo = exitsAt(X);
+    // a jump from the loop to X itself: the JMP there took none of the loop's exits
+    // along (they were all waiting for it), so that going where it goes is no exit
+    if (body.breakTo.size() > 1) {
+        const std::vector<int>& from = sources_[size_t(X)];
+        auto it = std::lower_bound(from.begin(), from.end(), w);
+        if (it != from.end() && *it < X) body.breakTo = {X};
+    }
     // "repeat ... until nil" ends in a JMP as "while 1 do ... end" does; but a JMP that
     // closes a while takes along the jumps waiting for it, so nothing jumps to it; and a
     // JMP after tests of the loop's condition is the "nil" at its end
@@ -1088,6 +1097,27 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
             if (pop < 0 && !merged) k = 0;
             bool shared = (pop >= 0 && u < k) || (merged && extra < k);
             int st = pop >= 0 ? pop : c;
+            // A break is the last statement of its block, and a nil tested after its
+            // nils would have been pushed with them: a forward JMP right after them ends
+            // the then-block of an if whose condition has no code ("elseif 1 then ...
+            // break else ... end"), the block from the straight code before the break.
+            int after = c + 2;
+            if (k > 0 && !shared && after < e && isJmp(after) && cf_.facts.regionAt[size_t(after)] < 0 &&
+                backJumps_[size_t(after)].empty() && target(after) > after && depth(after) == depth(run) &&
+                std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(after)) == ctx.breakTo.end()) {
+                int E = target(after);
+                if (ctx.threadTo == E) E = e;
+                if (E <= e) {
+                    Clause always;
+                    always.cond.begin = always.cond.end = run;
+                    always.T = run;
+                    always.escape = after;
+                    always.Fa = after + 1;
+                    always.end = E;
+                    pc = run = ifStatement(blk, run, e, ctx, nesting + 1, 0, &always);
+                    continue;
+                }
+            }
             straight(blk, run, st, merged && k > 0 ? std::min(k, extra) : 0);
             Region br;
             br.kind = RegionKind::Break;

@@ -816,7 +816,8 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     while (!exits.value && items.size() - prefixes >= 2) {
         const Item& it = items[prefixes];
         const Item& next = items[prefixes + 1];
-        if (it.op != OP_JMPF || next.jump < 0 || it.target != next.start) break;
+        // (not a pushed nil: that is "not nil or 1 and ...")
+        if (it.op != OP_JMPF || next.jump < 0 || it.target != next.start || pushedNil(it)) break;
         ++prefixes;
     }
     if (prefixes > 0) {
@@ -883,7 +884,9 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             Item c;
             c.start = it.target;
             c.dropped = true;
-            c.dir = it.op == OP_JMPF || nilJump;  // the operator after it: "or" after a nil, "and" after a 1
+            // the operator after it: "or" after a nil, "and" after a 1 (a pushed nil tested
+            // false is "not nil", its NOT and test one jump: "not nil or 1 and ...")
+            c.dir = (it.op == OP_JMPF && !pushedNil(it)) || nilJump;
             all.push_back(c);
         }
         items.swap(all);
