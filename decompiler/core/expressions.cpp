@@ -966,6 +966,8 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
         // else the nils that jump when true stand in "not (nil and ...)" groups inside
         directions(items, false, !exits.value);
         if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
+        // (a lone operand has no group to stand in)
+        if (n == 1) cannotDecompile(f_, bad, "conditional jump of no known shape");
         for (const Item& it : items)
             if ((it.op == OP_JMPONT || it.op == OP_JMPONF) && it.dir != (it.op == OP_JMPONT))
                 cannotDecompile(f_, bad, "conditional jump of no known shape");
