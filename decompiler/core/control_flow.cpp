@@ -660,6 +660,9 @@ private:
             c = lastBackJump(w, q);
             if (c < 0 || firstLeaving(w, c) < c) return -1;
         }
+        // (a test back to w: first read as the until of a repeat at w, else as the false exit
+        // of an if that ends the body, taken along by the jump back)
+        if (op(c) != OP_JMP && choose(ChoiceKind::UntilAtStart, c, 2) == 1) return -1;
         if (op(c) == OP_JMP) {
             // A test to the exit of a while over [w, c] is a leaf of its condition or a jump
             // that a break after it took along: otherwise the JMP at c ends an else part.
