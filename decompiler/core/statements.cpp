@@ -100,6 +100,7 @@ private:
     void callStatement(ExprId call);
     bool breakAndElse(const Stat& s);
     bool breakOfNoLoop(const Stat& s);
+    void endWithBreak(BlockId body, int pop, int jump);
     void closeScope();
     void blockEnd(int count, int pc);
     void declare(int upto, std::vector<std::string> names);
@@ -242,16 +243,7 @@ bool Builder::breakOfNoLoop(const Stat& s) {
         // the break ends a nested block ("repeat if a then local b break else ... end until
         // 1"): the do-block takes it, and the if around ending where it goes is the loop
         // (a stripped chunk reads plainly the same)
-        Stat brk;
-        brk.kind = StatKind::Break;
-        brk.popPc = pop;
-        brk.pc = jump;
-        brk.pc2 = jump + 1;
-        brk.firstPc = pop != none ? pop : jump;
-        BlockId body = d.body;
-        StatId id = tree_.add(std::move(brk));
-        tree_.blocks[size_t(body)].stats.push_back(id);
-        tree_.blocks[size_t(body)].endPopPc = jump + 2;
+        endWithBreak(d.body, pop, jump);
         onceLoops_.push_back(end);
         return true;
     }
@@ -273,21 +265,26 @@ bool Builder::breakOfNoLoop(const Stat& s) {
         c.endsTrue = true;
         until = condition(c, untilTest);
     }
+    endWithBreak(d.body, pop, jump);  // (moves the statements: `d` is gone)
+    Stat& loop = tree_.stats[size_t(tree_.blocks[size_t(open_.back().block)].stats.back())];
+    loop.kind = StatKind::Repeat;
+    loop.cond = until;
+    loop.testPc = untilTest;
+    return true;
+}
+
+// Block body ends in the break "POP (or none where it merged into a store), JMP at jump,
+// PUSHNIL", then the POP of the block's locals.
+void Builder::endWithBreak(BlockId body, int pop, int jump) {
     Stat brk;
     brk.kind = StatKind::Break;
     brk.popPc = pop;
     brk.pc = jump;
     brk.pc2 = jump + 1;
     brk.firstPc = pop != none ? pop : jump;
-    BlockId body = d.body;
-    StatId id = tree_.add(std::move(brk));  // (moves the statements: `d` is gone)
+    StatId id = tree_.add(std::move(brk));
     tree_.blocks[size_t(body)].stats.push_back(id);
     tree_.blocks[size_t(body)].endPopPc = jump + 2;
-    Stat& loop = tree_.stats[size_t(tree_.blocks[size_t(open_.back().block)].stats.back())];
-    loop.kind = StatKind::Repeat;
-    loop.cond = until;
-    loop.testPc = untilTest;
-    return true;
 }
 
 // The locals that left scope before the statement about to be added ended a do-block:
