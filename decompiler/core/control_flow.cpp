@@ -590,7 +590,12 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             // a jump from before goes to the JMP itself: as a break the JMP would have taken
             // that jump along)
             if (back && loopTest && leavesLoop && j == pos && skippedTo(j)) back = false;
-            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo)) break;
+            // (the same where a leaf before it jumps to the JMP itself: a nil of the condition)
+            const std::vector<int>& from = sources_[size_t(j)];
+            auto first = std::lower_bound(from.begin(), from.end(), pos);
+            bool toIt = first != from.end() && *first < j;
+            if (toIt && leavesLoop) back = false;
+            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo && !toIt)) break;
         } else if (!isTest(o)) {
             break;
         }

@@ -21,3 +21,12 @@ function Reset()
     Count = 0
   end
 end
+-- a nil of a condition whose JMP goes where a break goes: the jumps of the leaves before
+-- it go to that JMP itself, which a break would have taken along
+while Active do
+  repeat
+    if not Ready or Speed == "fast" and (nil and Total) then
+    end
+    break
+  until Done
+end
