@@ -658,7 +658,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
         bool andOp = !items[size_t(r) - 1].dir;
         if (furthest <= r && !(andOp ? outTrue : outFalse)) at.push_back(r);
     }
-    if (at.empty()) cannotDecompile(f_, pcForErrors, "conditional jump of no known shape");
+    if (at.empty()) noKnownShape(f_, pcForErrors, "conditional jump of no known shape");
     size_t k = at.size();
     std::vector<int> elemTrue(k + 1), elemFalse(k + 1);
     int nextAnd = onTrue, nextOr = onFalse;
@@ -761,7 +761,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
             while (end < k && trueNil(end, flip)) ++end;
             Item* nil = trueNil(end, flip) || negatable(p, end) ? nullptr : nilLast(p, end);
             if (trueNil(end, flip) || (!negatable(p, end) && !nil))
-                cannotDecompile(f_, items[size_t(first[p])].jump, "conditional jump of no known shape");
+                noKnownShape(f_, items[size_t(first[p])].jump, "conditional jump of no known shape");
             if (nil) nil->nilTested = true;
             negate = true;
         } else if (lateNot(p, flip)) {
@@ -816,7 +816,8 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     while (!exits.value && items.size() - prefixes >= 2) {
         const Item& it = items[prefixes];
         const Item& next = items[prefixes + 1];
-        if (it.op != OP_JMPF || next.jump < 0 || it.target != next.start) break;
+        // (not a pushed nil: that is "not nil or 1 and ...")
+        if (it.op != OP_JMPF || next.jump < 0 || it.target != next.start || pushedNil(it)) break;
         ++prefixes;
     }
     if (prefixes > 0) {
@@ -883,7 +884,9 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             Item c;
             c.start = it.target;
             c.dropped = true;
-            c.dir = it.op == OP_JMPF || nilJump;  // the operator after it: "or" after a nil, "and" after a 1
+            // the operator after it: "or" after a nil, "and" after a 1 (a pushed nil tested
+            // false is "not nil", its NOT and test one jump: "not nil or 1 and ...")
+            c.dir = (it.op == OP_JMPF && !pushedNil(it)) || nilJump;
             all.push_back(c);
         }
         items.swap(all);
@@ -963,6 +966,8 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
         // else the nils that jump when true stand in "not (nil and ...)" groups inside
         directions(items, false, !exits.value);
         if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
+        // (a lone operand has no group to stand in)
+        if (n == 1) cannotDecompile(f_, bad, "conditional jump of no known shape");
         for (const Item& it : items)
             if ((it.op == OP_JMPONT || it.op == OP_JMPONF) && it.dir != (it.op == OP_JMPONT))
                 cannotDecompile(f_, bad, "conditional jump of no known shape");
