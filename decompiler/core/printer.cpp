@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
+#include <string_view>
 
 #include "bit_index.h"
 #include "chunk.h"
@@ -76,10 +76,46 @@ struct Token {
     int fixed = 0;           // the line it must stand on, 0 for any
 };
 
+// Token indices of a group: most groups have a few, and a chunk has a group for nearly
+// every operand, so the first ones are kept in place rather than on the heap.
+class TokenList {
+public:
+    void push_back(int k) {
+        if (size_ < inPlace) here_[size_] = k;
+        else more_.push_back(k);
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    int operator[](size_t i) const { return i < inPlace ? here_[i] : more_[i - inPlace]; }
+
+    class iterator {
+    public:
+        iterator(const TokenList& l, size_t i) : l_(&l), i_(i) {}
+        int operator*() const { return (*l_)[i_]; }
+        iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return i_ != o.i_; }
+
+    private:
+        const TokenList* l_;
+        size_t i_;
+    };
+    iterator begin() const { return {*this, 0}; }
+    iterator end() const { return {*this, size_}; }
+
+private:
+    static constexpr size_t inPlace = 6;
+    int here_[inPlace] = {};
+    size_t size_ = 0;
+    std::vector<int> more_;
+};
+
 // Tokens that come into use together, and the ones they take the place of.
 struct Group {
-    std::vector<int> on;
-    std::vector<int> off;
+    TokenList on;
+    TokenList off;
 };
 
 // An instruction emitted after token `token`.
@@ -140,6 +176,8 @@ public:
 
     std::string run() {
         fn_ = 0;
+        // about two tokens an expression and four a statement: room made once
+        toks_.reserve(2 * t_.exprs.size() + 4 * t_.stats.size() + 16);
         for (const FunctionTree& f : t_.functions) stackShort_.push_back(f.codeStack < f.maxStack);
         findLeftBehind();
         lastPc_.assign(t_.functions.size(), -1);
@@ -152,7 +190,7 @@ public:
 
 private:
     const SyntaxTree& t_;
-    std::deque<Token> toks_;  // in pieces: a long chunk has millions
+    std::vector<Token> toks_;
     std::vector<Mark> marks_;
     std::vector<Group> groups_;
     int fn_ = 0;
@@ -173,20 +211,19 @@ private:
 
     const Expr& ex(ExprId e) const { return t_.exprs[size_t(e)]; }
 
-    void tok(const std::string& text, uint8_t glue = 0) {
-        Token t;
-        t.text = text;
+    void tok(std::string_view text, uint8_t glue = 0) {
+        Token& t = toks_.emplace_back();
+        t.text.assign(text.data(), text.size());
         t.glue = glue;
         t.indent = indent_;
         t.opensLine = opens_;
         opens_ = false;
-        toks_.push_back(std::move(t));
     }
-    void nameTok(const std::string& text) {
+    void nameTok(std::string_view text) {
         tok(text);
         toks_.back().name = true;
     }
-    void optionalTok(const std::string& text, uint8_t glue) {
+    void optionalTok(std::string_view text, uint8_t glue) {
         tok(text, glue);
         toks_.back().optional = true;
         toks_.back().used = false;
@@ -198,7 +235,7 @@ private:
         return int(groups_.size()) - 1;
     }
     // an optional token of group g
-    void groupTok(const std::string& text, uint8_t glue, int g) {
+    void groupTok(std::string_view text, uint8_t glue, int g) {
         optionalTok(text, glue);
         toks_.back().group = g;
         groups_[size_t(g)].on.push_back(int(toks_.size()) - 1);
@@ -330,7 +367,7 @@ private:
         opens_ = true;
         groupTok("end", 0, g);
     }
-    void opening(const std::string& text) {
+    void opening(std::string_view text) {
         opens_ = true;
         tok(text);
     }
