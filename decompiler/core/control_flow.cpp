@@ -9,17 +9,30 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <exception>
+#include <utility>
 
 #include "opcode_table.h"
 
 namespace corvane {
 
+namespace {
+
+std::string failureText(const Function& f, int pc, const std::string& what) {
+    return "cannot decompile instruction " + std::to_string(pc + 1) + " of the function defined at line " +
+           std::to_string(f.lineDefined) + " (at offset " + std::to_string(f.codeOffset + size_t(pc) * 4) +
+           "): " + what;
+}
+
+}  // namespace
+
 [[noreturn]] void cannotDecompile(const Function& f, int pc, const std::string& what) {
-    throw ChunkError(FailureKind::Unsupported,
-                     "cannot decompile instruction " + std::to_string(pc + 1) +
-                         " of the function defined at line " + std::to_string(f.lineDefined) +
-                         " (at offset " + std::to_string(f.codeOffset + size_t(pc) * 4) +
-                         "): " + what);
+    throw ChunkError(FailureKind::Unsupported, failureText(f, pc, what));
+}
+
+[[noreturn]] void noKnownShape(const Function& f, int pc, const std::string& what) {
+    throw ShapeError(failureText(f, pc, what), pc);
 }
 
 namespace {
@@ -405,7 +418,8 @@ struct Context {
 
 class Structurer {
 public:
-    Structurer(const Function& f, ControlFlow& cf) : f_(f), code_(f.code), cf_(cf) {
+    Structurer(const Function& f, ControlFlow& cf, const std::vector<Choice>& readings)
+        : f_(f), code_(f.code), cf_(cf), readings_(readings) {
         int n = int(code_.size());
         const FlowFacts& facts = cf_.facts;
         backJumps_.resize(size_t(n));
@@ -451,6 +465,7 @@ private:
     const Function& f_;
     const std::vector<uint32_t>& code_;
     ControlFlow& cf_;
+    const std::vector<Choice>& readings_;  // readings to take instead of first guesses
     std::vector<std::vector<int>> backJumps_;
     std::vector<int> loopStarts_;
     std::vector<int> forLoopTo_;
@@ -459,6 +474,16 @@ private:
     std::vector<int> targeted_;     // how many jumps go to each pc
     std::vector<std::vector<int>> sources_;  // the jumps to each pc
 
+    // The reading to take at a choice about pc among that many: the one asked for, else the
+    // first guess (0). The choice is recorded where it has another reading.
+    int choose(ChoiceKind kind, int pc, int readings) const {
+        if (readings < 2) return 0;
+        int taken = 0;
+        for (const Choice& r : readings_)
+            if (r.kind == kind && r.pc == pc && r.taken < readings) taken = r.taken;
+        cf_.choices.push_back({kind, pc, readings, taken});
+        return taken;
+    }
     int op(int pc) const { return opOf(code_[size_t(pc)]); }
     int target(int pc) const { return jumpTarget(code_[size_t(pc)], pc); }
     int depth(int pc) const { return cf_.facts.depth[size_t(pc)]; }
@@ -517,7 +542,7 @@ private:
                 return p;
             --p;
         }
-        cannotDecompile(f_, from, "statement without its start");
+        noKnownShape(f_, from, "statement without its start");
     }
     // the last jump back to w from within [w, e), or -1
     // the last jump back to w from within [w, e) that can close a loop starting at w (one
@@ -702,8 +727,8 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         }
         return ok;
     };
-    for (int k = int(jumps.size()); k >= 1; --k) {
-        if (!accepts(k)) continue;
+    // The condition an if reads first among the first k leaves, the most that fit.
+    auto preferred = [&](int k) {
         // "if a then else b end" rather than "if not a or nil then b end" (the same code,
         // where b ends in no JMP that would make it a then-block before an else part)
         // (and where no test jumps to that JMP: as the JMP after an empty then-block it
@@ -713,19 +738,17 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         // that goes just past it. Read as leaves, the first nil would have to mean "true"
         // and skip only the second. (The first such pair only: one more try of the leaves
         // before it.)
-        if (isIf) {
-            for (int i = 1; i + 1 < k; ++i) {
-                int j = jumps[size_t(i)];
-                if (op(j) != OP_JMP || jumps[size_t(i) - 1] != j - 1 || op(j - 1) != OP_JMP || target(j - 1) != j + 1)
-                    continue;
-                int t = target(j);
-                bool toJ = false;
-                for (int q = 0; q < i; ++q) toJ = toJ || target(jumps[size_t(q)]) == j;
-                if (!toJ && t > j + 1 && (t <= e || t == ctx.threadTo) &&
-                    std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) == ctx.breakTo.end() && accepts(i))
-                    return i;
-                break;
-            }
+        for (int i = 1; i + 1 < k; ++i) {
+            int j = jumps[size_t(i)];
+            if (op(j) != OP_JMP || jumps[size_t(i) - 1] != j - 1 || op(j - 1) != OP_JMP || target(j - 1) != j + 1)
+                continue;
+            int t = target(j);
+            bool toJ = false;
+            for (int q = 0; q < i; ++q) toJ = toJ || target(jumps[size_t(q)]) == j;
+            if (!toJ && t > j + 1 && (t <= e || t == ctx.threadTo) &&
+                std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) == ctx.breakTo.end() && accepts(i))
+                return i;
+            break;
         }
         int nil = jumps[size_t(k) - 1];
         bool toNil = false;
@@ -735,12 +758,23 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         int before = k > 1 ? jumps[size_t(k) - 2] : -1;
         bool nilBefore = before >= 1 && op(before) == OP_JMPF && op(before - 1) == OP_PUSHNIL &&
                          argU(code_[size_t(before) - 1]) == 1;
-        if (isIf && k > 1 && !toNil && !nilBefore && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
+        if (k > 1 && !toNil && !nilBefore && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
             target(nil) > nil + 1 && target(nil) <= e && !isJmp(target(nil) - 1) &&
             std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(nil)) == ctx.breakTo.end() && accepts(k - 1))
             return k - 1;
         return k;
-    }
+    };
+    int k = int(jumps.size());
+    while (k >= 1 && !accepts(k)) --k;
+    if (k == 0 || !isIf) return k;
+    // An if's condition is a choice: the first guess; the most leaves that fit where that
+    // guess is shorter; a shorter one that fits, a few leaves shorter at most.
+    int guess = preferred(k);  // (at most k)
+    int reading = choose(ChoiceKind::ConditionLength, jumps.front(), 1 + (guess != k ? 1 : 0) + (guess > 1 ? 1 : 0));
+    if (reading == 0) return guess;
+    if (reading == 1 && guess != k) return k;
+    for (int s = guess - 1; s >= 1 && s >= guess - 4; --s)
+        if (accepts(s)) return s;
     return 0;
 }
 
@@ -811,7 +845,8 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
     if (F == c.T) {
         // no jump means "false": where an else part begins shows only in the JMP before it
         int j = escapeAfterTrue(c.T, e, ctx);
-        if (j > c.T) {
+        // (or the then-block is empty, and the false jumps went just past it)
+        if (j > c.T && choose(ChoiceKind::ElseAfterTrue, c.T, 2) == 0) {
             c.Fa = j + 1;
             c.cond.onFalse.clear();
             c.cond.endsTrue = true;
@@ -832,7 +867,11 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
         // would have taken them along. It is a nil's JMP of an elseif, and j skips to
         // that else part's end.
         if (!c.cond.onFalse.empty() && c.cond.onFalse[0] == c.Fa && isJmp(c.Fa)) afterEnd = true;
-        if (!closesLoop && (!isBreak || afterEnd)) c.escape = j;
+        bool escape = !closesLoop && (!isBreak || afterEnd);
+        // a JMP to where the loop's breaks go: first read as a break after the if, else as
+        // the jump over an else part
+        if (!closesLoop && isBreak && !afterEnd && choose(ChoiceKind::JmpAfterThen, j, 2) == 1) escape = true;
+        if (escape) c.escape = j;
     }
     if (c.escape < 0) return true;
     int E = target(c.escape);
@@ -880,7 +919,7 @@ int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int 
     r.nilsBefore = nilsBefore;
     if (first) c = *first;
     else if (!planClause(st, e, ctx, c, depth(st) + nilsBefore))
-        cannotDecompile(f_, st, "conditional jump of no known shape");
+        noKnownShape(f_, st, "conditional jump of no known shape");
     int bound = e;
     Context cctx = ctx;
     for (;;) {
@@ -1040,13 +1079,13 @@ int Structurer::forLoop(Region& blk, int st, int prep, int e, int nesting, int n
     int loopPc = prep + 1 < int(code_.size()) ? forLoopTo_[size_t(prep) + 1] : -1;
     int want = op(prep) == OP_FORPREP ? OP_FORLOOP : OP_LFORLOOP;
     if (loopPc < 0 || loopPc >= e || op(loopPc) != want)
-        cannotDecompile(f_, prep, "loop without its closing instruction");
+        noKnownShape(f_, prep, "loop without its closing instruction");
     int X = loopPc + 1;
     Context body;
     body.breakTo = exitsAt(X);
     int t = target(prep);
     if (std::find(body.breakTo.begin(), body.breakTo.end(), t) == body.breakTo.end())
-        cannotDecompile(f_, prep, "loop that does not skip to its end");
+        noKnownShape(f_, prep, "loop that does not skip to its end");
     Region r;
     r.kind = op(prep) == OP_FORPREP ? RegionKind::NumericFor : RegionKind::TableFor;
     r.begin = st;
@@ -1165,7 +1204,7 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
             pc = run = ifStatement(blk, st, e, ctx, nesting + 1, level - depth(st));
             continue;
         }
-        cannotDecompile(f_, c, "jump of no known shape");
+        noKnownShape(f_, c, "jump of no known shape");
     }
     straight(blk, run, e);
     return add(std::move(blk));
@@ -1173,13 +1212,105 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
 
 }  // namespace
 
-ControlFlow structure(const Function& f) {
-    ControlFlow cf;
-    cf.facts = analyseFlow(f);
-    Structurer s(f, cf);
+namespace {
+
+// The region tree into cf (whose facts are known); where it fails, cf.choices holds the
+// choices made up to the failure.
+void structureInto(const Function& f, ControlFlow& cf, const std::vector<Choice>& readings) {
+    Structurer s(f, cf, readings);
     int n = int(f.code.size());
     cf.root = s.block(0, n - 1, Context{}, 0);
+}
+
+}  // namespace
+
+ControlFlow structure(const Function& f, const FlowFacts& facts, const std::vector<Choice>& readings) {
+    ControlFlow cf;
+    cf.facts = facts;
+    structureInto(f, cf, readings);
     return cf;
+}
+
+ControlFlow structure(const Function& f) { return structure(f, analyseFlow(f)); }
+
+void structureAndUse(const Function& f, const std::function<void(const ControlFlow&)>& use) {
+    // Each try structures f once and uses it once, so the whole costs a fixed multiple of
+    // the first try.
+    constexpr int maxTries = 24;
+    constexpr size_t choicesTried = 8;  // of one failed try, its nearest choices
+    FlowFacts facts = analyseFlow(f);
+    struct Failure {
+        std::vector<Choice> readings;  // what the try took instead of first guesses
+        std::vector<Choice> met;       // the choices it made
+        int pc = 0;                    // where it failed
+    };
+    std::exception_ptr first;
+    int tries = 0;
+    auto attempt = [&](const std::vector<Choice>& readings, Failure& failure) {
+        ++tries;
+        ControlFlow cf;
+        cf.facts = facts;
+        try {
+            structureInto(f, cf, readings);
+            use(cf);
+            return true;
+        } catch (const ShapeError& e) {
+            if (!first) first = std::current_exception();
+            failure.readings = readings;
+            failure.met = std::move(cf.choices);
+            failure.pc = e.pc();
+            return false;
+        } catch (const ChunkError&) {
+            // (another reading may fail in another way, nesting too deeply: the first
+            // failure is the one to report)
+            if (!first) throw;
+            failure.readings = readings;
+            failure.met.clear();
+            return false;
+        }
+    };
+    // The other readings of a failed try's choices that it did not set itself: of each
+    // choice (the first time it was met), nearest to the failure first.
+    auto others = [&](const Failure& failure) {
+        std::vector<Choice> met = failure.met;
+        auto key = [](const Choice& c) { return std::make_pair(int(c.kind), c.pc); };
+        std::stable_sort(met.begin(), met.end(), [&](const Choice& a, const Choice& b) { return key(a) < key(b); });
+        met.erase(std::unique(met.begin(), met.end(), [&](const Choice& a, const Choice& b) { return key(a) == key(b); }),
+                  met.end());
+        std::erase_if(met, [&](const Choice& c) {
+            return std::any_of(failure.readings.begin(), failure.readings.end(),
+                               [&](const Choice& r) { return key(r) == key(c); });
+        });
+        std::stable_sort(met.begin(), met.end(), [&](const Choice& a, const Choice& b) {
+            return std::abs(a.pc - failure.pc) < std::abs(b.pc - failure.pc);
+        });
+        if (met.size() > choicesTried) met.resize(choicesTried);
+        std::vector<Choice> out;
+        for (const Choice& c : met)
+            for (int r = 0; r < c.readings; ++r)
+                if (r != c.taken) out.push_back({c.kind, c.pc, c.readings, r});
+        return out;
+    };
+    Failure failure;
+    if (attempt({}, failure)) return;
+    // one other reading, then a second one at a choice near where that try failed
+    std::vector<Failure> singles;
+    for (const Choice& c : others(failure)) {
+        if (tries >= maxTries) std::rethrow_exception(first);
+        Failure single;
+        if (attempt({c}, single)) return;
+        singles.push_back(std::move(single));
+    }
+    for (const Failure& single : singles) {
+        for (const Choice& c : others(single)) {
+            if (tries >= maxTries) std::rethrow_exception(first);
+            std::vector<Choice> readings = single.readings;
+            readings.push_back(c);
+            Failure pair;
+            if (attempt(readings, pair)) return;
+        }
+    }
+    std::rethrow_exception(first);
 }
 
 }  // namespace corvane

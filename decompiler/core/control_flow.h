@@ -5,6 +5,7 @@
 // instructions with the places their jumps mean "true" and "false"; the expression stage
 // turns them into and/or trees.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,27 @@ struct Region {
     int nilsBefore = 0;              // If, For: of a PUSHNIL at begin, the nils of the statement before
 };
 
+// Where the jumps allow more than one reading, the structurer takes its first guess unless
+// told otherwise. Each such place is a choice: which decision, the instruction it is about,
+// how many readings it has (the first guess is reading 0) and which one was taken.
+enum class ChoiceKind : uint8_t {
+    ConditionLength,  // how many leaves make an if's condition
+    JmpAfterThen,     // a JMP after a then-block into a loop's exit: break or the jump over an else part
+    ElseAfterTrue,    // a condition whose jumps all go to its end: before an else part, or an empty block
+};
+
+struct Choice {
+    ChoiceKind kind = ChoiceKind::ConditionLength;
+    int pc = 0;
+    int readings = 1;
+    int taken = 0;
+};
+
 struct ControlFlow {
     FlowFacts facts;
     std::vector<Region> regions;
     int root = 0;
+    std::vector<Choice> choices;  // the choices met, in the order they were made
 };
 
 // Limits how deeply blocks, expressions and functions may nest; beyond it a chunk fails
@@ -77,10 +95,32 @@ constexpr int maxNesting = 200;
 // consistent depth.
 FlowFacts analyseFlow(const Function& f);
 
-// The region tree of f's code; throws ChunkError (Unsupported) for jumps of no known shape.
+// The region tree of f's code, taking the readings given (kind, pc and taken of each) in
+// place of the first guess at those choices; throws ChunkError (Unsupported) for jumps of no
+// known shape (a ShapeError where another reading of an earlier choice might fit).
+ControlFlow structure(const Function& f, const FlowFacts& facts, const std::vector<Choice>& readings = {});
 ControlFlow structure(const Function& f);
 
 // A ChunkError (Unsupported) about instruction pc of f, naming its byte offset.
 [[noreturn]] void cannotDecompile(const Function& f, int pc, const std::string& what);
+
+// The failure of code that fits no shape as the structurer read it: the same message as
+// cannotDecompile, and the instruction it is about.
+class ShapeError : public ChunkError {
+public:
+    ShapeError(const std::string& message, int pc) : ChunkError(FailureKind::Unsupported, message), pc_(pc) {}
+    int pc() const { return pc_; }
+
+private:
+    int pc_;
+};
+[[noreturn]] void noKnownShape(const Function& f, int pc, const std::string& what);
+
+// Structures f and hands the tree to use; where that fails with a ShapeError, structures f
+// again with other readings of the choices made before the failure, the nearest to it first,
+// then pairs of them, within a fixed number of tries (each costs one structuring of f and
+// one call of use). use must leave nothing behind when it throws. Throws the first failure
+// when no reading fits.
+void structureAndUse(const Function& f, const std::function<void(const ControlFlow&)>& use);
 
 }  // namespace corvane

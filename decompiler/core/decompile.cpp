@@ -122,11 +122,25 @@ std::string decompileChunk(const Chunk& chunk) {
         ft.maxStack = f.maxStackSize;
     }
     for (const FunctionPlan& p : plans) {
-        ControlFlow flow = structure(*p.proto);
-        FunctionTree& ft = tree.functions[size_t(p.index)];
-        ft.depth = flow.facts.depth;
-        ft.codeStack = stackReached(*p.proto, ft.depth);
-        buildFunction(tree, p, flow, debug);
+        structureAndUse(*p.proto, [&](const ControlFlow& flow) {
+            // a body that fails leaves the tree as it was, for another reading of the jumps
+            FunctionTree& ft = tree.functions[size_t(p.index)];
+            FunctionTree before = ft;
+            size_t exprs = tree.exprs.size(), stats = tree.stats.size(), blocks = tree.blocks.size(),
+                   tables = tree.tables.size();
+            try {
+                ft.depth = flow.facts.depth;
+                ft.codeStack = stackReached(*p.proto, ft.depth);
+                buildFunction(tree, p, flow, debug);
+            } catch (...) {
+                tree.functions[size_t(p.index)] = std::move(before);
+                tree.exprs.resize(exprs);
+                tree.stats.resize(stats);
+                tree.blocks.resize(blocks);
+                tree.tables.resize(tables);
+                throw;
+            }
+        });
     }
     return printTree(tree);
 }

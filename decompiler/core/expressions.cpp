@@ -658,7 +658,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
         bool andOp = !items[size_t(r) - 1].dir;
         if (furthest <= r && !(andOp ? outTrue : outFalse)) at.push_back(r);
     }
-    if (at.empty()) cannotDecompile(f_, pcForErrors, "conditional jump of no known shape");
+    if (at.empty()) noKnownShape(f_, pcForErrors, "conditional jump of no known shape");
     size_t k = at.size();
     std::vector<int> elemTrue(k + 1), elemFalse(k + 1);
     int nextAnd = onTrue, nextOr = onFalse;
@@ -761,7 +761,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
             while (end < k && trueNil(end, flip)) ++end;
             Item* nil = trueNil(end, flip) || negatable(p, end) ? nullptr : nilLast(p, end);
             if (trueNil(end, flip) || (!negatable(p, end) && !nil))
-                cannotDecompile(f_, items[size_t(first[p])].jump, "conditional jump of no known shape");
+                noKnownShape(f_, items[size_t(first[p])].jump, "conditional jump of no known shape");
             if (nil) nil->nilTested = true;
             negate = true;
         } else if (lateNot(p, flip)) {
@@ -966,6 +966,8 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
         // else the nils that jump when true stand in "not (nil and ...)" groups inside
         directions(items, false, !exits.value);
         if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
+        // (a lone operand has no group to stand in)
+        if (n == 1) cannotDecompile(f_, bad, "conditional jump of no known shape");
         for (const Item& it : items)
             if ((it.op == OP_JMPONT || it.op == OP_JMPONF) && it.dir != (it.op == OP_JMPONT))
                 cannotDecompile(f_, bad, "conditional jump of no known shape");

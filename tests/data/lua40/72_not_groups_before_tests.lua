@@ -30,3 +30,7 @@ while Active do
     break
   until Done
 end
+-- "not nil" before a nil: read as "if nil then else", the nil would be tested as it is
+if not nil or nil then
+  Count = 1
+end
