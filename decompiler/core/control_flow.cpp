@@ -411,6 +411,38 @@ FlowFacts analyseFlow(const Function& f) {
 
 namespace {
 
+// The least and the greatest of the values put at each index, over a range of indexes, in
+// log n steps.
+class RangeTree {
+public:
+    void resize(size_t n) {
+        n_ = n;
+        node_.assign(2 * n, {INT_MAX, INT_MIN});
+    }
+    void put(size_t i, int v) {
+        std::pair<int, int>& x = node_[n_ + i];
+        x = {std::min(x.first, v), std::max(x.second, v)};
+    }
+    void build() {
+        for (size_t k = n_ - 1; k > 0 && k < n_; --k)
+            node_[k] = {std::min(node_[2 * k].first, node_[2 * k + 1].first),
+                        std::max(node_[2 * k].second, node_[2 * k + 1].second)};
+    }
+    // whether a value put at [a, b) lies below lo or above hi
+    bool outside(size_t a, size_t b, int lo, int hi) const {
+        auto out = [&](size_t k) { return node_[k].first < lo || node_[k].second > hi; };
+        for (size_t l = a + n_, h = b + n_; l < h; l /= 2, h /= 2) {
+            if ((l & 1) && out(l++)) return true;
+            if ((h & 1) && out(--h)) return true;
+        }
+        return false;
+    }
+
+private:
+    size_t n_ = 0;
+    std::vector<std::pair<int, int>> node_;
+};
+
 struct Context {
     std::vector<int> breakTo;  // where a break of the innermost loop jumps
     int threadTo = -1;         // where jumps pending at the block's end are sent
@@ -451,6 +483,24 @@ public:
         }
         for (int pc = 0; pc < n; ++pc)
             if (!backJumps_[size_t(pc)].empty()) loopStarts_.push_back(pc);
+        reach_.resize(size_t(n));
+        entry_.resize(size_t(n) + 1);
+        for (int pc = 0; pc < n; ++pc) {
+            if (!isJump(opOf(code_[pc]))) continue;
+            reach_.put(size_t(pc), jumpTarget(code_[pc], pc));
+            entry_.put(size_t(jumpTarget(code_[pc], pc)), pc);
+        }
+        reach_.build();
+        entry_.build();
+        onceStart_.assign(size_t(n) + 1, -1);
+        for (int X = 1; X <= n; ++X) {
+            int j = X - 1;
+            if (isTest(opOf(code_[size_t(j)])) && facts.regionAt[size_t(j)] < 0 && jumpTarget(code_[size_t(j)], j) == X)
+                onceStart_[size_t(X)] = untilEndingTrue(X);
+        }
+        nextOnce_.assign(size_t(n) + 1, n);
+        for (int pc = n - 1; pc >= 0; --pc)
+            nextOnce_[size_t(pc)] = onceBreak(pc) ? pc : nextOnce_[size_t(pc) + 1];
         for (int pc = n - 1; pc >= 0; --pc) {
             int op = opOf(code_[pc]);
             bool control = facts.regionAt[size_t(pc)] < 0 &&
@@ -473,6 +523,44 @@ private:
     std::vector<int> nextControl_;
     std::vector<int> targeted_;     // how many jumps go to each pc
     std::vector<std::vector<int>> sources_;  // the jumps to each pc
+    RangeTree reach_;  // the targets of the jumps from each pc
+    RangeTree entry_;  // the sources of the jumps to each pc
+    std::vector<int> nextOnce_;  // the first onceBreak at or after each pc
+    std::vector<int> onceStart_;  // untilEndingTrue of each pc, or -1
+
+    // The start of the condition of a repeat loop that never jumps back, ending at its exit
+    // X: the tests right before X, each jumping to X or into the condition ("until a and b or
+    // c or 1"); -1 when there is none.
+    int untilEndingTrue(int X) const {
+        int level = depth(X);
+        int cs = X;
+        while (cs >= 1) {
+            int j = cs - 1;
+            bool into = cs == X ? target(j) == X : target(j) > cs && target(j) <= X;
+            if (!isTest(op(j)) || cf_.facts.regionAt[size_t(j)] >= 0 || !into ||
+                depthAfter(code_[size_t(j)], depth(j)) != level)
+                break;
+            int p = j;
+            while (p >= 0 && depth(p) != level) {
+                int r = cf_.facts.regionAt[size_t(p)];
+                p = r >= 0 && cf_.facts.regions[size_t(r)].begin < p ? cf_.facts.regions[size_t(r)].begin : p - 1;
+            }
+            if (p < 0) break;
+            cs = p;
+        }
+        return cs < X ? cs : -1;
+    }
+    // Whether the JMP at pc can be the break of a repeat loop that never jumps back: its
+    // target X ends such a loop's condition, or comes right after it ("until 1").
+    bool onceBreak(int pc) const {
+        // (one that pops locals is left to the statements, which see it as a do-block)
+        if (op(pc) != OP_JMP || cf_.facts.regionAt[size_t(pc)] >= 0 || (pc > 0 && op(pc - 1) == OP_POP)) return false;
+        int X = target(pc);
+        return X == pc + 1 || (X > pc && onceStart_[size_t(X)] > pc);
+    }
+
+    // whether a jump from [a, b) goes before lo or after hi
+    bool jumpsOutside(int a, int b, int lo, int hi) const { return reach_.outside(size_t(a), size_t(b), lo, hi); }
 
     // The reading to take at a choice about pc among that many: the one asked for, else the
     // first guess (0). The choice is recorded where it has another reading.
@@ -556,6 +644,17 @@ private:
         }
         return -1;
     }
+    // The first jump from [w, c) past c + 1 or back before w, other than where a JMP at
+    // c + 1 goes, or c. With such a jump no loop spans [w, c]: only a loop's exits leave it.
+    int firstLeaving(int w, int c) const {
+        int far = threadDest(c + 1);
+        for (int q = w; q < c; ++q) {
+            if (!isJump(op(q))) continue;
+            int t = target(q);
+            if ((t > c + 1 || t < w) && t != far) return q;
+        }
+        return c;
+    }
     // The jump that closes a loop starting at w within [w, e), or -1. threadTo: where the
     // jumps pending at the end of the block go. In the body of a loop that starts at w,
     // a test back to w is no "until" when a loop starting after w and ending after the
@@ -563,7 +662,36 @@ private:
     // around. (Checked only there, at most once per block.)
     int loopCloser(int w, int e, int threadTo) const {
         int c = lastBackJump(w, e);
-        if (c < 0 || threadTo != w || op(c) == OP_JMP) return c;
+        if (c < 0 || threadTo != w) return c;
+        // (in the body of a loop starting at w, a closer that a jump from before it goes past
+        // belongs to the loop around; a loop at w ends before that jump, if at all)
+        int q = firstLeaving(w, c);
+        if (q < c) {
+            c = lastBackJump(w, q);
+            if (c < 0 || firstLeaving(w, c) < c) return -1;
+        }
+        // (a test back to w: first read as the until of a repeat at w, else as the false exit
+        // of an if that ends the body, taken along by the jump back)
+        if (op(c) != OP_JMP && choose(ChoiceKind::UntilAtStart, c, 2) == 1) return -1;
+        if (op(c) == OP_JMP) {
+            // A test to the exit of a while over [w, c] is a leaf of its condition or a jump
+            // that a break after it took along: otherwise the JMP at c ends an else part.
+            const std::vector<int>& from = sources_[size_t(c) + 1];
+            auto it = std::lower_bound(from.begin(), from.end(), c);
+            int test = -1;
+            bool taken = false;
+            while (it != from.begin() && *(it - 1) >= w && test < 0) {
+                --it;
+                if (isTest(op(*it)) && cf_.facts.regionAt[size_t(*it)] < 0) test = *it;
+                else if (op(*it) == OP_JMP) taken = true;
+            }
+            if (test < 0 || taken) return c;
+            Context inner;
+            inner.breakTo = exitsAt(c + 1);
+            inner.threadTo = w;
+            std::vector<int> cond = leaves(w, c, inner, true);
+            return std::find(cond.begin(), cond.end(), test) != cond.end() ? c : -1;
+        }
         for (int j = c + 1; j < e; ++j) {
             int o = op(j);
             if ((o == OP_JMP || isTest(o)) && cf_.facts.regionAt[size_t(j)] < 0 && target(j) > w && target(j) <= c)
@@ -601,6 +729,8 @@ private:
     int loop(Region& blk, int w, int e, int threadTo, int nesting);
     int conditionStart(int w, int closer, const std::vector<int>& exits) const;
     int forLoop(Region& blk, int st, int prep, int e, int nesting, int nilsBefore = 0);
+    int onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) const;
+    int onceLoop(Region& blk, int w, int X, int nesting);
     void checkNesting(int nesting, int pc) const {
         if (nesting > maxNesting) cannotDecompile(f_, pc, "nested too deeply");
     }
@@ -628,8 +758,14 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             bool back = target(j) <= j && target(j) != ctx.threadTo;
             // (or back out of the loop, taken along by the closer of a loop around it, where
             // a jump from before goes to the JMP itself: as a break the JMP would have taken
-            // that jump along)
-            if (back && loopTest && leavesLoop && j == pos && skippedTo(j)) back = false;
+            // that jump along; or before a test out of the loop, which no if after a break
+            // could make; or after a leaf that jumps past it, where a break first in the body
+            // would have taken that jump along)
+            int next = nextControl_[size_t(j) + 1];
+            bool before = next < e && isTest(op(next)) &&
+                          std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(next)) != ctx.breakTo.end();
+            for (int q : jumps) before = before || target(q) > j || target(q) == ctx.threadTo;
+            if (back && loopTest && leavesLoop && (before || skippedTo(j))) back = false;
             // (the same where a leaf before it jumps to the JMP itself: a nil of the condition)
             const std::vector<int>& from = sources_[size_t(j)];
             auto first = std::lower_bound(from.begin(), from.end(), pos);
@@ -665,6 +801,15 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
     if (isBreak || (F == T + 1 && (t >= F || t == ctx.threadTo))) return t;
     // an empty body that ends right before the JMP its false exit was threaded through
     if (t == ctx.threadTo && t < T && isJmp(T + 1) && target(T + 1) == F) return t;
+    // a break first in a repeat loop that never jumps back, to the loop's exit
+    if (t > T && t != F && onceBreak(T)) return t;
+    // a break first in a loop that starts the body: to the loop's exit, or where a JMP there
+    // goes
+    const std::vector<int>& back = backJumps_[size_t(T)];
+    if (!back.empty() && t != F) {
+        int x = back.back() + 1;
+        if ((t == x && t > T) || (t == ctx.threadTo && t < T && isJmp(x) && target(x) == t)) return t;
+    }
     return -1;
 }
 
@@ -811,6 +956,8 @@ int Structurer::escapeAfterTrue(int T, int e, const Context& ctx) const {
     int far = -1;
     auto leavesLoop = [&](int t) { return std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) != ctx.breakTo.end(); };
     for (int j = T; j < e; ++j) {
+        // a loop starting at j holds the JMPs up to its closer
+        if (!backJumps_[size_t(j)].empty()) far = std::max(far, lastBackJump(j, e) + 1);
         int o = op(j);
         if (!isJump(o)) continue;
         int t = target(j);
@@ -988,18 +1135,34 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
     for (;;) {
         int j = cs - 1;
         // (a JMP out of the loop that a jump from before goes to is a "nil" of the
-        // condition: as a break it would have taken that jump along)
-        bool nil = j >= w && op(j) == OP_JMP && skippedTo(j) &&
-                   std::find(exits.begin(), exits.end(), target(j)) != exits.end();
+        // condition: as a break it would have taken that jump along; so is a JMP into the
+        // condition, as no statement of the body jumps past the condition's start)
+        // A JMP back to w is a "nil" where a jump from before it goes past it or back before
+        // w: a loop ending at that JMP would not let it out.
+        bool breakBefore = j >= w && op(j) == OP_JMP && target(j) == w && jumpsOutside(w, j, w, cs);
+        bool nil = j >= w && op(j) == OP_JMP &&
+                   ((skippedTo(j) && std::find(exits.begin(), exits.end(), target(j)) != exits.end()) ||
+                    (target(j) > cs && target(j) <= closer) || breakBefore);
         if (j < w || cf_.facts.regionAt[size_t(j)] >= 0 || !(isTest(op(j)) || nil)) break;
         int t = target(j);
-        bool fits = t == w || std::find(exits.begin(), exits.end(), t) != exits.end() || (t > cs && t <= closer);
-        if (!fits || depthAfter(code_[size_t(j)], depth(j)) != level) break;
+        auto fitsAt = [&](int q, int from) {
+            int to = target(q);
+            return to == w || std::find(exits.begin(), exits.end(), to) != exits.end() || (to > from && to <= closer);
+        };
+        bool fits = fitsAt(j, cs);
+        // (a test to the next instruction, the start of the condition, is a leaf of it whose
+        // constant the compiler left out, "a or (x and nil) or y", where a leaf of the
+        // condition comes right before it; after the body it is an empty if)
+        bool toNext = !fits && t == cs && t == j + 1 && isTest(op(j));
+        if (!(fits || toNext) || depthAfter(code_[size_t(j)], depth(j)) != level) break;
         int start = statementStart(j, level, w);
+        if (toNext && !(start - 1 >= w && isTest(op(start - 1)) && cf_.facts.regionAt[size_t(start) - 1] < 0 &&
+                        fitsAt(start - 1, cs)))
+            break;
         // a JMP from before that start to cs (a break: cs is the exit of a loop ending at
-        // j) keeps the test at j out of the condition
+        // j, a test back to w) keeps the test at j out of the condition
         bool entered = false;
-        for (int from : sources_[size_t(cs)]) entered = entered || (from < start && op(from) == OP_JMP);
+        for (int from : sources_[size_t(cs)]) entered = entered || (t == w && from < start && op(from) == OP_JMP);
         if (entered) break;
         cs = start;
     }
@@ -1094,6 +1257,52 @@ int Structurer::forLoop(Region& blk, int st, int prep, int e, int nesting, int n
     r.nilsBefore = nilsBefore;
     r.closer = loopPc;
     r.blocks.push_back(block(prep + 1, loopPc, body, nesting + 1));
+    int id = add(std::move(r));
+    blk.items.push_back(id);
+    return X;
+}
+
+// The exit of a repeat loop from st that never jumps back ("repeat ... break ... until a or
+// 1"), within e: its first break is the first JMP from st that can be one, and no jump
+// leaves the loop or enters it. -1 when there is none.
+int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) const {
+    int b = nextOnce_[size_t(st)];
+    if (b >= e || nilsBefore != 0) return -1;
+    int X = target(b);
+    if (X > e || std::find(ctx.breakTo.begin(), ctx.breakTo.end(), X) != ctx.breakTo.end() || X == ctx.threadTo ||
+        depth(st) != depth(X))
+        return -1;
+    if (jumpsOutside(st, X, st, X) || entry_.outside(size_t(st) + 1, size_t(X), st, X - 1)) return -1;
+    // Only where no if from st explains that JMP: it is the first statement itself and took
+    // a jump from before along (a nil's JMP takes nothing along), the if has no known shape,
+    // or it ends before X with the JMP inside, where the JMP can be no jump over an else
+    // part; nor can it be one where a jump from the then-block before it goes just past it
+    // (such a jump, waiting at the end of the block, it would take along).
+    if (nextControl_[size_t(st)] == b) return sources_[size_t(X)].front() < st ? X : -1;
+    Clause c;
+    if (!planClause(st, e, ctx, c, depth(st) + nilsBefore)) return X;
+    if (b < c.end && c.end < X) return X;
+    const std::vector<int>& from = sources_[size_t(b) + 1];
+    auto it = std::lower_bound(from.begin(), from.end(), c.T);
+    return c.escape == b && it != from.end() && *it < b ? X : -1;
+}
+
+int Structurer::onceLoop(Region& blk, int w, int X, int nesting) {
+    checkNesting(nesting, w);
+    int cs = isJmp(X - 1) ? X : onceStart_[size_t(X)];
+    Region r;
+    r.kind = RegionKind::Repeat;
+    r.begin = w;
+    r.end = X;
+    Context body;
+    body.breakTo = exitsAt(X);
+    CondRange cond;
+    cond.begin = cs;
+    cond.end = X;
+    cond.onTrue = body.breakTo;
+    cond.endsTrue = true;
+    r.conds.push_back(cond);
+    r.blocks.push_back(block(w, cs, body, nesting + 1));
     int id = add(std::move(r));
     blk.items.push_back(id);
     return X;
@@ -1201,6 +1410,11 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
             int level = depthAfter(code_[size_t(c)], depth(c));
             int st = statementStart(c, level, run, true);
             straight(blk, run, st);
+            int X = onceLoopAt(st, e, ctx, level - depth(st));
+            if (X >= 0) {
+                pc = run = onceLoop(blk, st, X, nesting + 1);
+                continue;
+            }
             pc = run = ifStatement(blk, st, e, ctx, nesting + 1, level - depth(st));
             continue;
         }

@@ -70,6 +70,7 @@ enum class ChoiceKind : uint8_t {
     ConditionLength,  // how many leaves make an if's condition
     JmpAfterThen,     // a JMP after a then-block into a loop's exit: break or the jump over an else part
     ElseAfterTrue,    // a condition whose jumps all go to its end: before an else part, or an empty block
+    UntilAtStart,     // a test back to the start of a while body: a repeat there, or an if's false exit
 };
 
 struct Choice {

@@ -244,8 +244,21 @@ private:
     void fillStack(int g, BlockId b) {
         if (!shortAtEnd(b)) return;
         stackShort_[size_t(fn_)] = 0;
+        writePhantom(g);
+    }
+    // the phantom statement of group g, the last one made, written in any case
+    void writePhantom(int g) {
         useGroup(g, true);
-        marks_[phantomMark_].group = -1;  // written
+        marks_[phantomMark_].group = -1;
+    }
+    // The POP at pc right after statement `before`, a store to an index alone: the
+    // compiler merges such a POP into the store, unless a jump may come to it. Something
+    // with no code that such a jump ends ("if 1 then end") stood between them.
+    bool keptPop(StatId before, int pc) const {
+        if (before == none || pc == none) return false;
+        const Stat& s = t_.stats[size_t(before)];
+        return s.kind == StatKind::Assign && s.targets.size() == 1 && s.stores.size() == 1 && s.popPc == none &&
+               s.stores[0] + 1 == pc && ex(s.targets[0]).kind == ExprKind::Index && nilFits(pc);
     }
     // "1 and" before an operand of "and": no code either (a constant tested true is
     // taken back), for a line left behind inside an expression, or to have the operand
@@ -934,10 +947,14 @@ void Printer::block(BlockId b) {
     // whose "end" stands between that POP and what follows the block.
     int wrap = blk.endPopPc != none && !blk.stats.empty() ? optionalDo() : -1;
     bool debug = !t_.functions[size_t(fn_)].lineInfo.empty();
+    StatId before = none;
     for (StatId s : blk.stats) {
         const Stat& st = t_.stats[size_t(s)];
+        int g = -1;
         if (debug)  // as many as lines left behind at its first instruction, at least one
-            for (int k = std::max(1, leftBehind(st.firstPc)); k > 0; --k) phantomStatement();
+            for (int k = std::max(1, leftBehind(st.firstPc)); k > 0; --k) g = phantomStatement();
+        if (st.kind == StatKind::Break && keptPop(before, st.popPc)) writePhantom(g >= 0 ? g : phantomStatement());
+        before = s;
         int endPc = std::max({st.pc, st.pc2, st.popPc});
         if (st.kind == StatKind::Return && st.pc == none && !st.values.empty()) endPc = ex(st.values.back()).pc;  // a tail call
         bool ends = st.kind == StatKind::Return || st.kind == StatKind::Break;
@@ -965,8 +982,13 @@ void Printer::block(BlockId b) {
     // block (a return or break ends its block)
     StatKind last = blk.stats.empty() ? StatKind::Do : t_.stats[size_t(blk.stats.back())].kind;
     if (last != StatKind::Return && last != StatKind::Break &&
-        (leftBehindAt(lastPc_[size_t(fn_)] + 1) || shortAtEnd(b)))
-        fillStack(phantomStatement(true), b);
+        (leftBehindAt(lastPc_[size_t(fn_)] + 1) || shortAtEnd(b) || keptPop(before, blk.endPopPc))) {
+        int g = phantomStatement(true);
+        if (keptPop(before, blk.endPopPc))
+            writePhantom(g);
+        else
+            fillStack(g, b);
+    }
     emit(blk.endPopPc);
     if (wrap >= 0) optionalEnd(wrap);
     leave();

@@ -80,8 +80,12 @@ private:
         bool endPending = false;   // locals left scope, not yet known whether a do-block ends
         int endPc = none;
         int endLevel = 0;
+        int regionEnd = none;      // where the block's code ends
     };
     std::vector<Open> open_;
+    // where the breaks of loops with no jump back whose break stands in a nested block go:
+    // the statement around them that ends there is the loop
+    std::vector<int> onceLoops_;
 
     // values of the expression list being read that hold no stack slot
     std::vector<ExprId> popped_;   // values beyond the names, popped
@@ -96,6 +100,7 @@ private:
     void callStatement(ExprId call);
     bool breakAndElse(const Stat& s);
     bool breakOfNoLoop(const Stat& s);
+    void endWithBreak(BlockId body, int pop, int jump);
     void closeScope();
     void blockEnd(int count, int pc);
     void declare(int upto, std::vector<std::string> names);
@@ -234,6 +239,14 @@ bool Builder::breakOfNoLoop(const Stat& s) {
     // ("until a or 1", "until a and b or c or 1")
     int end = jumpTarget(at(jump), jump);
     if (end < jump + 3 || end > int(f_.code.size())) return false;
+    if (debug_ && end > jump + 3 && open_.size() >= 2 && open_.back().regionEnd == jump + 3) {
+        // the break ends a nested block ("repeat if a then local b break else ... end until
+        // 1"): the do-block takes it, and the if around ending where it goes is the loop
+        // (a stripped chunk reads plainly the same)
+        endWithBreak(d.body, pop, jump);
+        onceLoops_.push_back(end);
+        return true;
+    }
     for (int pc = jump + 3; pc < end; ++pc) {
         int o = op(pc);
         if (flow_.facts.regionAt[size_t(pc)] >= 0 || !isJump(o)) continue;
@@ -252,21 +265,26 @@ bool Builder::breakOfNoLoop(const Stat& s) {
         c.endsTrue = true;
         until = condition(c, untilTest);
     }
+    endWithBreak(d.body, pop, jump);  // (moves the statements: `d` is gone)
+    Stat& loop = tree_.stats[size_t(tree_.blocks[size_t(open_.back().block)].stats.back())];
+    loop.kind = StatKind::Repeat;
+    loop.cond = until;
+    loop.testPc = untilTest;
+    return true;
+}
+
+// Block body ends in the break "POP (or none where it merged into a store), JMP at jump,
+// PUSHNIL", then the POP of the block's locals.
+void Builder::endWithBreak(BlockId body, int pop, int jump) {
     Stat brk;
     brk.kind = StatKind::Break;
     brk.popPc = pop;
     brk.pc = jump;
     brk.pc2 = jump + 1;
     brk.firstPc = pop != none ? pop : jump;
-    BlockId body = d.body;
-    StatId id = tree_.add(std::move(brk));  // (moves the statements: `d` is gone)
+    StatId id = tree_.add(std::move(brk));
     tree_.blocks[size_t(body)].stats.push_back(id);
     tree_.blocks[size_t(body)].endPopPc = jump + 2;
-    Stat& loop = tree_.stats[size_t(tree_.blocks[size_t(open_.back().block)].stats.back())];
-    loop.kind = StatKind::Repeat;
-    loop.cond = until;
-    loop.testPc = untilTest;
-    return true;
 }
 
 // The locals that left scope before the statement about to be added ended a do-block:
@@ -407,6 +425,7 @@ BlockId Builder::block(int region, bool functionBody) {
     Open o;
     o.block = b;
     o.entryLocals = stack_.locals();
+    o.regionEnd = r.end;
     open_.push_back(o);
     for (int item : r.items) {
         const Region& x = flow_.regions[size_t(item)];
@@ -444,6 +463,7 @@ BlockId Builder::block(int region, bool functionBody) {
     }
     if (!functionBody && stack_.locals() != last.entryLocals)
         cannotDecompile(f_, r.end > r.begin ? r.end - 1 : r.begin, "locals left at the end of a block");
+    if (functionBody && !onceLoops_.empty()) cannotDecompile(f_, onceLoops_.back() - 1, "break of no known shape");
     open_.pop_back();
     return b;
 }
@@ -695,6 +715,17 @@ void Builder::ifStat(const Region& r) {
         Stat inner = tree_.stats[size_t(b.stats[0])];
         s.clauses.insert(s.clauses.end(), inner.clauses.begin(), inner.clauses.end());
         s.elseBlock = inner.elseBlock;
+    }
+    if (!onceLoops_.empty() && onceLoops_.back() == r.end) {
+        onceLoops_.pop_back();
+        Stat loop;
+        loop.kind = StatKind::Repeat;
+        loop.firstPc = s.firstPc;
+        loop.body = tree_.addBlock();
+        StatId id = tree_.add(std::move(s));
+        tree_.blocks[size_t(loop.body)].stats.push_back(id);
+        add(std::move(loop));
+        return;
     }
     add(std::move(s));
 }

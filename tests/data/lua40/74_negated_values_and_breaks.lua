@@ -1,7 +1,8 @@
 -- values read inside "not (...)" where the stack size has no room for the nil of
 -- "~= nil", a condition whose last test inside "not (...)" is "not (x ~= nil)", loops
 -- that never jump back whose condition ends in a number, a constant that only the
--- stack size keeps, and breaks whose POP merged into a store
+-- stack size keeps, breaks whose POP merged into a store, and a break inside an if
+-- of such a loop
 function Kept(self, n)
   Ready = not (not not Event and %Count)
 end
@@ -38,3 +39,12 @@ repeat
   end
   break
 until 4
+repeat
+  if Ready then
+    local Left = 1
+    do local Right = 2 end
+    break
+  else
+    Fire()
+  end
+until 73

@@ -1,7 +1,8 @@
 -- lines of tests: the jump that takes the place of the NOT of "not (...)" after its
 -- ")", a name or an index loaded before a ")" ahead of the test's line, and a
 -- constant left behind after a block's return or tail call, and a loop run once whose
--- function in a for loop's head stands before the line of its closure
+-- function in a for loop's head stands before the line of its closure, and stores
+-- whose POP after them something that ends a jump kept apart
 while Count == Limit and not
 ("ion"
 or
@@ -33,4 +34,14 @@ function Level()
     end
     break
   until 6100
+end
+for i, v in Items do
+  repeat
+    v.Done = 1
+  until 0
+  break
+end
+do
+  local Left = Count
+  repeat Ship.Left = Left until 0
 end
