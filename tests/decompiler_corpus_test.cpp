@@ -39,7 +39,7 @@ const char* const chunkNames[] = {
     "60_locals_in_nils",
     "61_constants_left_behind", "62_constants_in_operands", "63_closing_tokens",
     "64_empty_then_blocks", "65_breaks_after_then_blocks", "66_loops_before_else", "67_nil_loops_after_for",
-    "68_second_readings", "70_loop_condition_nils", "71_loops_in_loop_bodies",
+    "68_second_readings", "69_shorter_conditions", "70_loop_condition_nils", "71_loops_in_loop_bodies",
     "72_not_groups_before_tests", "73_operands_after_left_out_constants",
     "74_negated_values_and_breaks", "75_lines_of_tests", "76_exits_and_breaks",
     "77_names_and_nils_before_constants"};

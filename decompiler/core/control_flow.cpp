@@ -913,13 +913,16 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
     while (k >= 1 && !accepts(k)) --k;
     if (k == 0 || !isIf) return k;
     // An if's condition is a choice: the first guess; the most leaves that fit where that
-    // guess is shorter; a shorter one that fits, a few leaves shorter at most.
+    // guess is shorter; then the next shorter ones that fit (three at most, within a few
+    // leaves).
     int guess = preferred(k);  // (at most k)
-    int reading = choose(ChoiceKind::ConditionLength, jumps.front(), 1 + (guess != k ? 1 : 0) + (guess > 1 ? 1 : 0));
+    int longer = guess != k ? 1 : 0;
+    int reading = choose(ChoiceKind::ConditionLength, jumps.front(), 1 + longer + std::min(guess - 1, 3));
     if (reading == 0) return guess;
-    if (reading == 1 && guess != k) return k;
-    for (int s = guess - 1; s >= 1 && s >= guess - 4; --s)
-        if (accepts(s)) return s;
+    if (reading == 1 && longer) return k;
+    int skip = reading - longer - 1;  // shorter ones that fit, passed over
+    for (int s = guess - 1; s >= 1 && s >= guess - 8; --s)
+        if (accepts(s) && skip-- == 0) return s;
     return 0;
 }
 
