@@ -1466,12 +1466,13 @@ void structureAndUse(const Function& f, const std::function<void(const ControlFl
     auto attempt = [&](const std::vector<Choice>& readings, Failure& failure) {
         ++tries;
         ControlFlow cf;
-        cf.facts = facts;
+        cf.facts = std::move(facts);  // (given back for the next try)
         try {
             structureInto(f, cf, readings);
             use(cf);
             return true;
         } catch (const ShapeError& e) {
+            facts = std::move(cf.facts);
             if (!first) first = std::current_exception();
             failure.readings = readings;
             failure.met = std::move(cf.choices);
@@ -1481,6 +1482,7 @@ void structureAndUse(const Function& f, const std::function<void(const ControlFl
             // (another reading may fail in another way, nesting too deeply: the first
             // failure is the one to report)
             if (!first) throw;
+            facts = std::move(cf.facts);
             failure.readings = readings;
             failure.met.clear();
             return false;

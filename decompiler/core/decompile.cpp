@@ -123,9 +123,9 @@ std::string decompileChunk(const Chunk& chunk) {
     }
     for (const FunctionPlan& p : plans) {
         structureAndUse(*p.proto, [&](const ControlFlow& flow) {
-            // a body that fails leaves the tree as it was, for another reading of the jumps
+            // a body that fails gives the function no body; what it added to the tree goes,
+            // for another reading of the jumps
             FunctionTree& ft = tree.functions[size_t(p.index)];
-            FunctionTree before = ft;
             size_t exprs = tree.exprs.size(), stats = tree.stats.size(), blocks = tree.blocks.size(),
                    tables = tree.tables.size();
             try {
@@ -133,7 +133,6 @@ std::string decompileChunk(const Chunk& chunk) {
                 ft.codeStack = stackReached(*p.proto, ft.depth);
                 buildFunction(tree, p, flow, debug);
             } catch (...) {
-                tree.functions[size_t(p.index)] = std::move(before);
                 tree.exprs.resize(exprs);
                 tree.stats.resize(stats);
                 tree.blocks.resize(blocks);
