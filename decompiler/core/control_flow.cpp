@@ -579,6 +579,16 @@ private:
     // where a jump to pc ends up when a JMP at pc takes it along
     int threadDest(int pc) const { return isJmp(pc) ? target(pc) : -1; }
     // whether a jump from before pc goes to pc itself (the sources are in order)
+    // Of a JMP at pc right after a for loop, where the skip of the loop's prep goes: to
+    // the JMP's target (the JMP took it along: it ends a then-block, or it is a break or
+    // a loop's end, never a nil), to pc itself (a nil's JMP, which takes nothing along),
+    // or -1 where pc is no such JMP.
+    int forSkip(int pc) const {
+        if (!isJmp(pc) || pc < 1 || (op(pc - 1) != OP_FORLOOP && op(pc - 1) != OP_LFORLOOP)) return -1;
+        int prep = target(pc - 1) - 1;
+        return prep >= 0 && (op(prep) == OP_FORPREP || op(prep) == OP_LFORPREP) ? target(prep) : -1;
+    }
+    bool takesSkip(int pc) const { return forSkip(pc) == target(pc) && target(pc) != pc; }
     bool skippedTo(int pc) const {
         const std::vector<int>& from = sources_[size_t(pc)];
         return !from.empty() && from.front() < pc;
@@ -761,7 +771,7 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             auto first = std::lower_bound(from.begin(), from.end(), pos);
             bool toIt = first != from.end() && *first < j;
             if (toIt && leavesLoop) back = false;
-            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo && !toIt)) break;
+            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo && !toIt) || takesSkip(j)) break;
         } else if (!isTest(o)) {
             break;
         }
@@ -954,8 +964,10 @@ int Structurer::escapeAfterTrue(int T, int e, const Context& ctx) const {
         int o = op(j);
         if (!isJump(o)) continue;
         int t = target(j);
+        // (not a nil's JMP right after a for loop: a JMP over an else part would have
+        // taken the loop's skip along)
         if (o == OP_JMP && j > T && depth(j) == level && cf_.facts.regionAt[size_t(j)] < 0 &&
-            ((t > j && t <= e) || t == ctx.threadTo) && !leavesLoop(t) && far <= j)
+            ((t > j && t <= e) || t == ctx.threadTo) && !leavesLoop(t) && far <= j && forSkip(j) != j)
             return j;
         // a for loop's skip goes past the JMP right after the loop, taken along by it
         if ((o == OP_FORPREP || o == OP_LFORPREP) && j + 1 < e && forLoopTo_[size_t(j) + 1] > j)
@@ -1381,6 +1393,20 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
             int id = add(std::move(br));
             blk.items.push_back(id);
             pc = run = cf_.regions[size_t(id)].end;
+            continue;
+        }
+        // a forward JMP that took a for loop's skip along, at the start of a statement: it
+        // ends the empty then-block of an if whose condition has no code ("if 1 then else")
+        if (takesSkip(c) && c == pc && target(c) > c && (target(c) <= e || target(c) == ctx.threadTo) &&
+            depth(c) == depth(run)) {
+            straight(blk, run, c);
+            Clause always;
+            always.cond.begin = always.cond.end = c;
+            always.T = c;
+            always.escape = c;
+            always.Fa = c + 1;
+            always.end = target(c) == ctx.threadTo ? e : target(c);
+            pc = run = ifStatement(blk, c, e, ctx, nesting + 1, 0, &always);
             continue;
         }
         if (o == OP_JMP || isTest(o)) {

@@ -30,3 +30,22 @@ for k, v in Table do
   else
   end
 end
+-- a JMP right after a for loop that took the loop's skip along is no nil: it ends a
+-- then-block ("if 1 then else") or it is a break
+for k, v in Table do end
+repeat
+  if 1 then else Count = 1 end
+until Done
+if Ready then
+  for i = 1, 2 do end
+  while 1 do break end
+elseif Done then
+  Count = 1
+end
+-- and a nil's JMP right after a for loop takes nothing along: it is no JMP over an else
+-- part
+for k, v in Table do
+  repeat
+    if Ready or 2 then for i, x in Done do end if nil then end end
+  until nil
+end
