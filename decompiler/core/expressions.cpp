@@ -723,7 +723,8 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
         // kept is "not nil")
         ExprKind kind = it.value == none ? ExprKind::Nil : tree_.exprs[size_t(it.value)].kind;
         bool test = it.op == OP_JMPT || it.op == OP_JMPF;
-        if (test && kind == ExprKind::Number) bad = true;
+        // (a JMPT tests a number as it is, or in place of its NOT: both read either way)
+        if (test && kind == ExprKind::Number && it.op != OP_JMPT) bad = true;
         if (test && kind == ExprKind::Nil && !(pushedNil(it) && (it.op == OP_JMPT) != (it.dir == flip))) bad = true;
         badBefore[size_t(r - lo) + 1] = badBefore[size_t(r - lo)] + (bad ? 1 : 0);
     }

@@ -34,3 +34,8 @@ end
 if not nil or nil then
   Count = 1
 end
+-- a number tested by a JMPT inside "not (nil and ...)"
+Total = not (Count or (not nil and (5 or Limit)))
+if not (nil and (5.5 or Ready)) or Active then
+  Count = 3
+end
