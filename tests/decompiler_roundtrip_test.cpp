@@ -151,6 +151,31 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip,
                              return std::string("E") + std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
                          });
 
+// A POP ending a block right after a SETTABLE, with nothing that may jump between them:
+// no text of ours compiles to it (the POP would be folded into the store), so the chunk
+// fails to decompile rather than coming back as other code. Where an if or a loop ends
+// between the two, the same layout comes back.
+TEST(Lua40RoundTrip, PopAfterStoreWithoutAPlaceBetween) {
+    const char* const refused[] = {
+        "do local item = 1 while item do end if f() or 8800 then local b; b.p, item = 1, 2 end end\n",
+    };
+    const char* const rebuilt[] = {
+        "do local a = 1 if f() then local b b.p = 1 end end\n",
+        "do local a = 1 while f() do local b b.p = 1 end end\n",
+        "do local a = 1 do local b b.p = 1 end end\n",
+    };
+    for (const Variant& v : variants) {
+        for (const char* src : refused) {
+            lua40test::RoundTrip r = lua40test::roundTripLua40(compiler, src, v.stripped);
+            EXPECT_EQ(r.Outcome, lua40test::RoundTripOutcome::NotDecompiled) << v.name << ": " << src << r.Report;
+            EXPECT_NE(r.Reason.find("POP of locals that the store before it would take"), std::string::npos) << r.Reason;
+        }
+        for (const char* src : rebuilt)
+            EXPECT_EQ(lua40test::roundTripLua40(compiler, src, v.stripped).Outcome, lua40test::RoundTripOutcome::Same)
+                << v.name << ": " << src;
+    }
+}
+
 // The generator itself: the known failures name seeds, so one seed must give one text.
 TEST(Lua40Generator, SameSeedSameText) {
     for (uint64_t seed = 0; seed < 16; ++seed)
