@@ -842,6 +842,9 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
                                      (op(j) == OP_JMPT && op(j - 1) == OP_PUSHNIL));
             bool endsIf = isIf && op(j) != OP_JMPF && reachBefore[size_t(i)] <= j + 1;
             if (t == j + 1 && isTest(op(j)) && !endsIf && !leftOut) return true;
+            // a nil jumping to the next leaf: "nil and nil or b", whose second nil the
+            // compiler leaves out with its jump
+            if (t == j + 1 && op(j) == OP_JMP) return true;
             if (t <= j + 1 || t > T) return false;
             // the start of a later leaf
             auto it = std::lower_bound(jumps.begin(), jumps.begin() + k, t - 1);

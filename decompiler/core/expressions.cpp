@@ -879,8 +879,8 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             all.push_back(it);
             bool toExit = !exits.value && (contains(exits.onTrue, it.target) || contains(exits.onFalse, it.target));
             if (k + 1 == items.size() || it.jump < 0 || it.target != items[k + 1].start || toExit) continue;
-            // (in a value, also a nil's JMP: "nil and nil or ...")
-            bool nilJump = exits.value && it.op == OP_JMP;
+            // (also a nil's JMP: "nil and nil or ...")
+            bool nilJump = it.op == OP_JMP;
             if (!isComparison(it.op) && it.op != OP_JMPT && it.op != OP_JMPF && !nilJump) continue;
             Item c;
             c.start = it.target;
