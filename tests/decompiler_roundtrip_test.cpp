@@ -157,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip,
 // fails to decompile rather than coming back as other code. Where an if or a loop ends
 // between the two, the same layout comes back.
 TEST(Lua40RoundTrip, PopAfterStoreWithoutAPlaceBetween) {
+    std::string why = lua40test::whyNoLua40Compiler(compiler);
+    if (!why.empty()) GTEST_SKIP() << why;
     const char* const refused[] = {
         "do local item = 1 while item do end if f() or 8800 then local b; b.p, item = 1, 2 end end\n",
     };
