@@ -632,7 +632,6 @@ private:
         }
         noKnownShape(f_, from, "statement without its start");
     }
-    // the last jump back to w from within [w, e), or -1
     // the last jump back to w from within [w, e) that can close a loop starting at w (one
     // inside a for loop that starts after w is a break of it, taken along), or -1
     int lastBackJump(int w, int e) const {

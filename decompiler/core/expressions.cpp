@@ -524,11 +524,7 @@ int SymbolicStack::runItems(int begin, int end, bool value, std::vector<Item>& i
             it.value = pop(pc);
         } else if (o == OP_JMP) {
             if (it.start != pc) cannotDecompile(f_, pc, "conditional jump of no known shape");
-            Expr nil;
-            nil.kind = ExprKind::Nil;
-            nil.pc = pc;
-            nil.firstPc = pc;
-            it.value = add(std::move(nil));
+            it.value = nilAt(pc);
         } else {
             it.value = pop(pc);
         }
@@ -602,14 +598,10 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
     }
     // x ~= nil: its jump takes the place of the nil; "not" turns the jump round
     if (facts_.depth[size_t(it.jump)] + 1 > f_.maxStackSize) ++nilsBeyond_;
-    Expr nil;
-    nil.kind = ExprKind::Nil;
-    nil.pc = it.jump;
-    nil.firstPc = it.jump;
     e.kind = ExprKind::Binary;
     e.op = Operator::Ne;
     e.a = it.value;
-    e.b = add(std::move(nil));
+    e.b = nilAt(it.jump);
     e.pc = none;
     ExprId ne = add(std::move(e));
     if (direct) return ne;
