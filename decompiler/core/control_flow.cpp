@@ -540,10 +540,17 @@ private:
             if (!isTest(op(j)) || cf_.facts.regionAt[size_t(j)] >= 0 || !into ||
                 depthAfter(code_[size_t(j)], depth(j)) != level)
                 break;
+            // (past value regions at once: inside one the depth may be back at the level
+            // before the region's value is pushed)
             int p = j;
-            while (p >= 0 && depth(p) != level) {
+            while (p >= 0) {
                 int r = cf_.facts.regionAt[size_t(p)];
-                p = r >= 0 && cf_.facts.regions[size_t(r)].begin < p ? cf_.facts.regions[size_t(r)].begin : p - 1;
+                if (r >= 0 && cf_.facts.regions[size_t(r)].begin < p)
+                    p = cf_.facts.regions[size_t(r)].begin;
+                else if (depth(p) != level)
+                    --p;
+                else
+                    break;
             }
             if (p < 0) break;
             cs = p;
