@@ -87,6 +87,17 @@ int lowestRead(uint32_t i, int d) {
     }
 }
 
+// The final of a value whose jump goes to t, the PUSHNILJMP of a comparison's value or the
+// PUSHINT after it; -1 for any other t.
+int schemeFinal(const std::vector<uint32_t>& code, int t) {
+    int n = int(code.size());
+    if (t >= 0 && t < n && opOf(code[size_t(t)]) == OP_PUSHNILJMP) return t + 2;
+    if (t >= 1 && t < n && opOf(code[size_t(t) - 1]) == OP_PUSHNILJMP && opOf(code[size_t(t)]) == OP_PUSHINT &&
+        argS(code[size_t(t)]) == 1)
+        return t + 1;
+    return -1;
+}
+
 // A test (or the JMP of a nil) jumping to the next instruction inside a value: the
 // operand after it was a number constant followed by "and" ("a or 1 and b"), or nil
 // followed by "or" ("a and nil or b"), which the compiler leaves out together with its
@@ -159,6 +170,37 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         if (k >= firstUse.size() || firstUse[k] > r || firstUse[k] < 1) return false;
         int u = firstUse[k];
         return newest[size_t(std::min(u - 1, pc))] > int(k) && (u > pc || depths.firstBelow(u + 1, s + 1) > pc);
+    };
+    // The value goes on after the operand after the test at pc where a jump from before
+    // that test leads into the middle of a value in slot s that comes after it (the first
+    // one, within a bounded number of steps from q): no jump from outside a value ends
+    // inside it, so the test is inside one too; read as an if before a statement, the
+    // jump would end inside that statement.
+    std::vector<int> firstFrom(static_cast<size_t>(n) + 1, INT_MAX);  // the first jump to each pc
+    for (int pc = 0; pc < n; ++pc)
+        if (isJump(opOf(code[size_t(pc)]))) {
+            int t = jumpTarget(code[size_t(pc)], pc);
+            if (t >= 0 && t <= n) firstFrom[size_t(t)] = std::min(firstFrom[size_t(t)], pc);
+        }
+    MinTree entered(firstFrom);
+    auto enteredFromBefore = [&](int pc, int s, int q) {
+        for (int v = q; v >= 0 && v < n && v < q + 64; ++v) {
+            int o = opOf(code[size_t(v)]);
+            if (!isJump(o)) continue;
+            int t = jumpTarget(code[size_t(v)], v);
+            int fin = -1;
+            if ((o == OP_JMPONT || o == OP_JMPONF) && t <= n && depth[size_t(t)] == s + 1)
+                fin = t;
+            else if (isTest(o) || o == OP_JMP)
+                fin = schemeFinal(code, t);
+            if (fin < 0 || fin > n || (fin != t && depth[size_t(t)] != s)) continue;
+            // (the first operand of that value: the depth of slot s before it, after pc)
+            int begin = v;
+            while (begin > pc + 1 && depth[size_t(begin)] != s) --begin;
+            int e = entered.firstBelow(begin + 1, pc);
+            return e >= 0 && e <= fin;
+        }
+        return false;
     };
     std::vector<int> active;  // locals active at each pc, from the debug information
     if (debug) {
@@ -244,7 +286,7 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             bool beyondNames = opOf(ri) == OP_POP && (after == OP_SETLOCAL || after == OP_SETGLOBAL || after == OP_SETTABLE);
             needed = r >= 0 && low[size_t(r)] != INT_MIN && (!pop || beyondNames);
         }
-        if (needed || namedBefore(pc, s, q)) out.push_back({fin, s, pc});
+        if (needed || namedBefore(pc, s, q) || enteredFromBefore(pc, s, q)) out.push_back({fin, s, pc});
     }
     return out;
 }
@@ -315,13 +357,7 @@ FlowFacts analyseFlow(const Function& f) {
         int final, slot, pc;
     };
     std::vector<Jump> valueJumps;
-    auto scheme = [&](int t) -> int {  // the final of a jump to PUSHNILJMP or to the PUSHINT after it
-        if (t < n && opOf(code[t]) == OP_PUSHNILJMP) return t + 2;
-        if (t >= 1 && opOf(code[t - 1]) == OP_PUSHNILJMP && opOf(code[t]) == OP_PUSHINT &&
-            argS(code[t]) == 1)
-            return t + 1;
-        return -1;
-    };
+    auto scheme = [&](int t) { return schemeFinal(code, t); };
     for (int pc = 0; pc < n; ++pc) {
         uint32_t i = code[pc];
         int op = opOf(i);
