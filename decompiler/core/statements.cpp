@@ -91,7 +91,6 @@ private:
     std::vector<ExprId> popped_;   // values beyond the names, popped
     ExprId discarded_ = none;      // a last call whose results are dropped
     int adjustPop_ = none;
-    int foldedPop_ = none;  // the last store that also took the POP of locals ending a block
 
     int op(int pc) const { return opOf(f_.code[size_t(pc)]); }
     uint32_t at(int pc) const { return f_.code[size_t(pc)]; }
@@ -112,7 +111,7 @@ private:
     BlockId block(int region, bool functionBody);
     void straight(const Region& r);
     int assignment(int pc, int end, int mergedPops);
-    int pop(int pc, int end, bool afterStore);
+    int pop(int pc, int end);
     int returnStat(int pc);
     void settleBefore(const Region& r);
     void ifStat(const Region& r);
@@ -499,7 +498,7 @@ void Builder::straight(const Region& r) {
             break;
         }
         case OP_SETLOCAL: case OP_SETGLOBAL: case OP_SETTABLE: pc = assignment(pc, r.end, r.mergedPops); break;
-        case OP_POP: pc = pop(pc, r.end, pc > r.begin && foldedPop_ == pc - 1); break;
+        case OP_POP: pc = pop(pc, r.end); break;
         case OP_RETURN: case OP_TAILCALL: pc = returnStat(pc); break;
         default:
             cannotDecompile(f_, pc, std::string("unexpected ") + opInfo[op(pc)].name);
@@ -615,7 +614,6 @@ int Builder::assignment(int pc, int end, int mergedPops) {
     stack_.drop(D - base);
     add(std::move(s));
     if (extra > 0) {
-        foldedPop_ = q - 1;
         if (mergedPops > 0 && q == end) {
             // the break's own POP merged into the store, after those of blocks ending here
             if (extra < mergedPops) cannotDecompile(f_, q - 1, "break of no known shape");
@@ -627,7 +625,7 @@ int Builder::assignment(int pc, int end, int mergedPops) {
     return q;
 }
 
-int Builder::pop(int pc, int end, bool afterStore) {
+int Builder::pop(int pc, int end) {
     int u = argU(at(pc));
     int pending = stack_.depth() - stack_.locals();
     bool consumer = pc + 1 < end && isStore(op(pc + 1));
@@ -655,10 +653,6 @@ int Builder::pop(int pc, int end, bool afterStore) {
         if (call != none) callStatement(call);
     }
     if (u > stack_.locals() - open_.back().entryLocals) cannotDecompile(f_, pc, "POP of locals of an enclosing block");
-    // The compiler folds the POP that ends a block into the SETTABLE right before it, as it
-    // did with that of the block the store ended, unless something may jump between them;
-    // straight code after the store gives no such place.
-    if (afterStore) cannotDecompile(f_, pc, "POP of locals that the store before it would take");
     blockEnd(u, pc);
     return pc + 1;
 }
