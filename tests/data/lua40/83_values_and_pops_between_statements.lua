@@ -1,0 +1,15 @@
+-- a repeat loop that never jumps back: its condition compares a comparison's value
+if Ready then
+  repeat
+    if Done then Count = 1 break elseif Busy then end
+  until (Count == Limit) ~= Busy or 0
+end
+-- a number left out before "and", between locals: the first test jumps past it
+local s, u, o, c = Ready, Done, Busy, Count
+Count = s and (u or 80) and o or c
+Count = (s and (u or 80)) and (not s) or c
+-- a POP kept apart from a store that took the POP of the block it ended
+do
+  local item = 1
+  if Check() or 8800 then local b = {} b.p, item = 1, 2 end
+end
