@@ -262,12 +262,11 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         int fin = last + 1;
         if (depth[size_t(fin)] != s + 1 && q >= 0) {
             // its first value comes with the next in one PUSHNIL ("a or 1 and nil < b"): the
-            // value is the comparison's, complete after its PUSHNILJMP scheme
+            // value is the comparison's, complete after its PUSHNILJMP scheme (or after that
+            // of "not (nil < b) and c", whose comparison jumps to its PUSHNILJMP)
             uint32_t qi = code[size_t(q)];
             int t = jumpTarget(qi, q);
-            if (opOf(qi) >= OP_JMPNE && opOf(qi) <= OP_JMPGE && t >= 1 && t + 1 <= n &&
-                opOf(code[size_t(t) - 1]) == OP_PUSHNILJMP && opOf(code[size_t(t)]) == OP_PUSHINT)
-                fin = t + 1;
+            if (opOf(qi) >= OP_JMPNE && opOf(qi) <= OP_JMPGE && schemeFinal(code, t) >= 0) fin = schemeFinal(code, t);
         }
         if (depth[size_t(fin)] != s + 1) continue;
         bool needed;
