@@ -109,7 +109,7 @@ int schemeFinal(const std::vector<uint32_t>& code, int t) {
 // debug information, else an instruction other than POP that reads them): elsewhere the
 // same code is an if with an empty body before a statement, which decompiles as it is.
 struct SkipJump {
-    int final, slot, pc;
+    int final, slot, pc, nilsAfter;
 };
 std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>& depth) {
     const std::vector<uint32_t>& code = f.code;
@@ -268,7 +268,13 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             int t = jumpTarget(qi, q);
             if (opOf(qi) >= OP_JMPNE && opOf(qi) <= OP_JMPGE && schemeFinal(code, t) >= 0) fin = schemeFinal(code, t);
         }
-        if (depth[size_t(fin)] != s + 1) continue;
+        // a nil whose PUSHNIL pushes the next values too, which no comparison reads ("a, b =
+        // x or 1 and nil, nil"): the value is complete with that first nil
+        int nilsAfter = 0;
+        if (depth[size_t(fin)] > s + 1 && last == pc + 1 && opOf(code[size_t(last)]) == OP_PUSHNIL &&
+            !(q >= 0 && opOf(code[size_t(q)]) >= OP_JMPNE && opOf(code[size_t(q)]) <= OP_JMPGE))
+            nilsAfter = depth[size_t(fin)] - s - 1;
+        if (depth[size_t(fin)] != s + 1 + nilsAfter) continue;
         bool needed;
         if (debug) {
             needed = active[size_t(pc) + 1] < s;
@@ -285,7 +291,7 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             bool beyondNames = opOf(ri) == OP_POP && (after == OP_SETLOCAL || after == OP_SETGLOBAL || after == OP_SETTABLE);
             needed = r >= 0 && low[size_t(r)] != INT_MIN && (!pop || beyondNames);
         }
-        if (needed || namedBefore(pc, s, q) || enteredFromBefore(pc, s, q)) out.push_back({fin, s, pc});
+        if (needed || namedBefore(pc, s, q) || enteredFromBefore(pc, s, q)) out.push_back({fin, s, pc, nilsAfter});
     }
     return out;
 }
@@ -353,7 +359,7 @@ FlowFacts analyseFlow(const Function& f) {
 
     // value regions, innermost first (in the order of their final instruction)
     struct Jump {
-        int final, slot, pc;
+        int final, slot, pc, nilsAfter = 0;
     };
     std::vector<Jump> valueJumps;
     auto scheme = [&](int t) { return schemeFinal(code, t); };
@@ -374,7 +380,7 @@ FlowFacts analyseFlow(const Function& f) {
             }
         }
     }
-    for (const SkipJump& j : skippedOperands(f, facts.depth)) valueJumps.push_back({j.final, j.slot, j.pc});
+    for (const SkipJump& j : skippedOperands(f, facts.depth)) valueJumps.push_back({j.final, j.slot, j.pc, j.nilsAfter});
     std::sort(valueJumps.begin(), valueJumps.end(),
               [](const Jump& a, const Jump& b) { return a.final != b.final ? a.final < b.final : a.pc < b.pc; });
     facts.regionAt.assign(size_t(n), -1);
@@ -415,7 +421,9 @@ FlowFacts analyseFlow(const Function& f) {
         int fin = valueJumps[k].final;
         int slot = valueJumps[k].slot;
         int begin = fin;
+        int nilsAfter = 0;
         for (; m < valueJumps.size() && valueJumps[m].final == fin; ++m) {
+            nilsAfter = std::max(nilsAfter, valueJumps[m].nilsAfter);
             if (valueJumps[m].slot != slot)
                 cannotDecompile(f, valueJumps[m].pc, "value jumps of two stack depths meet");
             int s = leafStart(valueJumps[m].pc, slot);
@@ -434,7 +442,7 @@ FlowFacts analyseFlow(const Function& f) {
             begin = s;
         }
         int index = int(facts.regions.size());
-        facts.regions.push_back({begin, fin, slot, slot - facts.depth[size_t(begin)]});
+        facts.regions.push_back({begin, fin, slot, slot - facts.depth[size_t(begin)], nilsAfter});
         for (int p = unassigned(begin); p < fin; p = unassigned(p + 1)) {
             facts.regionAt[size_t(p)] = index;
             nextFree[size_t(p)] = p + 1;

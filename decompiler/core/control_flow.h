@@ -22,6 +22,7 @@ struct ValueRegion {
     int final = 0;
     int slot = 0;
     int nilsBefore = 0;  // of a PUSHNIL at begin, the nils that belong to the code before
+    int nilsAfter = 0;   // of a PUSHNIL at final - 1, the nils after the value's own
 };
 
 // What the code says before any structure is known.

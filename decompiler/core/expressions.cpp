@@ -1025,6 +1025,10 @@ ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
     int base = depth();
     std::vector<Item> items;
     int stop = runItems(r.begin, r.final, true, items);
+    // the nils its last PUSHNIL pushes after its own: values after it
+    if (r.nilsAfter > 0 && depth() < base + 1 + r.nilsAfter) cannotDecompile(f_, r.begin, "value of no known shape");
+    std::vector<StackEntry> after(entries_.end() - (r.nilsAfter > 0 ? r.nilsAfter : 0), entries_.end());
+    entries_.resize(entries_.size() - after.size());
     Exits exits;
     exits.value = true;
     exits.final = r.final;
@@ -1058,6 +1062,7 @@ ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
     tree_.exprs[size_t(e)].firstPc = r.begin;
     bound_ = saved;
     push(e);
+    entries_.insert(entries_.end(), after.begin(), after.end());
     leave();
     return e;
 }
