@@ -110,6 +110,7 @@ int schemeFinal(const std::vector<uint32_t>& code, int t) {
 // same code is an if with an empty body before a statement, which decompiles as it is.
 struct SkipJump {
     int final, slot, pc, nilsAfter;
+    bool mergedLast;
 };
 std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>& depth) {
     const std::vector<uint32_t>& code = f.code;
@@ -242,7 +243,15 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         if (!skips(pc)) continue;
         int s = depth[size_t(pc) + 1];
         int last = pc + 1;  // the operand's last instruction
-        bool nilFirst = opOf(code[size_t(pc) + 1]) == OP_JMP;
+        int next = opOf(code[size_t(pc) + 1]);
+        bool nilFirst = next == OP_JMP;
+        if ((next == OP_ADDI || next == OP_GETDOTTED || next == OP_GETINDEXED) && low[size_t(pc) + 1] == s - 1) {
+            // the operand after it is the constant (or local) that the instruction taking
+            // the value merged into itself ("t[a and nil or 'k']", "x + (a and nil or 7)"):
+            // the value below it is no local's, so this is a value
+            out.push_back({pc + 1, s, pc, 0, true});
+            continue;
+        }
         if (nilFirst) {
             // the operand after it starts with a nil ("a or 1 and (nil and b)"): it is the
             // value that nil's jump is part of, complete where its jumps give the value
@@ -291,7 +300,7 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             bool beyondNames = opOf(ri) == OP_POP && (after == OP_SETLOCAL || after == OP_SETGLOBAL || after == OP_SETTABLE);
             needed = r >= 0 && low[size_t(r)] != INT_MIN && (!pop || beyondNames);
         }
-        if (needed || namedBefore(pc, s, q) || enteredFromBefore(pc, s, q)) out.push_back({fin, s, pc, nilsAfter});
+        if (needed || namedBefore(pc, s, q) || enteredFromBefore(pc, s, q)) out.push_back({fin, s, pc, nilsAfter, false});
     }
     return out;
 }
@@ -360,6 +369,7 @@ FlowFacts analyseFlow(const Function& f) {
     // value regions, innermost first (in the order of their final instruction)
     struct Jump {
         int final, slot, pc, nilsAfter = 0;
+        bool mergedLast = false;
     };
     std::vector<Jump> valueJumps;
     auto scheme = [&](int t) { return schemeFinal(code, t); };
@@ -380,7 +390,7 @@ FlowFacts analyseFlow(const Function& f) {
             }
         }
     }
-    for (const SkipJump& j : skippedOperands(f, facts.depth)) valueJumps.push_back({j.final, j.slot, j.pc, j.nilsAfter});
+    for (const SkipJump& j : skippedOperands(f, facts.depth)) valueJumps.push_back({j.final, j.slot, j.pc, j.nilsAfter, j.mergedLast});
     std::sort(valueJumps.begin(), valueJumps.end(),
               [](const Jump& a, const Jump& b) { return a.final != b.final ? a.final < b.final : a.pc < b.pc; });
     facts.regionAt.assign(size_t(n), -1);
@@ -422,8 +432,10 @@ FlowFacts analyseFlow(const Function& f) {
         int slot = valueJumps[k].slot;
         int begin = fin;
         int nilsAfter = 0;
+        bool mergedLast = false;
         for (; m < valueJumps.size() && valueJumps[m].final == fin; ++m) {
             nilsAfter = std::max(nilsAfter, valueJumps[m].nilsAfter);
+            mergedLast = mergedLast || valueJumps[m].mergedLast;
             if (valueJumps[m].slot != slot)
                 cannotDecompile(f, valueJumps[m].pc, "value jumps of two stack depths meet");
             int s = leafStart(valueJumps[m].pc, slot);
@@ -442,7 +454,7 @@ FlowFacts analyseFlow(const Function& f) {
             begin = s;
         }
         int index = int(facts.regions.size());
-        facts.regions.push_back({begin, fin, slot, slot - facts.depth[size_t(begin)], nilsAfter});
+        facts.regions.push_back({begin, fin, slot, slot - facts.depth[size_t(begin)], nilsAfter, mergedLast});
         for (int p = unassigned(begin); p < fin; p = unassigned(p + 1)) {
             facts.regionAt[size_t(p)] = index;
             nextFree[size_t(p)] = p + 1;

@@ -287,17 +287,9 @@ int SymbolicStack::step(int pc) {
         break;
     }
     case OP_GETDOTTED: case OP_GETINDEXED: {
-        ExprId key;
-        if (o == OP_GETDOTTED) {
-            Expr s;
-            s.kind = ExprKind::String;
-            s.text = f_.strings[size_t(argU(i))];
-            s.pc = pc;
-            s.firstPc = pc;
-            key = add(std::move(s));
-        } else {
-            key = pendingLocal(argU(i), pc);
-        }
+        // (the key on top ends in the merged one, where it is the value region before)
+        ExprId key = mergedInto_ == pc ? pop(pc) : mergedOperand(pc);
+        mergedInto_ = none;
         ExprId t = pop(pc);
         e.kind = ExprKind::Index;
         e.a = t;
@@ -371,18 +363,14 @@ int SymbolicStack::step(int pc) {
         break;
     }
     case OP_ADDI: {
+        // (the value on top ends in the constant, where it is the value region before)
+        ExprId b = mergedInto_ == pc ? pop(pc) : mergedOperand(pc);
+        mergedInto_ = none;
         ExprId a = pop(pc);
-        int s = argS(i);
-        Expr k;
-        k.kind = ExprKind::Number;
-        k.aux = 1;
-        k.number = s < 0 ? -double(s) : double(s);
-        k.pc = pc;
-        k.firstPc = pc;
         e.kind = ExprKind::Binary;
-        e.op = s < 0 ? Operator::Sub : Operator::Add;
+        e.op = argS(i) < 0 ? Operator::Sub : Operator::Add;
         e.a = a;
-        e.b = add(std::move(k));
+        e.b = b;
         e.pc = none;
         e.firstPc = tree_.exprs[size_t(a)].firstPc;
         break;
@@ -1018,6 +1006,25 @@ int SymbolicStack::directions(std::vector<Item>& items, bool swapped, bool condi
     return bad;
 }
 
+// The operand that the ADDI, GETDOTTED or GETINDEXED at pc holds: its number (positive: a
+// negative one is subtracted), key or local.
+ExprId SymbolicStack::mergedOperand(int pc) {
+    uint32_t i = f_.code[size_t(pc)];
+    if (op(pc) == OP_GETINDEXED) return pendingLocal(argU(i), pc);
+    Expr k;
+    k.pc = pc;
+    k.firstPc = pc;
+    if (op(pc) == OP_GETDOTTED) {
+        k.kind = ExprKind::String;
+        k.text = f_.strings[size_t(argU(i))];
+    } else {
+        k.kind = ExprKind::Number;
+        k.aux = 1;  // written as an integer
+        k.number = argS(i) < 0 ? -double(argS(i)) : double(argS(i));
+    }
+    return add(std::move(k));
+}
+
 ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
     enter(r.begin);
     int saved = bound_;
@@ -1041,7 +1048,14 @@ ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
             argS(f_.code[size_t(exits.oneAt)]) != 1 || op(exits.nilAt) != OP_PUSHNILJMP)
             cannotDecompile(f_, stop, "value of no known shape");
     }
-    if (depth() == base + 1) {
+    if (r.mergedLast && depth() == base && schemeBegin == none && !items.empty()) {
+        // its last operand is in the instruction after it, which takes the value
+        Item last;
+        last.start = items.back().jump + 1;
+        last.value = mergedOperand(r.final);
+        items.push_back(last);
+        mergedInto_ = r.final;
+    } else if (depth() == base + 1 && !r.mergedLast) {
         Item last;
         last.start = items.empty() ? r.begin : items.back().jump + 1;
         last.value = pop(stop);
