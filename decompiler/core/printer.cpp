@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string_view>
 
 #include "bit_index.h"
@@ -61,7 +62,7 @@ constexpr uint8_t glueBefore = 1;  // no space before the token
 constexpr uint8_t glueAfter = 2;   // no space after it
 
 struct Token {
-    std::string text;
+    std::string_view text;   // into the tree, a literal or the printer's own texts
     int line = 0;
     int indent = 0;
     uint8_t glue = 0;
@@ -191,6 +192,7 @@ public:
 private:
     const SyntaxTree& t_;
     std::vector<Token> toks_;
+    std::deque<std::string> kept_;  // the texts of keep(), which stay in place as it grows
     std::vector<Mark> marks_;
     std::vector<Group> groups_;
     int fn_ = 0;
@@ -210,10 +212,13 @@ private:
     bool opens_ = false;
 
     const Expr& ex(ExprId e) const { return t_.exprs[size_t(e)]; }
+    // a text made while printing (a number, a quoted string), kept for its token
+    std::string_view keep(std::string text) { return kept_.emplace_back(std::move(text)); }
 
+    // text must outlive the printer: a literal, a string of the tree, or one kept by keep()
     void tok(std::string_view text, uint8_t glue = 0) {
         Token& t = toks_.emplace_back();
-        t.text.assign(text.data(), text.size());
+        t.text = text;
         t.glue = glue;
         t.indent = indent_;
         t.opensLine = opens_;
@@ -643,15 +648,15 @@ int Printer::expr(ExprId id) {
             v = -v;
         }
         if (e.aux == 1)
-            tok(std::to_string((long long)v));
+            tok(keep(std::to_string((long long)v)));
         else
-            tok(numberText(v));
+            tok(keep(numberText(v)));
         emit(e.pc);
         break;
     }
     case ExprKind::String:
         emit(e.pc);
-        tok(quoteString(e.text));
+        tok(keep(quoteString(e.text)));
         break;
     case ExprKind::Global: case ExprKind::Local:
         nameTok(e.text);
