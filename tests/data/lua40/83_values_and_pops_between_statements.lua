@@ -13,3 +13,10 @@ do
   local item = 1
   if Check() or 8800 then local b = {} b.p, item = 1, 2 end
 end
+-- a comparison of nils after a number left out: its value is that of "not ... and"
+Total = ("f" or 7) and (not (nil < nil) and Busy)
+-- a nil after a number left out, pushed with the values after it
+Count, Limit, Busy = Ready, (Done or 8400) and nil, nil
+local d, n, t = Ready, 8 or 2 and nil
+-- a nil left out before the key or number that the instruction after it holds
+Count = Limit[Ready and nil or "f"] + (Done and nil or 70)
