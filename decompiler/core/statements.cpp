@@ -238,15 +238,22 @@ bool Builder::breakOfNoLoop(const Stat& s) {
     // never jumps back, every jump of it forward to a later operand or out of the loop
     // ("until a or 1", "until a and b or c or 1")
     int end = jumpTarget(at(jump), jump);
-    if (end < jump + 3 || end > int(f_.code.size())) return false;
-    if (debug_ && end > jump + 3 && open_.size() >= 2 && open_.back().regionEnd == jump + 3) {
+    if (end < 0 || end > int(f_.code.size())) return false;
+    // (the nils after the break push the locals it took back: no local begins with them)
+    auto begins = std::lower_bound(locals_.begin(), locals_.end(), jump + 2,
+                                   [](const LocalVar& v, int pc) { return v.startPc < pc; });
+    bool newLocal = begins != locals_.end() && begins->startPc == jump + 2;
+    if (debug_ && (end > jump + 3 || end <= jump) && !newLocal && open_.size() >= 2 &&
+        open_.back().regionEnd == jump + 3) {
         // the break ends a nested block ("repeat if a then local b break else ... end until
         // 1"): the do-block takes it, and the if around ending where it goes is the loop
-        // (a stripped chunk reads plainly the same)
+        // (a stripped chunk reads plainly the same); where a JMP stands there, such as the
+        // jump back of a loop around, the break goes where that JMP goes
         endWithBreak(d.body, pop, jump);
         onceLoops_.push_back(end);
         return true;
     }
+    if (end < jump + 3) return false;
     for (int pc = jump + 3; pc < end; ++pc) {
         int o = op(pc);
         if (flow_.facts.regionAt[size_t(pc)] >= 0 || !isJump(o)) continue;
@@ -716,7 +723,9 @@ void Builder::ifStat(const Region& r) {
         s.clauses.insert(s.clauses.end(), inner.clauses.begin(), inner.clauses.end());
         s.elseBlock = inner.elseBlock;
     }
-    if (!onceLoops_.empty() && onceLoops_.back() == r.end) {
+    bool threaded = r.end < int(f_.code.size()) && op(r.end) == OP_JMP && !onceLoops_.empty() &&
+                    jumpTarget(at(r.end), r.end) == onceLoops_.back();
+    if (!onceLoops_.empty() && (onceLoops_.back() == r.end || threaded)) {
         onceLoops_.pop_back();
         Stat loop;
         loop.kind = StatKind::Repeat;
