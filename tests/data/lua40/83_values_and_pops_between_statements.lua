@@ -20,3 +20,9 @@ Count, Limit, Busy = Ready, (Done or 8400) and nil, nil
 local d, n, t = Ready, 8 or 2 and nil
 -- a nil left out before the key or number that the instruction after it holds
 Count = Limit[Ready and nil or "f"] + (Done and nil or 70)
+-- a break of a loop with no jump back inside a loop, through the jump back of that loop
+while Ready do
+  repeat if Done then local r = 1 break else Check() end until 73
+end
+-- the same code with a local begun by the nils after the JMP: "if nil" after a do-block
+if Done then do local r = 1 end if nil then local q end else Check() end
