@@ -919,7 +919,8 @@ void Printer::table(const Expr& e) {
         for (size_t k = 0; k < n; ++k) {
             if (k) tok(",", glueBefore);
             const Expr& key = ex(td.record[k].first);
-            if (key.kind == ExprKind::String && isIdentifier(key.text)) {
+            // (a line left behind at its key: written "[...]", where "1 and" can carry it)
+            if (key.kind == ExprKind::String && isIdentifier(key.text) && !leftBehindAt(key.firstPc)) {
                 nameTok(key.text);
                 if (k == 0) toks_.back().lookahead = true;
                 emit(key.pc);
