@@ -26,3 +26,7 @@ while Ready do
 end
 -- the same code with a local begun by the nils after the JMP: "if nil" after a do-block
 if Done then do local r = 1 end if nil then local q end else Check() end
+-- a line left behind at the name of a field: written as a key in brackets
+Count = {
+  [nil
+  or "ion"] = Ready }
