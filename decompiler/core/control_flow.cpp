@@ -1075,7 +1075,7 @@ int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int 
     int bound = e;
     Context cctx = ctx;
     for (;;) {
-        r.conds.push_back(c.cond);
+        r.conds.push_back(std::move(c.cond));
         if (c.escape < 0) {
             Context inner = cctx;
             inner.threadTo = c.Fa == bound ? cctx.threadTo : threadDest(c.Fa);
@@ -1211,7 +1211,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         cond.end = X;
         cond.onTrue = body.breakTo;
         cond.onFalse = {w};
-        r.conds.push_back(cond);
+        r.conds.push_back(std::move(cond));
         body.threadTo = -1;
         r.blocks.push_back(block(w, cs, body, nesting + 1));
     } else {
@@ -1233,7 +1233,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         cond.endsTrue = endsTrue;
         cond.onTrue = trueExits(T, k == 0 ? -1 : target(T - 1), body);
         cond.onFalse = body.breakTo;
-        r.conds.push_back(cond);
+        r.conds.push_back(std::move(cond));
         r.blocks.push_back(block(T, closer, body, nesting + 1));
     }
     int end = r.end;
@@ -1306,7 +1306,7 @@ int Structurer::onceLoop(Region& blk, int w, int X, int nesting) {
     cond.end = X;
     cond.onTrue = body.breakTo;
     cond.endsTrue = true;
-    r.conds.push_back(cond);
+    r.conds.push_back(std::move(cond));
     r.blocks.push_back(block(w, cs, body, nesting + 1));
     int id = add(std::move(r));
     blk.items.push_back(id);
