@@ -1438,6 +1438,7 @@ namespace {
 void structureInto(const Function& f, ControlFlow& cf, const std::vector<Choice>& readings) {
     Structurer s(f, cf, readings);
     int n = int(f.code.size());
+    cf.regions.reserve(size_t(n) / 2 + 8);  // about one region for every few instructions
     cf.root = s.block(0, n - 1, Context{}, 0);
 }
 
