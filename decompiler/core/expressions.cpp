@@ -158,6 +158,7 @@ void SymbolicStack::removeLocals(int count) {
 
 std::vector<ExprId> SymbolicStack::values(int from, int to) const {
     std::vector<ExprId> v;
+    if (to > from) v.reserve(size_t(to - from));
     for (int k = from; k < to; ++k) {
         const StackEntry& s = entries_[size_t(k)];
         if (s.more || s.self) continue;

@@ -1559,6 +1559,7 @@ void Printer::layout() {
 
 std::string Printer::render() {
     std::string out;
+    out.reserve(2 * toks_.size() + 256);  // about what the tokens written and their spaces take
     int cur = 1;
     const Token* last = nullptr;
     // a chunk may claim lines far beyond what its size could hold: blank lines stay in
