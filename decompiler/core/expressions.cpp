@@ -649,6 +649,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
     // the operators of this level: where no earlier jump goes past, and no earlier jump
     // out of the group goes the way the operator continues
     std::vector<int> at;
+    at.reserve(size_t(hi - lo));
     int furthest = -1;
     bool outTrue = false, outFalse = false;
     for (int r = lo + 1; r <= hi; ++r) {
