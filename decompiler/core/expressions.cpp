@@ -56,6 +56,8 @@ SymbolicStack::SymbolicStack(SyntaxTree& tree, const Function& f, const FlowFact
                              const std::vector<int>& childIndex, const std::vector<std::string>& upvalues,
                              LocalDeclarer& declarer)
     : tree_(tree), f_(f), facts_(facts), childIndex_(childIndex), upvalues_(upvalues), declarer_(declarer) {
+    entries_.reserve(size_t(f.maxStackSize) + 1);  // (what the chunk records it reaches)
+    byBegin_.reserve(facts.regions.size());
     for (size_t r = 0; r < facts.regions.size(); ++r) byBegin_.push_back(int(r));
     std::sort(byBegin_.begin(), byBegin_.end(), [&](int x, int y) {
         const ValueRegion& a = facts.regions[size_t(x)];
