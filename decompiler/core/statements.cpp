@@ -150,7 +150,9 @@ void Builder::add(Stat s) {
         }
     }
     StatId id = tree_.add(std::move(s));
-    tree_.blocks[size_t(open_.back().block)].stats.push_back(id);
+    std::vector<StatId>& into = tree_.blocks[size_t(open_.back().block)].stats;
+    if (into.capacity() == 0) into.reserve(4);  // room for a few statements at once
+    into.push_back(id);
 }
 
 // A break that takes locals along pushes them back as nils after its jump, and an "if nil"
