@@ -596,12 +596,19 @@ private:
     }
     // Whether the JMP at pc can be the break of a repeat loop that never jumps back: its
     // target X ends such a loop's condition, or comes right after it ("until 1"), or right
-    // after a return that ends the loop's body ("return until 1").
+    // after a return that ends the loop's body ("return until 1"), or after the POP of the
+    // body's locals (only in a loop that declares locals before the break's statement:
+    // see afterLocals).
     bool onceBreak(int pc) const {
         if (op(pc) != OP_JMP || cf_.facts.regionAt[size_t(pc)] >= 0) return false;
         int X = target(pc);
-        bool afterReturn = X > pc + 1 && (op(X - 1) == OP_RETURN || op(X - 1) == OP_TAILCALL);
-        return X == pc + 1 || afterReturn || (X > pc && onceStart_[size_t(X)] > pc);
+        int o = X > pc + 1 ? op(X - 1) : -1;
+        bool bodyEnd = o == OP_RETURN || o == OP_TAILCALL || o == OP_POP;
+        return X == pc + 1 || bodyEnd || (X > pc && onceStart_[size_t(X)] > pc);
+    }
+    bool afterLocals(int pc) const {
+        int X = target(pc);
+        return X > pc + 1 && op(X - 1) == OP_POP && onceStart_[size_t(X)] <= pc;
     }
 
     // whether a jump from [a, b) goes before lo or after hi
@@ -824,7 +831,7 @@ private:
     int loop(Region& blk, int w, int e, int threadTo, int nesting);
     int conditionStart(int w, int closer, const std::vector<int>& exits) const;
     int forLoop(Region& blk, int st, int prep, int e, int nesting, int nilsBefore = 0);
-    int onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) const;
+    int onceLoopAt(int st, int e, const Context& ctx, int nilsBefore, int w = -1) const;
     int onceLoop(Region& blk, int w, int X, int nesting);
     void checkNesting(int nesting, int pc) const {
         if (nesting > maxNesting) cannotDecompile(f_, pc, "nested too deeply");
@@ -911,7 +918,7 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
     // an empty body that ends right before the JMP its false exit was threaded through
     if (t == ctx.threadTo && t < T && isJmp(T + 1) && target(T + 1) == F) return t;
     // a break first in a repeat loop that never jumps back, to the loop's exit
-    if (t > T && t != F && onceBreak(T)) return t;
+    if (t > T && t != F && onceBreak(T) && !afterLocals(T)) return t;
     // a break first in a loop that starts the body: to the loop's exit, or where a JMP there
     // goes
     std::span<const int> back = backJumps_[size_t(T)];
@@ -1446,7 +1453,8 @@ int Structurer::forLoop(Region& blk, int st, int prep, int e, int nesting, int n
 // The exit of a repeat loop from st that never jumps back ("repeat ... break ... until a or
 // 1"), within e: its first break is the first JMP from st that can be one, and no jump
 // leaves the loop or enters it. -1 when there is none.
-int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) const {
+int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore, int w) const {
+    if (w < 0) w = st;
     if (nilsBefore != 0) return -1;
     Clause c;
     int planned = -1;  // whether an if of known shape starts at st, once asked
@@ -1455,11 +1463,12 @@ int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) co
     for (int b = st, tries = 0; tries < 8; ++tries, ++b) {
         b = nextOnce_[size_t(b)];
         if (b >= e) return -1;
+        if (w == st && afterLocals(b)) continue;
         int X = target(b);
         if (X > e || std::find(ctx.breakTo.begin(), ctx.breakTo.end(), X) != ctx.breakTo.end() || X == ctx.threadTo ||
-            depth(st) != depth(X))
+            depth(w) != depth(X))
             continue;
-        if (jumpsOutside(st, X, st, X) || entry_.outside(size_t(st) + 1, size_t(X), st, X - 1)) continue;
+        if (jumpsOutside(w, X, w, X) || entry_.outside(size_t(w) + 1, size_t(X), w, X - 1)) continue;
         // Only where no if from st explains that JMP: it is the first statement itself and
         // took a jump from before along (a nil's JMP takes nothing along), the if has no
         // known shape, or it ends before X with the JMP inside, where the JMP can be no jump
@@ -1605,12 +1614,19 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         if (o == OP_JMP || isTest(o)) {
             int level = depthAfter(code_[size_t(c)], depth(c));
             int st = statementStart(c, level, run, true);
-            straight(blk, run, st);
             int X = onceLoopAt(st, e, ctx, level - depth(st));
+            int w = st;
+            if (X < 0 && st > run && depth(st) > depth(run)) {
+                // the loop may start before locals that its body declares
+                w = statementStart(st - 1, depth(run), run);
+                X = onceLoopAt(st, e, ctx, level - depth(st), w);
+            }
             if (X >= 0) {
-                pc = run = onceLoop(blk, st, X, nesting + 1);
+                straight(blk, run, w);
+                pc = run = onceLoop(blk, w, X, nesting + 1);
                 continue;
             }
+            straight(blk, run, st);
             pc = run = ifStatement(blk, st, e, ctx, nesting + 1, level - depth(st));
             continue;
         }
