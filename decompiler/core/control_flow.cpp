@@ -155,11 +155,19 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         };
         for (int steps = 0; r >= 0 && steps < 64 && inside(r); ++steps)
             r = reads.firstBelow(r + 1, s + 1);
-        if (r < 0 || opOf(code[size_t(r)]) != OP_SETGLOBAL || low[size_t(r)] != s) return false;
-        size_t k = size_t(argU(code[size_t(r)]));
-        if (k >= firstUse.size() || firstUse[k] > r || firstUse[k] < 1) return false;
-        int u = firstUse[k];
-        return newest[size_t(std::min(u - 1, pc))] > int(k) && (u > pc || depths.firstBelow(u + 1, s + 1) > pc);
+        auto store = [&](int q) { return opOf(code[size_t(q)]) == OP_SETGLOBAL || opOf(code[size_t(q)]) == OP_SETLOCAL; };
+        if (r < 0 || !store(r) || low[size_t(r)] != s) return false;
+        // the store of slot s, or one of those right before it that store the values after
+        // it in the same assignment
+        for (int q = r, steps = 0; q > pc && steps < 64 && store(q) && low[size_t(q)] == s + (r - q); --q, ++steps) {
+            if (opOf(code[size_t(q)]) != OP_SETGLOBAL) continue;
+            size_t k = size_t(argU(code[size_t(q)]));
+            if (k >= firstUse.size() || firstUse[k] > q || firstUse[k] < 1) continue;
+            int u = firstUse[k];
+            if (newest[size_t(std::min(u - 1, pc))] > int(k) && (u > pc || depths.firstBelow(u + 1, s + 1) > pc))
+                return true;
+        }
+        return false;
     };
     std::vector<int> active;  // locals active at each pc, from the debug information
     if (debug) {
@@ -532,6 +540,7 @@ public:
             if (isTest(opOf(code_[size_t(j)])) && facts.regionAt[size_t(j)] < 0 && jumpTarget(code_[size_t(j)], j) == X)
                 onceStart_[size_t(X)] = untilEndingTrue(X);
         }
+        breakFirst_.assign(size_t(n) + 1, 0);
         nextOnce_.assign(size_t(n) + 1, n);
         for (int pc = n - 1; pc >= 0; --pc)
             nextOnce_[size_t(pc)] = onceBreak(pc) ? pc : nextOnce_[size_t(pc) + 1];
@@ -560,6 +569,7 @@ private:
     RangeTree reach_;  // the targets of the jumps from each pc
     RangeTree entry_;  // the sources of the jumps to each pc
     std::vector<int> nextOnce_;  // the first onceBreak at or after each pc
+    std::vector<char> breakFirst_;  // by pc: the JMP there took a condition's true jumps along
     std::vector<int> onceStart_;  // untilEndingTrue of each pc, or -1
 
     // The start of the condition of a repeat loop that never jumps back, ending at its exit
@@ -585,12 +595,20 @@ private:
         return cs < X ? cs : -1;
     }
     // Whether the JMP at pc can be the break of a repeat loop that never jumps back: its
-    // target X ends such a loop's condition, or comes right after it ("until 1").
+    // target X ends such a loop's condition, or comes right after it ("until 1"), or right
+    // after a return that ends the loop's body ("return until 1"), or after the POP of the
+    // body's locals (only in a loop that declares locals before the break's statement:
+    // see afterLocals).
     bool onceBreak(int pc) const {
-        // (one that pops locals is left to the statements, which see it as a do-block)
-        if (op(pc) != OP_JMP || cf_.facts.regionAt[size_t(pc)] >= 0 || (pc > 0 && op(pc - 1) == OP_POP)) return false;
+        if (op(pc) != OP_JMP || cf_.facts.regionAt[size_t(pc)] >= 0) return false;
         int X = target(pc);
-        return X == pc + 1 || (X > pc && onceStart_[size_t(X)] > pc);
+        int o = X > pc + 1 ? op(X - 1) : -1;
+        bool bodyEnd = o == OP_RETURN || o == OP_TAILCALL || o == OP_POP;
+        return X == pc + 1 || bodyEnd || (X > pc && onceStart_[size_t(X)] > pc);
+    }
+    bool afterLocals(int pc) const {
+        int X = target(pc);
+        return X > pc + 1 && op(X - 1) == OP_POP && onceStart_[size_t(X)] <= pc;
     }
 
     // whether a jump from [a, b) goes before lo or after hi
@@ -732,6 +750,44 @@ private:
         }
         return c;
     }
+    // Where a loop from w whose last jump back is at closer ends: right after it, unless
+    // tests after a test there run on to just past the last of them, each jumping forward
+    // no further, and a jump from before the closer goes there too (a break, or a leaf of
+    // the condition): "until a and (b or 16)", whose last number the compiler left out with
+    // its test, the condition holding there as well. (A bounded number of tests.)
+    int loopEnd(int w, int closer) const {
+        int X = closer + 1;
+        int n = int(code_.size());
+        if (isJmp(closer) || X >= n) return X;
+        int level = depthAfter(code_[size_t(closer)], depth(closer));
+        std::vector<int> tests;  // where the tests after the closer jump
+        for (int p = X, steps = 0; p < n && steps < 64; ++steps) {
+            if (!backJumps_[size_t(p)].empty()) break;
+            int j = nextControl_[size_t(p)];
+            if (j >= n || !isTest(op(j)) || depthAfter(code_[size_t(j)], depth(j)) != level) break;
+            for (int q = p + 1; q <= j; ++q) {
+                int r = cf_.facts.regionAt[size_t(q)];
+                if ((r < 0 || cf_.facts.regions[size_t(r)].begin >= q) && depth(q) == level) return X;
+            }
+            int t = target(j);
+            if (t <= j) break;
+            tests.push_back(t);
+            // (or where a JMP right after them goes, which took their jumps along)
+            int E = j + 1;
+            int through = threadDest(E);
+            auto exit = [&](int to) { return to == E || (through >= 0 && to == through); };
+            if (exit(t) && std::all_of(tests.begin(), tests.end(), [&](int to) { return to <= E || exit(to); })) {
+                auto enters = [&](int to) {
+                    std::span<const int> from = sources_[size_t(to)];
+                    auto it = std::lower_bound(from.begin(), from.end(), w);
+                    return it != from.end() && *it < closer;
+                };
+                if (enters(E) || (through >= 0 && enters(through))) return E;
+            }
+            p = j + 1;
+        }
+        return X;
+    }
     int nextLoopStart(int pc, int e, int threadTo) const {
         auto it = std::lower_bound(loopStarts_.begin(), loopStarts_.end(), pc);
         for (; it != loopStarts_.end() && *it < e; ++it)
@@ -740,13 +796,26 @@ private:
     }
     std::vector<int> leaves(int pos, int e, const Context& ctx, bool loopTest = false, int level = -1) const;
     int chooseCondition(const std::vector<int>& leafJumps, const std::vector<int>& onFalse,
-                        int e, const Context& ctx, bool isIf) const;
+                        int e, const Context& ctx, bool isIf, bool numberLast = true) const;
     int threadedTrue(int T, int F, const Context& ctx) const;
+    int falseExit(const std::vector<int>& jumps, int k, const std::vector<int>& onFalse, const Context& ctx) const;
     std::vector<int> trueExits(int T, int F, const Context& ctx) const {
         std::vector<int> v{T};
         int t = threadedTrue(T, F, ctx);
         if (t >= 0) v.push_back(t);
         return v;
+    }
+    // A condition [begin, T) whose true jumps a JMP at T took along to a loop's exit, where
+    // that loop starts at T: the JMP is a break, first in that loop (whose end is then a
+    // repeat's "until nil", not a while's jump back after a nil)
+    void noteBreakFirst(const CondRange& cond) {
+        int T = cond.end;
+        if (!isJmp(T) || backJumps_[size_t(T)].empty() || target(T) != backJumps_[size_t(T)].back() + 1) return;
+        std::span<const int> from = sources_[size_t(target(T))];
+        auto it = std::lower_bound(from.begin(), from.end(), cond.begin);
+        if (it != from.end() && *it < T &&
+            std::find(cond.onTrue.begin(), cond.onTrue.end(), target(T)) != cond.onTrue.end())
+            breakFirst_[size_t(T)] = 1;
     }
     int thenEnd(int T, int F, int e, const Context& ctx) const;
     int escapeAfterTrue(int T, int e, const Context& ctx) const;
@@ -762,7 +831,7 @@ private:
     int loop(Region& blk, int w, int e, int threadTo, int nesting);
     int conditionStart(int w, int closer, const std::vector<int>& exits) const;
     int forLoop(Region& blk, int st, int prep, int e, int nesting, int nilsBefore = 0);
-    int onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) const;
+    int onceLoopAt(int st, int e, const Context& ctx, int nilsBefore, int w = -1) const;
     int onceLoop(Region& blk, int w, int X, int nesting);
     void checkNesting(int nesting, int pc) const {
         if (nesting > maxNesting) cannotDecompile(f_, pc, "nested too deeply");
@@ -794,9 +863,11 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             // that jump along; or before a test out of the loop, which no if after a break
             // could make; or after a leaf that jumps past it, where a break first in the body
             // would have taken that jump along)
-            int next = nextControl_[size_t(j) + 1];
-            bool before = next < e && isTest(op(next)) &&
-                          std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(next)) != ctx.breakTo.end();
+            // (that test one of the tests right after it, a bounded number)
+            bool before = false;
+            for (int next = nextControl_[size_t(j) + 1], steps = 0; next < e && isTest(op(next)) && steps < 64 && !before;
+                 next = nextControl_[size_t(next) + 1], ++steps)
+                before = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(next)) != ctx.breakTo.end();
             for (int q : jumps) before = before || target(q) > j || target(q) == ctx.threadTo;
             if (back && loopTest && leavesLoop && (before || skippedTo(j))) back = false;
             // (the same where a leaf before it jumps to the JMP itself: a nil of the condition)
@@ -804,7 +875,19 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             auto first = std::lower_bound(from.begin(), from.end(), pos);
             bool toIt = first != from.end() && *first < j;
             if (toIt && leavesLoop) back = false;
-            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo && !toIt) || takesSkip(j)) break;
+            // (and out of the loop where a leaf before it jumps past it: a break that ends a
+            // then-block is followed by nothing of that block, or by the JMP over an else part
+            // that the false jumps go just past; nor where any jump from before ends at it,
+            // which a break would have taken along)
+            bool past = false;
+            for (int q : jumps) {
+                int t = target(q);
+                past = past || (t > j + 1 && !(t == j + 2 && isJmp(j + 1)) && t != ctx.threadTo &&
+                                std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) == ctx.breakTo.end());
+            }
+            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo && !skippedTo(j) && !past) ||
+                takesSkip(j))
+                break;
         } else if (!isTest(o)) {
             break;
         }
@@ -835,7 +918,7 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
     // an empty body that ends right before the JMP its false exit was threaded through
     if (t == ctx.threadTo && t < T && isJmp(T + 1) && target(T + 1) == F) return t;
     // a break first in a repeat loop that never jumps back, to the loop's exit
-    if (t > T && t != F && onceBreak(T)) return t;
+    if (t > T && t != F && onceBreak(T) && !afterLocals(T)) return t;
     // a break first in a loop that starts the body: to the loop's exit, or where a JMP there
     // goes
     std::span<const int> back = backJumps_[size_t(T)];
@@ -846,17 +929,45 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
     return -1;
 }
 
+// Where the condition of the first k leaves goes when false: where its last jump goes. But
+// a test to the next instruction last is an "or" whose last operand is a number that the
+// compiler left out with its test ("a and (b or 16)"): the condition holds there too, and
+// it is false only where earlier leaves jump past its end. That is one of onFalse where
+// those are known; else the one place past the end (or where the block's pending jumps
+// go) that is not where a break after it takes the true jumps. Where no leaf jumps there,
+// the condition ends in that number ("a or 1"): the last jump's target.
+int Structurer::falseExit(const std::vector<int>& jumps, int k, const std::vector<int>& onFalse,
+                          const Context& ctx) const {
+    int last = jumps[size_t(k) - 1];
+    int T = last + 1;
+    if (target(last) != T || !isTest(op(last)) || (last > 0 && op(last) == OP_JMPT && op(last - 1) == OP_PUSHNIL))
+        return target(last);
+    int Tt = threadedTrue(T, T, ctx);
+    int F = -1;
+    for (int i = 0; i + 1 < k; ++i) {
+        int t = target(jumps[size_t(i)]);
+        if (!onFalse.empty()) {
+            if (std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end()) return t;
+            continue;
+        }
+        if ((t <= T && t != ctx.threadTo) || t == Tt) continue;
+        if (F >= 0 && F != t) return T;
+        F = t;
+    }
+    return F >= 0 ? F : T;
+}
+
 int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector<int>& onFalse,
-                                int e, const Context& ctx, bool isIf) const {
+                                int e, const Context& ctx, bool isIf, bool numberLast) const {
     // the furthest place the leaves before each one jump to
     std::vector<int> reachBefore(jumps.size(), -1);
     for (size_t i = 1; i < jumps.size(); ++i)
         reachBefore[i] = std::max(reachBefore[i - 1], target(jumps[i - 1]));
     // whether the first k leaves can be the condition
-    auto accepts = [&](int k) {
+    auto accepts = [&](int k, bool nilBeforeNil = false) {
         int last = jumps[size_t(k) - 1];
         int T = last + 1;
-        int F = target(last);
+        int F = numberLast ? falseExit(jumps, k, onFalse, ctx) : target(last);
         if (!onFalse.empty() && std::find(onFalse.begin(), onFalse.end(), F) == onFalse.end()) return false;
         if (isIf && thenEnd(T, F, e, ctx) < 0) return false;
         int Tt = threadedTrue(T, F, ctx);
@@ -902,7 +1013,8 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
             int t = target(j);
             bool toTrue = t == T || t == Tt;
             bool toFalse = t == F || std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end();
-            if (op(j) == OP_JMP && toTrue && !toFalse && (i + 1 == k || t != T || op(last) == OP_JMP)) ok = false;
+            if (op(j) == OP_JMP && toTrue && !toFalse && (i + 1 == k || t != T || (op(last) == OP_JMP && !nilBeforeNil)))
+                ok = false;
             if (!withNil || j == 0 || (op(j - 1) != OP_NOT && op(j - 1) != OP_PUSHNIL)) continue;
             if ((op(j) == OP_JMPT && toTrue && !toFalse) || (op(j) == OP_JMPF && toFalse && !toTrue)) ok = false;
         }
@@ -913,7 +1025,7 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         // "if a then else b end" rather than "if not a or nil then b end" (the same code,
         // where b ends in no JMP that would make it a then-block before an else part)
         // (and where no test jumps to that JMP: as the JMP after an empty then-block it
-        // would have taken such jumps along)
+        // would have taken such jumps along; nor to the JMP b ends in, which then is a nil's)
         // The same inside the leaves: "if c and nil then else if d ..." and "elseif nil
         // then elseif d", where the JMP after the empty then-block follows a nil's JMP
         // that goes just past it. Read as leaves, the first nil would have to mean "true"
@@ -940,7 +1052,7 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         bool nilBefore = before >= 1 && op(before) == OP_JMPF && op(before - 1) == OP_PUSHNIL &&
                          argU(code_[size_t(before) - 1]) == 1;
         if (k > 1 && !toNil && !nilBefore && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
-            target(nil) > nil + 1 && target(nil) <= e && !isJmp(target(nil) - 1) &&
+            target(nil) > nil + 1 && target(nil) <= e && (!isJmp(target(nil) - 1) || skippedTo(target(nil) - 1)) &&
             std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(nil)) == ctx.breakTo.end() && accepts(k - 1))
             return k - 1;
         return k;
@@ -953,9 +1065,16 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
     // leaves).
     int guess = preferred(k);  // (at most k)
     int longer = guess != k ? 1 : 0;
-    int reading = choose(ChoiceKind::ConditionLength, jumps.front(), 1 + longer + std::min(guess - 1, 3));
+    // Last, the most leaves that fit where a nil meaning "true" stands before a last leaf
+    // that is a nil too: "not (nil and x) or nil", otherwise never read.
+    int nilOr = 0;
+    for (int m = int(jumps.size()); m > k && nilOr == 0; --m)
+        if (op(jumps[size_t(m) - 1]) == OP_JMP && accepts(m, true)) nilOr = m;
+    int shorter = std::min(guess - 1, 3);
+    int reading = choose(ChoiceKind::ConditionLength, jumps.front(), 1 + longer + shorter + (nilOr > 0 ? 1 : 0));
     if (reading == 0) return guess;
     if (reading == 1 && longer) return k;
+    if (reading == 1 + longer + shorter) return nilOr;
     int skip = reading - longer - 1;  // shorter ones that fit, passed over
     for (int s = guess - 1; s >= 1 && s >= guess - 8; --s)
         if (accepts(s) && skip-- == 0) return s;
@@ -1022,12 +1141,13 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
     if (k == 0) return false;
     int last = jumps[size_t(k) - 1];
     c.T = last + 1;
-    int F = target(last);
+    int F = falseExit(jumps, k, {}, ctx);
     c.Fa = thenEnd(c.T, F, e, ctx);
     c.cond.begin = pos;
     c.cond.end = c.T;
     c.cond.onTrue = trueExits(c.T, F, ctx);
     c.cond.onFalse = {F};
+    c.cond.endsTrue = F != target(last);
     if (F == c.T) {
         // no jump means "false": where an else part begins shows only in the JMP before it
         int j = escapeAfterTrue(c.T, e, ctx);
@@ -1038,10 +1158,12 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
             c.cond.endsTrue = true;
         }
     }
-    // an else part follows when the then-block ends with a JMP that is no break
+    // an else part follows when the then-block ends with a JMP that is no break (nor a
+    // nil's JMP: one that a jump from before ends at, which a JMP after the block would
+    // have taken along)
     c.escape = -1;
     c.end = c.Fa;
-    if (c.Fa - 1 >= c.T && isJmp(c.Fa - 1)) {
+    if (c.Fa - 1 >= c.T && isJmp(c.Fa - 1) && !skippedTo(c.Fa - 1)) {
         int j = c.Fa - 1;
         int t = target(j);
         bool closesLoop = t >= c.T && t <= j;
@@ -1109,6 +1231,7 @@ int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int 
     int bound = e;
     Context cctx = ctx;
     for (;;) {
+        noteBreakFirst(c.cond);
         r.conds.push_back(std::move(c.cond));
         if (c.escape < 0) {
             Context inner = cctx;
@@ -1212,10 +1335,10 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
     checkNesting(nesting, w);
     int closer = loopCloser(w, e, threadTo);
     Region r;
+    int X = loopEnd(w, closer);
     r.begin = w;
-    r.end = closer + 1;
+    r.end = X;
     r.closer = closer;
-    int X = closer + 1;
     Context body;
     body.breakTo = exitsAt(X);
     // a jump from the loop to X itself: the JMP there took none of the loop's exits
@@ -1229,7 +1352,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
     // closes a while takes along the jumps waiting for it, so nothing jumps to it; and a
     // JMP after tests of the loop's condition is the "nil" at its end
     int cs = conditionStart(w, closer, body.breakTo);
-    bool repeat = op(closer) != OP_JMP || targeted_[size_t(closer)] > (w == closer ? 1 : 0);
+    bool repeat = op(closer) != OP_JMP || targeted_[size_t(closer)] > (w == closer ? 1 : 0) || breakFirst_[size_t(w)];
     if (!repeat && cs > w) {
         // tests after the body that leave the loop are the condition of a repeat: those
         // of a while body could only go back to its start
@@ -1245,6 +1368,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         cond.end = X;
         cond.onTrue = body.breakTo;
         cond.onFalse = {w};
+        cond.endsTrue = X != closer + 1;
         r.conds.push_back(std::move(cond));
         body.threadTo = -1;
         r.blocks.push_back(block(w, cs, body, nesting + 1));
@@ -1252,14 +1376,38 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         r.kind = RegionKind::While;
         body.threadTo = w;  // an empty body: the jump back takes the true jumps along
         std::vector<int> jumps = leaves(w, closer, body, true);
-        int k = chooseCondition(jumps, body.breakTo, closer, body, false);
-        // no jump leaves the loop: a condition ending in a number ("while a or 1")
+        int k = chooseCondition(jumps, body.breakTo, closer, body, false, false);
+        // else a condition ending in a number after leaves that go false ("while a and (b or
+        // 1)"); or one where no jump leaves the loop ("while a or 1")
         bool endsTrue = false;
         if (k == 0 && !jumps.empty()) {
-            k = chooseCondition(jumps, {}, closer, body, false);
-            endsTrue = k > 0 && target(jumps[size_t(k) - 1]) == jumps[size_t(k) - 1] + 1;
-            if (!endsTrue) k = 0;
+            k = chooseCondition(jumps, body.breakTo, closer, body, false);
+            endsTrue = k > 0;
         }
+        if (k == 0 && !jumps.empty()) {
+            k = chooseCondition(jumps, {}, closer, body, false, false);
+            auto toNext = [&](int n) { return target(jumps[size_t(n) - 1]) == jumps[size_t(n) - 1] + 1; };
+            if (k > 0 && !toNext(k)) {
+                // (the leaves that fit may go on past the test that ends it, into the body:
+                // the condition ends at the last test to the next among them)
+                int n = k - 1;
+                while (n > 0 && !toNext(n)) --n;
+                std::vector<int> shorter(jumps.begin(), jumps.begin() + n);
+                k = n > 0 && chooseCondition(shorter, {}, closer, body, false, false) == n ? n : 0;
+            }
+            endsTrue = k > 0;
+        }
+        // a leaf back to w (no exit of the loop) went to the body's start, taken along by
+        // the jump back, or by a break first in a loop that starts the body. Without such
+        // a loop the body is empty; where it is not, the leaves are those of a loop inside
+        // that starts at w too, and this one's condition has no code ("while 1 do")
+        bool wExits = std::find(body.breakTo.begin(), body.breakTo.end(), w) != body.breakTo.end();
+        int T0 = k == 0 ? w : jumps[size_t(k) - 1] + 1;
+        for (int i = 0; i < k && !wExits && T0 < closer && backJumps_[size_t(T0)].empty(); ++i)
+            if (target(jumps[size_t(i)]) == w) {
+                k = 0;
+                endsTrue = false;
+            }
         int T = k == 0 ? w : jumps[size_t(k) - 1] + 1;
         CondRange cond;
         cond.begin = w;
@@ -1267,6 +1415,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         cond.endsTrue = endsTrue;
         cond.onTrue = trueExits(T, k == 0 ? -1 : target(T - 1), body);
         cond.onFalse = body.breakTo;
+        noteBreakFirst(cond);
         r.conds.push_back(std::move(cond));
         r.blocks.push_back(block(T, closer, body, nesting + 1));
     }
@@ -1304,31 +1453,45 @@ int Structurer::forLoop(Region& blk, int st, int prep, int e, int nesting, int n
 // The exit of a repeat loop from st that never jumps back ("repeat ... break ... until a or
 // 1"), within e: its first break is the first JMP from st that can be one, and no jump
 // leaves the loop or enters it. -1 when there is none.
-int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) const {
-    int b = nextOnce_[size_t(st)];
-    if (b >= e || nilsBefore != 0) return -1;
-    int X = target(b);
-    if (X > e || std::find(ctx.breakTo.begin(), ctx.breakTo.end(), X) != ctx.breakTo.end() || X == ctx.threadTo ||
-        depth(st) != depth(X))
-        return -1;
-    if (jumpsOutside(st, X, st, X) || entry_.outside(size_t(st) + 1, size_t(X), st, X - 1)) return -1;
-    // Only where no if from st explains that JMP: it is the first statement itself and took
-    // a jump from before along (a nil's JMP takes nothing along), the if has no known shape,
-    // or it ends before X with the JMP inside, where the JMP can be no jump over an else
-    // part; nor can it be one where a jump from the then-block before it goes just past it
-    // (such a jump, waiting at the end of the block, it would take along).
-    if (nextControl_[size_t(st)] == b) return sources_[size_t(X)].front() < st ? X : -1;
+int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore, int w) const {
+    if (w < 0) w = st;
+    if (nilsBefore != 0) return -1;
     Clause c;
-    if (!planClause(st, e, ctx, c, depth(st) + nilsBefore)) return X;
-    if (b < c.end && c.end < X) return X;
-    std::span<const int> from = sources_[size_t(b) + 1];
-    auto it = std::lower_bound(from.begin(), from.end(), c.T);
-    return c.escape == b && it != from.end() && *it < b ? X : -1;
+    int planned = -1;  // whether an if of known shape starts at st, once asked
+    // (where the first JMP that can be a break is none, the next ones, a bounded number:
+    // the first may be the jump over an else part, or a break of a loop inside)
+    for (int b = st, tries = 0; tries < 8; ++tries, ++b) {
+        b = nextOnce_[size_t(b)];
+        if (b >= e) return -1;
+        if (w == st && afterLocals(b)) continue;
+        int X = target(b);
+        if (X > e || std::find(ctx.breakTo.begin(), ctx.breakTo.end(), X) != ctx.breakTo.end() || X == ctx.threadTo ||
+            depth(w) != depth(X))
+            continue;
+        if (jumpsOutside(w, X, w, X) || entry_.outside(size_t(w) + 1, size_t(X), w, X - 1)) continue;
+        // Only where no if from st explains that JMP: it is the first statement itself and
+        // took a jump from before along (a nil's JMP takes nothing along), the if has no
+        // known shape, or it ends before X with the JMP inside, where the JMP can be no jump
+        // over an else part; nor can it be one where a jump from the then-block before it
+        // goes just past it (such a jump, waiting at the end of the block, it would take
+        // along).
+        if (nextControl_[size_t(st)] == b) {
+            if (sources_[size_t(X)].front() < st) return X;
+            continue;
+        }
+        if (planned < 0) planned = planClause(st, e, ctx, c, depth(st)) ? 1 : 0;
+        if (planned == 0) return X;
+        if (b < c.end && c.end < X) return X;
+        std::span<const int> from = sources_[size_t(b) + 1];
+        auto it = std::lower_bound(from.begin(), from.end(), c.T);
+        if (c.escape == b && it != from.end() && *it < b) return X;
+    }
+    return -1;
 }
 
 int Structurer::onceLoop(Region& blk, int w, int X, int nesting) {
     checkNesting(nesting, w);
-    int cs = isJmp(X - 1) ? X : onceStart_[size_t(X)];
+    int cs = onceStart_[size_t(X)] >= 0 ? onceStart_[size_t(X)] : X;  // ("until 1": no code)
     Region r;
     r.kind = RegionKind::Repeat;
     r.begin = w;
@@ -1361,7 +1524,7 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         if (w < e && w <= c) {
             straight(blk, run, w);
             Clause always;
-            if (alwaysIf(w, loopCloser(w, e, ctx.threadTo) + 1, e, ctx, always)) {
+            if (alwaysIf(w, loopEnd(w, loopCloser(w, e, ctx.threadTo)), e, ctx, always)) {
                 pc = run = ifStatement(blk, w, e, ctx, nesting + 1, 0, &always);
                 continue;
             }
@@ -1383,7 +1546,10 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
             pc = run = forLoop(blk, st, c, e, nesting + 1, level - depth(st));
             continue;
         }
-        if (o == OP_JMP && std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(c)) != ctx.breakTo.end()) {
+        // (a break takes the jumps waiting for it along: a JMP that a jump from before ends
+        // at is a nil's)
+        if (o == OP_JMP && std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(c)) != ctx.breakTo.end() &&
+            !skippedTo(c)) {
             int k = c + 1 < e && op(c + 1) == OP_PUSHNIL ? argU(code_[size_t(c) + 1]) : 0;
             int u = c - 1 >= run && op(c - 1) == OP_POP ? argU(code_[size_t(c) - 1]) : 0;
             int pop = k > 0 && u > 0 && u <= k ? c - 1 : -1;
@@ -1448,12 +1614,19 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         if (o == OP_JMP || isTest(o)) {
             int level = depthAfter(code_[size_t(c)], depth(c));
             int st = statementStart(c, level, run, true);
-            straight(blk, run, st);
             int X = onceLoopAt(st, e, ctx, level - depth(st));
+            int w = st;
+            if (X < 0 && st > run && depth(st) > depth(run)) {
+                // the loop may start before locals that its body declares
+                w = statementStart(st - 1, depth(run), run);
+                X = onceLoopAt(st, e, ctx, level - depth(st), w);
+            }
             if (X >= 0) {
-                pc = run = onceLoop(blk, st, X, nesting + 1);
+                straight(blk, run, w);
+                pc = run = onceLoop(blk, w, X, nesting + 1);
                 continue;
             }
+            straight(blk, run, st);
             pc = run = ifStatement(blk, st, e, ctx, nesting + 1, level - depth(st));
             continue;
         }

@@ -104,6 +104,7 @@ private:
     ExprId add(Expr e) { return tree_.add(std::move(e)); }
     ExprId nilAt(int pc);             // a nil that the instruction at pc gives
     ExprId leftOutOne(int firstPc);   // the constant 1 of a test the compiler left out
+    ExprId oneAnd(ExprId value, int firstPc);  // "1 and value", the 1 left out
     void push(ExprId e);
     void pushNils(int pc, int count, bool first);
     ExprId pop(int pc);
