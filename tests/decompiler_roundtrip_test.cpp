@@ -55,7 +55,7 @@ const char* const corpusEntries[] = {"29_table_layouts", "30_call_layouts",  "31
                                      "74_negated_values_and_breaks", "75_lines_of_tests",
                                      "76_exits_and_breaks", "77_names_and_nils_before_constants",
                                      "78_nils_before_or_in_conditions", "79_left_out_numbers_and_loop_exits",
-                                     "83_values_and_pops_between_statements"};
+                                     "82_nil_jumps_and_shared_loop_starts", "83_values_and_pops_between_statements"};
 
 bool isCorpusEntry(const std::string& name) {
     for (const char* e : corpusEntries)
@@ -173,6 +173,25 @@ TEST(Lua40RoundTrip, PopAfterStore) {
             lua40test::RoundTrip r = lua40test::roundTripLua40(compiler, src, v.stripped);
             EXPECT_EQ(r.Outcome, lua40test::RoundTripOutcome::Same) << v.name << ": " << src << r.Report;
         }
+}
+
+// A value read as a local that the debug information does not name: that reading is not
+// the compiler's (its text would add a local to the chunk), so with debug information the
+// chunk fails to decompile rather than coming back with other locals. Stripped, the same
+// reading compiles to the same chunk; and a local the debug information names comes back.
+TEST(Lua40RoundTrip, LocalsTheDebugInformationDoesNotName) {
+    std::string why = lua40test::whyNoLua40Compiler(compiler);
+    if (!why.empty()) GTEST_SKIP() << why;
+    const char* const unnamed =
+        "while c do repeat if 9800 then local r = f() g(r) break else if h() then k() end end until 73 end\n";
+    lua40test::RoundTrip debug = lua40test::roundTripLua40(compiler, unnamed, false);
+    EXPECT_EQ(debug.Outcome, lua40test::RoundTripOutcome::NotDecompiled) << debug.Report;
+    EXPECT_NE(debug.Reason.find("local that the debug information does not name"), std::string::npos) << debug.Reason;
+    EXPECT_EQ(lua40test::roundTripLua40(compiler, unnamed, true).Outcome, lua40test::RoundTripOutcome::Same);
+    const char* const named = "while c do local r = f() g(r) if h() then k() end end\n";
+    for (const Variant& v : variants)
+        EXPECT_EQ(lua40test::roundTripLua40(compiler, named, v.stripped).Outcome, lua40test::RoundTripOutcome::Same)
+            << v.name;
 }
 
 // The generator itself: the known failures name seeds, so one seed must give one text.

@@ -116,6 +116,17 @@ ExprId SymbolicStack::leftOutOne(int firstPc) {
     return add(std::move(k));
 }
 
+ExprId SymbolicStack::oneAnd(ExprId value, int firstPc) {
+    Expr e;
+    e.kind = ExprKind::Logical;
+    e.op = Operator::And;
+    e.a = leftOutOne(firstPc);
+    e.b = value;
+    e.pc = none;
+    e.firstPc = firstPc;
+    return add(std::move(e));
+}
+
 void SymbolicStack::enter(int pc) {
     if (++nesting_ > maxNesting) {
         nesting_ = 0;
@@ -252,12 +263,7 @@ int SymbolicStack::step(int pc) {
             // The compiler joins a PUSHNIL to the one before it unless a place to jump to
             // lies between them: where no jump comes, a constant tested and left out made
             // it ("1 and nil").
-            e.kind = ExprKind::Logical;
-            e.op = Operator::And;
-            e.a = leftOutOne(pc);
-            e.b = nilAt(pc);
-            e.pc = none;
-            push(add(std::move(e)));
+            push(oneAnd(nilAt(pc), pc));
             pushNils(pc, n - 1, false);
             return pc + 1;
         }
@@ -527,6 +533,12 @@ int SymbolicStack::runItems(int begin, int end, bool value, std::vector<Item>& i
         } else if (o == OP_JMP) {
             if (it.start != pc) cannotDecompile(f_, pc, "conditional jump of no known shape");
             it.value = nilAt(pc);
+            if (pc >= 1 && op(pc - 1) == OP_PUSHNIL && !targeted_[size_t(pc)]) {
+                // a nil tested false becomes a JMP only where it kept a PUSHNIL of its own:
+                // right after another, where no jump comes, a constant tested and left out
+                // stood between them ("1 and nil")
+                it.value = oneAnd(it.value, pc);
+            }
         } else {
             it.value = pop(pc);
         }

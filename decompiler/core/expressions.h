@@ -106,6 +106,7 @@ private:
     ExprId nilAt(int pc);             // a nil that the instruction at pc gives
     ExprId leftOutOne(int firstPc);   // the constant 1 of a test the compiler left out
     ExprId mergedOperand(int pc);
+    ExprId oneAnd(ExprId value, int firstPc);  // "1 and value", the 1 left out
     void push(ExprId e);
     void pushNils(int pc, int count, bool first);
     ExprId pop(int pc);

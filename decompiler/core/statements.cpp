@@ -92,12 +92,14 @@ private:
     std::vector<ExprId> popped_;   // values beyond the names, popped
     ExprId discarded_ = none;      // a last call whose results are dropped
     int adjustPop_ = none;
+    std::vector<StatId> unnamed_;  // local statements of names the debug information lacks
 
     int op(int pc) const { return opOf(f_.code[size_t(pc)]); }
     uint32_t at(int pc) const { return f_.code[size_t(pc)]; }
     const std::vector<int>& lines() const { return f_.lines; }
 
     void add(Stat s);
+    void checkNamed(BlockId body);
     void callStatement(ExprId call);
     bool breakAndElse(const Stat& s);
     bool breakOfNoLoop(const Stat& s);
@@ -149,7 +151,9 @@ void Builder::add(Stat s) {
         }
     }
     StatId id = tree_.add(std::move(s));
-    tree_.blocks[size_t(open_.back().block)].stats.push_back(id);
+    std::vector<StatId>& into = tree_.blocks[size_t(open_.back().block)].stats;
+    if (into.capacity() == 0) into.reserve(4);  // room for a few statements at once
+    into.push_back(id);
 }
 
 // A break that takes locals along pushes them back as nils after its jump, and an "if nil"
@@ -369,12 +373,14 @@ void Builder::declare(int upto, std::vector<std::string> names) {
         adjustPop_ = none;
     }
     if (s.adjustPc == none) s.adjustPc = dropTrailingNils(tree_, s.values, 0, lines(), none);
+    s.firstPc = s.values.empty() ? (s.adjustPc == none ? 0 : s.adjustPc)
+                                 : tree_.exprs[size_t(s.values.front())].firstPc;
+    bool unnamed = debug_ && names.size() < size_t(upto - from);
     for (int k = from; k < upto; ++k)
         if (names.size() < size_t(upto - from)) names.push_back(generatedName(plan_.index, k));
     s.names = names;
-    s.firstPc = s.values.empty() ? (s.adjustPc == none ? 0 : s.adjustPc)
-                                 : tree_.exprs[size_t(s.values.front())].firstPc;
     add(std::move(s));
+    if (unnamed) unnamed_.push_back(tree_.blocks[size_t(open_.back().block)].stats.back());
     open_.back().scopes.push_back({tree_.blocks[size_t(open_.back().block)].stats.size() - 1, from});
     stack_.makeLocals(names);
 }
@@ -423,8 +429,28 @@ void Builder::run() {
         while (nextLocal_ < locals_.size() && nextLocal_ < size_t(np) && locals_[nextLocal_].startPc == 0) ++nextLocal_;
     }
     BlockId body = block(flow_.root, true);
+    if (!unnamed_.empty()) checkNamed(body);
     tree_.functions[size_t(plan_.index)].body = body;
     tree_.functions[size_t(plan_.index)].endPc = int(f_.code.size()) - 1;
+}
+
+// The debug information names every local: a local statement of the function's tree
+// (rather than one a later statement took back) without those names belongs to another
+// reading of the code.
+void Builder::checkNamed(BlockId body) {
+    std::sort(unnamed_.begin(), unnamed_.end());
+    std::vector<BlockId> todo{body};
+    while (!todo.empty()) {
+        BlockId b = todo.back();
+        todo.pop_back();
+        for (StatId id : tree_.blocks[size_t(b)].stats) {
+            const Stat& x = tree_.stats[size_t(id)];
+            if (std::binary_search(unnamed_.begin(), unnamed_.end(), id)) noKnownShape(f_, x.firstPc, "local that the debug information does not name");
+            if (x.body != none) todo.push_back(x.body);
+            for (const Clause& c : x.clauses) todo.push_back(c.block);
+            if (x.elseBlock != none) todo.push_back(x.elseBlock);
+        }
+    }
 }
 
 BlockId Builder::block(int region, bool functionBody) {
