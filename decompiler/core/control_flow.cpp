@@ -1168,6 +1168,9 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
         // j, a test back to w) keeps the test at j out of the condition
         bool entered = false;
         for (int from : sources_[size_t(cs)]) entered = entered || (t == w && from < start && op(from) == OP_JMP);
+        // (unless a jump from before j leaves [w, cs]: only the exits of a loop leave it, so
+        // no loop ends at j, and the JMP is a nil of this condition)
+        if (entered && !isJmp(cs) && jumpsOutside(w, j, w, cs)) entered = false;
         if (entered) break;
         cs = start;
     }
