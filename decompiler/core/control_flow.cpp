@@ -853,11 +853,13 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         bool ok = true;
         for (int i = 1; i + 1 < k && ok; ++i) ok = fits(i);
         // A NOT right before a test is never the whole of what the test reads (the
-        // compiler folds such a NOT into the jump), nor is a nil (tested, it is a JMP or
-        // nothing). A test jumping after a NOT or PUSHNIL the way its own value says
-        // (JMPT to "true", JMPF to "false") is then "not nil" or "not not x" under a
-        // "not" around the group; but where the leaves hold a JMP as "nil", the JMP is
-        // more likely the end of a then-block, and the shorter condition is meant.
+        // compiler folds such a NOT into the jump), nor is a nil of a PUSHNIL of its own
+        // (tested, it is a JMP or nothing; one pushed with nils before it keeps its test,
+        // "local a, b = 1 if (nil) or nil"). A test jumping after such a NOT or PUSHNIL the
+        // way its own value says (JMPT to "true", JMPF to "false") is then "not nil" or
+        // "not not x" under a "not" around the group; but where the leaves hold a JMP as
+        // "nil", the JMP is more likely the end of a then-block, and the shorter condition
+        // is meant.
         // A JMP as "nil" means "true" only under such a "not" ("not (nil and x)"): it
         // goes to the then-block itself, never the last leaf, and not before a last
         // leaf that is a JMP too.
@@ -869,7 +871,8 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
             bool toTrue = t == T || t == Tt;
             bool toFalse = t == F || std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end();
             if (op(j) == OP_JMP && toTrue && !toFalse && (i + 1 == k || t != T || op(last) == OP_JMP)) ok = false;
-            if (!withNil || j == 0 || (op(j - 1) != OP_NOT && op(j - 1) != OP_PUSHNIL)) continue;
+            bool folded = j > 0 && (op(j - 1) == OP_NOT || (op(j - 1) == OP_PUSHNIL && argU(code_[size_t(j) - 1]) == 1));
+            if (!withNil || !folded) continue;
             if ((op(j) == OP_JMPT && toTrue && !toFalse) || (op(j) == OP_JMPF && toFalse && !toTrue)) ok = false;
         }
         return ok;
