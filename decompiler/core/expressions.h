@@ -116,6 +116,7 @@ private:
     struct Exits;
     int runItems(int begin, int end, bool value, std::vector<Item>& items);
     ExprId tree(std::vector<Item>& items, const Exits& exits);
+    ExprId operands(std::vector<Item>& items, const Exits& exits);
     ExprId group(std::vector<Item>& items, int lo, int hi, int onTrue, int onFalse, const Exits& exits,
                  bool flip);
     ExprId leaf(Item& item, const Exits& exits, bool flip);
