@@ -42,7 +42,8 @@ const char* const chunkNames[] = {
     "68_second_readings", "69_shorter_conditions", "70_loop_condition_nils", "71_loops_in_loop_bodies",
     "72_not_groups_before_tests", "73_operands_after_left_out_constants",
     "74_negated_values_and_breaks", "75_lines_of_tests", "76_exits_and_breaks",
-    "77_names_and_nils_before_constants", "78_nils_before_or_in_conditions"};
+    "77_names_and_nils_before_constants", "78_nils_before_or_in_conditions",
+    "81_groups_around_left_out_operands"};
 
 std::string readFile(const std::string& name) { return readFileBytes(corpusDir + "/" + name); }
 

@@ -1,0 +1,31 @@
+-- the last jump of a value inside "not (...)": "x ~= nil", the test it compiles to
+Seen = not (Count <= 2) or not (nil and Find("cannon", nil) ~= nil)
+Kept = not (nil and Ready ~= nil)
+-- read plainly these have no shape: one "not (...)" around the whole value, with a
+-- "not (nil ...)" of its own inside where a nil jumps when true
+Flag = not (not nil and (not "" and Ready))
+Mark = not (not (nil and 2 or nil) or "x")
+-- an empty then-block whose JMP over the else part took the true jumps along, the
+-- condition ending in a constant left out
+function Pick()
+  if not (Ready or nil) or 64 then
+  elseif not (3000 and (0.01 or Count ~= Limit)) then
+    Count = 1
+  end
+end
+function Other()
+  if not (Ready or nil) or 64 then else Count = 2 end
+end
+-- a while with an empty body whose condition leaves the loop: not a repeat
+function Wait()
+  repeat
+    while not ("ion" or 5 and nil) do end
+  until Ready
+  while Ready or 1 and not nil do end
+end
+-- a comparison before a left-out constant: "x and nil or"
+while Ready and (Count or (Limit < Count and nil)) or (7 and Done) do
+  Count = 1
+end
+-- every jump to where both exits are: each reads the way its operand does
+if Ready or (not nil or nil) then end
