@@ -1003,7 +1003,7 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
             c.cond.onFalse.clear();
             c.cond.endsTrue = true;
         }
-    } else if (isJmp(c.T) && F == target(c.T) && F > c.T + 1 && choose(ChoiceKind::TrueOverElse, c.T, 2) == 1) {
+    } else if (c.T < e && isJmp(c.T) && F == target(c.T) && F > c.T + 1 && choose(ChoiceKind::TrueOverElse, c.T, 2) == 1) {
         // the then-block is empty and the JMP after it, over an else part, took the jumps
         // meaning "true" along; no jump means "false": the last operand is a constant that
         // the compiler left out

@@ -734,15 +734,14 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
         if (last.op != OP_JMPT && last.op != OP_JMPF) return true;
         return (last.op == OP_JMPT) == (last.dir == flip) && !(exits.value && last.last);
     };
-    // else, in a condition, the last operand is written "x ~= nil" inside, whose nil takes
-    // the place of the NOT where the stack has room for it; so is the last jump of a value,
-    // which is a comparison's, and "x ~= nil" is the one compiled to a test: the last item,
-    // or null
+    // else the last operand is written "x ~= nil" inside, whose nil takes the place of the
+    // NOT where the stack has room for it (the last jump of a value is a comparison's, and
+    // "x ~= nil" is the one compiled to a test): the last item, or null
     auto nilLast = [&](size_t p, size_t end) -> Item* {
         int lastItem = first[end + 1] - 1;
         if (badBefore[size_t(lastItem - lo)] != badBefore[size_t(first[p] - lo)]) return nullptr;
         Item& last = items[size_t(lastItem)];
-        if ((exits.value && !last.last) || last.dropped || (last.op != OP_JMPT && last.op != OP_JMPF) || pushedNil(last) ||
+        if (last.dropped || (last.op != OP_JMPT && last.op != OP_JMPF) || pushedNil(last) ||
             facts_.depth[size_t(last.jump)] + 1 > f_.maxStackSize)
             return nullptr;
         return &last;
@@ -1075,8 +1074,9 @@ int SymbolicStack::directions(std::vector<Item>& items, bool swapped, bool condi
         // nothing: kept, it is "not nil"
         bool pushed = condition && (it.op == OP_JMPT || it.op == OP_JMPF) && it.start + 1 == it.jump &&
                       op(it.start) == OP_PUSHNIL && argU(f_.code[size_t(it.start)]) == 1;
-        // (a jump to where both exits are goes either way: the way its operand reads)
-        if (it.both) {
+        // (a jump to where both exits are goes either way, before the last operand: the
+        // way its operand reads)
+        if (it.both && k + 1 < int(items.size())) {
             if (isOn) it.dir = it.op == OP_JMPONT;
             else if (it.op == OP_JMP) it.dir = false;
             else if (pushed) it.dir = it.op == OP_JMPF;

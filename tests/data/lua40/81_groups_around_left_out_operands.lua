@@ -1,6 +1,8 @@
 -- the last jump of a value inside "not (...)": "x ~= nil", the test it compiles to
 Seen = not (Count <= 2) or not (nil and Find("cannon", nil) ~= nil)
 Kept = not (nil and Ready ~= nil)
+-- and a jump of a value before its last operand
+Held = not (not nil or not (Store.z ~= nil)) and (Count or Find() < "V")
 -- read plainly these have no shape: one "not (...)" around the whole value, with a
 -- "not (nil ...)" of its own inside where a nil jumps when true
 Flag = not (not nil and (not "" and Ready))
