@@ -586,7 +586,7 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
     bool closed = size_t(it.value) < closed_.size() && closed_[size_t(it.value)];
     bool computed = (v.kind == ExprKind::Logical && !closed) || v.valueBegin != none;
     // "not x" tested as it is: the compiler would turn its NOT and the jump into one jump
-    bool keptNot = v.kind == ExprKind::Unary && v.op == Operator::Not && v.pc != none && v.pc + 1 == it.jump;
+    bool keptNot = this->keptNot(it);
     if (direct && !valueLost && !numberDropped && !computed && !keptNot && !it.nilTested) {
         it.plain = true;
         return it.value;
@@ -811,8 +811,9 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     while (!exits.value && items.size() - prefixes >= 2) {
         const Item& it = items[prefixes];
         const Item& next = items[prefixes + 1];
-        // (not a pushed nil: that is "not nil or 1 and ...")
-        if (it.op != OP_JMPF || next.jump < 0 || it.target != next.start || pushedNil(it)) break;
+        // (not a pushed nil: that is "not nil or 1 and ..."; nor a NOT kept before it: that
+        // is "not not x or 1 and ...", the second NOT and the test one jump)
+        if (it.op != OP_JMPF || next.jump < 0 || it.target != next.start || pushedNil(it) || keptNot(it)) break;
         ++prefixes;
     }
     if (prefixes > 0) {
@@ -880,8 +881,9 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             c.start = it.target;
             c.dropped = true;
             // the operator after it: "or" after a nil, "and" after a 1 (a pushed nil tested
-            // false is "not nil", its NOT and test one jump: "not nil or 1 and ...")
-            c.dir = (it.op == OP_JMPF && !pushedNil(it)) || nilJump;
+            // false is "not nil", its NOT and test one jump: "not nil or 1 and ...", and so
+            // is a NOT kept before the test: "not not x or 1 and ...")
+            c.dir = (it.op == OP_JMPF && !pushedNil(it) && !keptNot(it)) || nilJump;
             all.push_back(c);
         }
         items.swap(all);
@@ -1052,6 +1054,13 @@ bool SymbolicStack::pushedNil(const Item& it) const {
            argU(f_.code[size_t(it.start)]) == 1;
 }
 
+// A NOT kept before the test: its operand is that NOT's value, tested right after it.
+bool SymbolicStack::keptNot(const Item& it) const {
+    if (it.jump < 0 || it.value == none) return false;
+    const Expr& v = tree_.exprs[size_t(it.value)];
+    return v.kind == ExprKind::Unary && v.op == Operator::Not && v.pc != none && v.pc + 1 == it.jump;
+}
+
 bool SymbolicStack::isNot(ExprId e) const {
     const Expr& x = tree_.exprs[size_t(e)];
     return x.kind == ExprKind::Unary && x.op == Operator::Not && x.pc != none;
@@ -1146,20 +1155,38 @@ ExprId SymbolicStack::condition(const CondRange& cond, int& testPc) {
     // A nil of its own tested for nil, jumping to the code right after it, which both exits
     // are: that nil tested as it is would be a JMP, so it is "not nil or 1", the constant
     // and its test left out.
+    // (or where a JMP there took that jump along: then the two go where the JMP goes)
     const Item& only = items.front();
+    size_t after = size_t(cond.end);
+    bool taken = after < f_.code.size() && op(cond.end) == OP_JMP && jumpTarget(f_.code[after], cond.end) == only.target;
     bool nilOr = !cond.endsTrue && items.size() == 1 && only.op == OP_JMPF && pushedNil(only) &&
-                 only.target == cond.end && cond.onFalse.size() == 1 && cond.onFalse[0] == cond.end;
+                 (only.target == cond.end || taken) && cond.onFalse.size() == 1 && cond.onFalse[0] == only.target;
     if (nilOr) {
         exits.onFalse.clear();
-        if (!contains(exits.onTrue, cond.end)) exits.onTrue.push_back(cond.end);
+        if (!contains(exits.onTrue, only.target)) exits.onTrue.push_back(only.target);
     }
-    if (cond.endsTrue || nilOr) {
+    auto orOne = [&] {
         Item one;
         one.start = cond.end;
         one.value = leftOutOne(cond.end);
         items.push_back(one);
-    }
+    };
+    if (cond.endsTrue || nilOr) orOne();
+    // An empty then-block, where both exits are: a reading whose "x ~= nil" pushes a nil
+    // beyond the recorded stack size is that of "... or 1", whose jumps all mean true.
+    bool empty = !cond.endsTrue && !nilOr && cond.onFalse.size() == 1 && cond.onFalse[0] == cond.end &&
+                 contains(cond.onTrue, cond.end);
+    std::vector<Item> plain;
+    if (empty) plain = items;
+    int beyond = nilsBeyond_;
     ExprId e = tree(items, exits);
+    if (empty && nilsBeyond_ != beyond) {
+        items.swap(plain);
+        nilsBeyond_ = beyond;
+        exits.onFalse.clear();
+        orOne();
+        e = tree(items, exits);
+    }
     if (items.back().plain) testPc = items.back().jump;
     leave();
     return e;

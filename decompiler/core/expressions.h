@@ -124,6 +124,7 @@ private:
     int directions(std::vector<Item>& items, bool swapped, bool condition) const;
     bool isNot(ExprId e) const;
     bool pushedNil(const Item& it) const;
+    bool keptNot(const Item& it) const;
 };
 
 // True for a name that Lua 4.0 reads as a name, not a keyword.

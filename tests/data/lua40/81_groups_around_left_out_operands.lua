@@ -29,5 +29,18 @@ end
 while Ready and (Count or (Limit < Count and nil)) or (7 and Done) do
   Count = 1
 end
+-- "not nil or 1" as the last until of a repeat that never jumps back, inside a
+-- then-block: the JMP over the else part took its jump along
+if Ready then
+  repeat Find() until Done or (not nil or 34)
+else
+  Count = 3
+end
 -- every jump to where both exits are: each reads the way its operand does
 if Ready or (not nil or nil) then end
+-- "not not x or 1": the second NOT and the test are one jump, to the next instruction;
+-- read as an empty if, the test would be "x ~= nil", whose nil the stack has no room for
+if not not Ready or 38 then Find() end
+while not not Ready or 38 do
+  if Done then Find() elseif "H" then end
+end
