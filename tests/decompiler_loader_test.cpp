@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "bit_index.h"
 #include "chunk.h"
 #include "corvane.h"
 #include "decompile.h"
@@ -235,6 +238,44 @@ TEST(ChunkLoader, TrailingBytesAndDeepNestingAreRefused) {
 }
 
 // Code that loads but that no compiler writes: a clear error, never a crash.
+// The nearest member before and after every number, after inserts and erases, as an
+// ordered set gives them; sizes on both sides of each level's word boundary.
+TEST(BitIndexSet, NearestMembersMatchAnOrderedSet) {
+    for (size_t n : {size_t(1), size_t(63), size_t(64), size_t(65), size_t(4095), size_t(4096), size_t(4097),
+                     size_t(64 * 64 * 64 + 1)}) {
+        corvane::BitIndex bits(n);
+        std::set<long> members;
+        std::mt19937 draw{unsigned(n)};
+        auto check = [&](long k) {
+            auto after = members.upper_bound(k);
+            long want = after == members.end() ? -1 : *after;
+            ASSERT_EQ(bits.after(k), want) << "after " << k << " of " << n;
+            auto atOrBefore = members.upper_bound(k);
+            want = atOrBefore == members.begin() ? -1 : *std::prev(atOrBefore);
+            ASSERT_EQ(bits.atOrBefore(k), want) << "at or before " << k << " of " << n;
+        };
+        for (int round = 0; round < 3; ++round) {
+            size_t changes = std::min<size_t>(n, 300);
+            for (size_t c = 0; c < changes; ++c) {
+                long k = long(draw() % n);
+                if (round < 2 && draw() % 4 != 0) {
+                    bits.insert(size_t(k));
+                    members.insert(k);
+                } else {
+                    bits.erase(size_t(k));
+                    members.erase(k);
+                }
+            }
+            // the ends, both sides of every member, and numbers at random
+            for (long k : {-1L, 0L, long(n) - 1}) check(k);
+            for (long m : members)
+                for (long k : {m - 1, m, m + 1})
+                    if (k >= -1 && k < long(n)) check(k);
+            for (int c = 0; c < 200; ++c) check(long(draw() % n));
+        }
+    }
+}
+
 TEST(Decompiler, ShapesOfNoSourceAreUnsupported) {
     using namespace corvane;
     const std::vector<std::vector<uint32_t>> codes = {

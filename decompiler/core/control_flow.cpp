@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <exception>
+#include <span>
 #include <utility>
 
 #include "opcode_table.h"
@@ -443,6 +444,27 @@ private:
     std::vector<std::pair<int, int>> node_;
 };
 
+// For each of n keys a list of pcs, all in one array: count(key) for every entry, then
+// start(), then put(key, pc) for every entry again in the reverse order of the lists.
+class PcLists {
+public:
+    void resize(size_t n) { start_.assign(n + 1, 0); }
+    void count(int key) { ++start_[size_t(key)]; }
+    void start() {
+        for (size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
+        items_.resize(size_t(start_.back()));
+        start_.back() = int(items_.size());
+    }
+    void put(int key, int pc) { items_[size_t(--start_[size_t(key)])] = pc; }
+    std::span<const int> operator[](size_t key) const {
+        return {items_.data() + start_[key], items_.data() + start_[key + 1]};
+    }
+
+private:
+    std::vector<int> start_;  // where each key's list begins; the last entry is the end
+    std::vector<int> items_;
+};
+
 struct Context {
     std::vector<int> breakTo;  // where a break of the innermost loop jumps
     int threadTo = -1;         // where jumps pending at the block's end are sent
@@ -459,17 +481,29 @@ public:
         sources_.resize(size_t(n) + 1);
         forLoopTo_.assign(size_t(n), -1);
         nextControl_.assign(size_t(n) + 1, n);
+        auto backJump = [&](int pc, int op, int t) {
+            return (op == OP_JMP || isTest(op)) && t <= pc && facts.regionAt[size_t(pc)] < 0;
+        };
         for (int pc = 0; pc < n; ++pc) {
             int op = opOf(code_[pc]);
             if (!isJump(op)) continue;
             int t = jumpTarget(code_[pc], pc);
             ++targeted_[size_t(t)];
-            sources_[size_t(t)].push_back(pc);
+            sources_.count(t);
             if (op == OP_FORLOOP || op == OP_LFORLOOP) {
                 if (t <= pc) forLoopTo_[size_t(t)] = pc;
-            } else if ((op == OP_JMP || isTest(op)) && t <= pc && facts.regionAt[size_t(pc)] < 0) {
-                backJumps_[size_t(t)].push_back(pc);
+            } else if (backJump(pc, op, t)) {
+                backJumps_.count(t);
             }
+        }
+        sources_.start();
+        backJumps_.start();
+        for (int pc = n - 1; pc >= 0; --pc) {
+            int op = opOf(code_[pc]);
+            if (!isJump(op)) continue;
+            int t = jumpTarget(code_[pc], pc);
+            sources_.put(t, pc);
+            if (op != OP_FORLOOP && op != OP_LFORLOOP && backJump(pc, op, t)) backJumps_.put(t, pc);
         }
         // the innermost for loop around each pc
         forAround_.assign(size_t(n), -1);
@@ -516,13 +550,13 @@ private:
     const std::vector<uint32_t>& code_;
     ControlFlow& cf_;
     const std::vector<Choice>& readings_;  // readings to take instead of first guesses
-    std::vector<std::vector<int>> backJumps_;
+    PcLists backJumps_;  // the jumps back to each pc that may close a loop
     std::vector<int> loopStarts_;
     std::vector<int> forLoopTo_;
     std::vector<int> forAround_;    // the prep of the innermost for loop around each pc, or -1
     std::vector<int> nextControl_;
     std::vector<int> targeted_;     // how many jumps go to each pc
-    std::vector<std::vector<int>> sources_;  // the jumps to each pc
+    PcLists sources_;  // the jumps to each pc
     RangeTree reach_;  // the targets of the jumps from each pc
     RangeTree entry_;  // the sources of the jumps to each pc
     std::vector<int> nextOnce_;  // the first onceBreak at or after each pc
@@ -590,7 +624,7 @@ private:
     }
     bool takesSkip(int pc) const { return forSkip(pc) == target(pc) && target(pc) != pc; }
     bool skippedTo(int pc) const {
-        const std::vector<int>& from = sources_[size_t(pc)];
+        std::span<const int> from = sources_[size_t(pc)];
         return !from.empty() && from.front() < pc;
     }
     std::vector<int> exitsAt(int pc) const {
@@ -635,7 +669,7 @@ private:
     // the last jump back to w from within [w, e) that can close a loop starting at w (one
     // inside a for loop that starts after w is a break of it, taken along), or -1
     int lastBackJump(int w, int e) const {
-        const std::vector<int>& v = backJumps_[size_t(w)];
+        std::span<const int> v = backJumps_[size_t(w)];
         auto it = std::lower_bound(v.begin(), v.end(), e);
         while (it != v.begin()) {
             --it;
@@ -675,7 +709,7 @@ private:
         if (op(c) == OP_JMP) {
             // A test to the exit of a while over [w, c] is a leaf of its condition or a jump
             // that a break after it took along: otherwise the JMP at c ends an else part.
-            const std::vector<int>& from = sources_[size_t(c) + 1];
+            std::span<const int> from = sources_[size_t(c) + 1];
             auto it = std::lower_bound(from.begin(), from.end(), c);
             int test = -1;
             bool taken = false;
@@ -766,7 +800,7 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             for (int q : jumps) before = before || target(q) > j || target(q) == ctx.threadTo;
             if (back && loopTest && leavesLoop && (before || skippedTo(j))) back = false;
             // (the same where a leaf before it jumps to the JMP itself: a nil of the condition)
-            const std::vector<int>& from = sources_[size_t(j)];
+            std::span<const int> from = sources_[size_t(j)];
             auto first = std::lower_bound(from.begin(), from.end(), pos);
             bool toIt = first != from.end() && *first < j;
             if (toIt && leavesLoop) back = false;
@@ -804,7 +838,7 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
     if (t > T && t != F && onceBreak(T)) return t;
     // a break first in a loop that starts the body: to the loop's exit, or where a JMP there
     // goes
-    const std::vector<int>& back = backJumps_[size_t(T)];
+    std::span<const int> back = backJumps_[size_t(T)];
     if (!back.empty() && t != F) {
         int x = back.back() + 1;
         if ((t == x && t > T) || (t == ctx.threadTo && t < T && isJmp(x) && target(x) == t)) return t;
@@ -1083,7 +1117,7 @@ int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int 
     int bound = e;
     Context cctx = ctx;
     for (;;) {
-        r.conds.push_back(c.cond);
+        r.conds.push_back(std::move(c.cond));
         if (c.escape < 0) {
             Context inner = cctx;
             inner.threadTo = c.Fa == bound ? cctx.threadTo : threadDest(c.Fa);
@@ -1124,7 +1158,7 @@ bool Structurer::alwaysIf(int st, int X, int e, const Context& ctx, Clause& c) c
     // (a JMP that starts a loop is a break of it)
     if (X <= st || X >= e || !isJmp(X) || cf_.facts.regionAt[size_t(X)] >= 0 || !backJumps_[size_t(X)].empty())
         return false;
-    const std::vector<int>& from = sources_[size_t(target(X))];
+    std::span<const int> from = sources_[size_t(target(X))];
     auto it = std::lower_bound(from.begin(), from.end(), st);
     if (it == from.end() || *it >= X) return false;
     int E = target(X);
@@ -1195,7 +1229,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
     // a jump from the loop to X itself: the JMP there took none of the loop's exits
     // along (they were all waiting for it), so that going where it goes is no exit
     if (body.breakTo.size() > 1) {
-        const std::vector<int>& from = sources_[size_t(X)];
+        std::span<const int> from = sources_[size_t(X)];
         auto it = std::lower_bound(from.begin(), from.end(), w);
         if (it != from.end() && *it < X) body.breakTo = {X};
     }
@@ -1225,7 +1259,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         cond.end = X;
         cond.onTrue = body.breakTo;
         cond.onFalse = {w};
-        r.conds.push_back(cond);
+        r.conds.push_back(std::move(cond));
         body.threadTo = -1;
         r.blocks.push_back(block(w, cs, body, nesting + 1));
     } else {
@@ -1248,7 +1282,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         cond.endsTrue = endsTrue;
         cond.onTrue = trueExits(T, k == 0 ? -1 : target(T - 1), body);
         cond.onFalse = body.breakTo;
-        r.conds.push_back(cond);
+        r.conds.push_back(std::move(cond));
         r.blocks.push_back(block(T, closer, body, nesting + 1));
     }
     int end = r.end;
@@ -1302,7 +1336,7 @@ int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) co
     Clause c;
     if (!planClause(st, e, ctx, c, depth(st) + nilsBefore)) return X;
     if (b < c.end && c.end < X) return X;
-    const std::vector<int>& from = sources_[size_t(b) + 1];
+    std::span<const int> from = sources_[size_t(b) + 1];
     auto it = std::lower_bound(from.begin(), from.end(), c.T);
     return c.escape == b && it != from.end() && *it < b ? X : -1;
 }
@@ -1321,7 +1355,7 @@ int Structurer::onceLoop(Region& blk, int w, int X, int nesting) {
     cond.end = X;
     cond.onTrue = body.breakTo;
     cond.endsTrue = true;
-    r.conds.push_back(cond);
+    r.conds.push_back(std::move(cond));
     r.blocks.push_back(block(w, cs, body, nesting + 1));
     int id = add(std::move(r));
     blk.items.push_back(id);
@@ -1453,6 +1487,7 @@ namespace {
 void structureInto(const Function& f, ControlFlow& cf, const std::vector<Choice>& readings) {
     Structurer s(f, cf, readings);
     int n = int(f.code.size());
+    cf.regions.reserve(size_t(n) / 2 + 8);  // about one region for every few instructions
     cf.root = s.block(0, n - 1, Context{}, 0);
 }
 

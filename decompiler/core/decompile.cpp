@@ -109,6 +109,12 @@ std::string decompileChunk(const Chunk& chunk) {
     nameUpvalues(plans, debug);
     SyntaxTree tree;
     tree.functions.resize(plans.size());
+    // room made once: about one expression an instruction, and fewer statements and blocks
+    size_t code = 0;
+    for (const FunctionPlan& p : plans) code += p.proto->code.size();
+    tree.exprs.reserve(code + 16);
+    tree.stats.reserve(code / 2 + 16);
+    tree.blocks.reserve(code / 4 + 16);
     for (const FunctionPlan& p : plans) {
         const Function& f = *p.proto;
         FunctionTree& ft = tree.functions[size_t(p.index)];

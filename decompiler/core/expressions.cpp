@@ -13,21 +13,23 @@
 #include <cctype>
 #include <climits>
 #include <exception>
+#include <string_view>
 
 #include "opcode_table.h"
 
 namespace corvane {
 
 bool isIdentifier(const std::string& s) {
-    static const char* const keywords[] = {"and", "break", "do", "else", "elseif", "end",
-                                           "for", "function", "if", "local", "nil", "not",
-                                           "or", "repeat", "return", "then", "until", "while"};
-    if (s.empty()) return false;
-    unsigned char c0 = static_cast<unsigned char>(s[0]);
-    if (!(std::isalpha(c0) || c0 == '_') || c0 >= 0x80) return false;
-    for (unsigned char c : s)
-        if (!(std::isalnum(c) || c == '_') || c >= 0x80) return false;
-    for (const char* k : keywords)
+    static constexpr std::string_view keywords[] = {"and", "break", "do", "else", "elseif", "end",
+                                                    "for", "function", "if", "local", "nil", "not",
+                                                    "or", "repeat", "return", "then", "until", "while"};
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (s.empty() || !letter(s[0])) return false;
+    for (char c : s)
+        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    // every keyword is in lower case and from 2 to 8 letters long
+    if (s.size() > 8 || s[0] < 'a') return true;
+    for (std::string_view k : keywords)
         if (s == k) return false;
     return true;
 }
@@ -157,6 +159,7 @@ void SymbolicStack::removeLocals(int count) {
 
 std::vector<ExprId> SymbolicStack::values(int from, int to) const {
     std::vector<ExprId> v;
+    if (to > from) v.reserve(size_t(to - from));
     for (int k = from; k < to; ++k) {
         const StackEntry& s = entries_[size_t(k)];
         if (s.more || s.self) continue;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string_view>
 
 #include "bit_index.h"
@@ -61,7 +62,7 @@ constexpr uint8_t glueBefore = 1;  // no space before the token
 constexpr uint8_t glueAfter = 2;   // no space after it
 
 struct Token {
-    std::string text;
+    std::string_view text;   // into the tree, a literal or the printer's own texts
     int line = 0;
     int indent = 0;
     uint8_t glue = 0;
@@ -74,48 +75,40 @@ struct Token {
     int group = -1;          // tokens written together in place of others (groups_)
     bool carrier = true;     // may come into use to give an instruction its line
     int fixed = 0;           // the line it must stand on, 0 for any
+    int nextInGroup = -1;    // the next token of the same list of its group
 };
 
-// Token indices of a group: most groups have a few, and a chunk has a group for nearly
-// every operand, so the first ones are kept in place rather than on the heap.
-class TokenList {
-public:
-    void push_back(int k) {
-        if (size_ < inPlace) here_[size_] = k;
-        else more_.push_back(k);
-        ++size_;
-    }
-    size_t size() const { return size_; }
-    int operator[](size_t i) const { return i < inPlace ? here_[i] : more_[i - inPlace]; }
+// Tokens that come into use together, and the ones they take the place of: each list
+// runs from its first token through Token::nextInGroup, in token order.
+struct Group {
+    int on = -1, lastOn = -1;
+    int off = -1, lastOff = -1;
+};
 
+// The tokens of one list of a group, for range-for.
+class GroupTokens {
+public:
+    GroupTokens(const std::vector<Token>& toks, int first) : toks_(toks), first_(first) {}
     class iterator {
     public:
-        iterator(const TokenList& l, size_t i) : l_(&l), i_(i) {}
-        int operator*() const { return (*l_)[i_]; }
+        iterator(const std::vector<Token>& toks, int k) : toks_(&toks), k_(k) {}
+        int operator*() const { return k_; }
         iterator& operator++() {
-            ++i_;
+            k_ = (*toks_)[size_t(k_)].nextInGroup;
             return *this;
         }
-        bool operator!=(const iterator& o) const { return i_ != o.i_; }
+        bool operator!=(const iterator& o) const { return k_ != o.k_; }
 
     private:
-        const TokenList* l_;
-        size_t i_;
+        const std::vector<Token>* toks_;
+        int k_;
     };
-    iterator begin() const { return {*this, 0}; }
-    iterator end() const { return {*this, size_}; }
+    iterator begin() const { return {toks_, first_}; }
+    iterator end() const { return {toks_, -1}; }
 
 private:
-    static constexpr size_t inPlace = 6;
-    int here_[inPlace] = {};
-    size_t size_ = 0;
-    std::vector<int> more_;
-};
-
-// Tokens that come into use together, and the ones they take the place of.
-struct Group {
-    TokenList on;
-    TokenList off;
+    const std::vector<Token>& toks_;
+    int first_;
 };
 
 // An instruction emitted after token `token`.
@@ -176,8 +169,14 @@ public:
 
     std::string run() {
         fn_ = 0;
-        // about two tokens an expression and four a statement: room made once
-        toks_.reserve(2 * t_.exprs.size() + 4 * t_.stats.size() + 16);
+        // room made once: tokens, groups (nearly one an operand) and marks (one an
+        // instruction and some phantoms) come in about these numbers
+        size_t code = 0;
+        for (const FunctionTree& f : t_.functions) code += f.depth.size();
+        size_t exprs = t_.exprs.size(), stats = t_.stats.size();
+        toks_.reserve(4 * exprs + 2 * stats + 2 * code + 16);
+        groups_.reserve(exprs + 2 * stats + 16);
+        marks_.reserve(2 * code + stats + 16);
         for (const FunctionTree& f : t_.functions) stackShort_.push_back(f.codeStack < f.maxStack);
         findLeftBehind();
         lastPc_.assign(t_.functions.size(), -1);
@@ -191,6 +190,7 @@ public:
 private:
     const SyntaxTree& t_;
     std::vector<Token> toks_;
+    std::deque<std::string> kept_;  // the texts of keep(), which stay in place as it grows
     std::vector<Mark> marks_;
     std::vector<Group> groups_;
     int fn_ = 0;
@@ -210,10 +210,13 @@ private:
     bool opens_ = false;
 
     const Expr& ex(ExprId e) const { return t_.exprs[size_t(e)]; }
+    // a text made while printing (a number, a quoted string), kept for its token
+    std::string_view keep(std::string text) { return kept_.emplace_back(std::move(text)); }
 
+    // text must outlive the printer: a literal, a string of the tree, or one kept by keep()
     void tok(std::string_view text, uint8_t glue = 0) {
         Token& t = toks_.emplace_back();
-        t.text.assign(text.data(), text.size());
+        t.text = text;
         t.glue = glue;
         t.indent = indent_;
         t.opensLine = opens_;
@@ -238,13 +241,23 @@ private:
     void groupTok(std::string_view text, uint8_t glue, int g) {
         optionalTok(text, glue);
         toks_.back().group = g;
-        groups_[size_t(g)].on.push_back(int(toks_.size()) - 1);
+        Group& gr = groups_[size_t(g)];
+        link(gr.on, gr.lastOn);
     }
     // the last token, left out when group g comes into use
     void replacedBy(int g) {
         toks_.back().group = g;
-        groups_[size_t(g)].off.push_back(int(toks_.size()) - 1);
+        Group& gr = groups_[size_t(g)];
+        link(gr.off, gr.lastOff);
     }
+    // the last token appended to the list from first to last
+    void link(int& first, int& last) {
+        int k = int(toks_.size()) - 1;
+        (last < 0 ? first : toks_[size_t(last)].nextInGroup) = k;
+        last = k;
+    }
+    GroupTokens on(int g) const { return {toks_, groups_[size_t(g)].on}; }
+    GroupTokens off(int g) const { return {toks_, groups_[size_t(g)].off}; }
     int optionalOpen() {
         int g = newGroup();
         groupTok("(", glueAfter, g);
@@ -256,7 +269,7 @@ private:
     // (with `with`, written together with that group's tokens). Returns its group.
     int phantomStatement(bool late = false, int with = -1) {
         int g = with >= 0 ? with : newGroup();
-        size_t from = groups_[size_t(g)].on.size();
+        int from = int(toks_.size());
         opens_ = true;
         groupTok("if", 0, g);
         groupTok("1", 0, g);
@@ -265,7 +278,8 @@ private:
         phantomMark_ = marks_.size() - 1;
         groupTok("then", 0, g);
         groupTok("end", 0, g);
-        for (size_t k = from; k < groups_[size_t(g)].on.size(); ++k) toks_[size_t(groups_[size_t(g)].on[k])].carrier = false;
+        for (int k : on(g))
+            if (k >= from) toks_[size_t(k)].carrier = false;
         return g;
     }
     // Block b is the body of the current function, whose code reaches one less than the
@@ -309,7 +323,7 @@ private:
         emitPhantom(g);
         groupTok("and", 0, g);
         if (!carrier)
-            for (int k : groups_[size_t(g)].on) toks_[size_t(k)].carrier = false;
+            for (int k : on(g)) toks_[size_t(k)].carrier = false;
         return g;
     }
     // "1 and" before value e, for a line left behind at its first instruction. Not before
@@ -620,8 +634,8 @@ private:
     }
     std::vector<int> placePhantoms();
     void useGroup(int g, bool used) {
-        for (int k : groups_[size_t(g)].on) toks_[size_t(k)].used = used;
-        for (int k : groups_[size_t(g)].off) toks_[size_t(k)].used = !used;
+        for (int k : on(g)) toks_[size_t(k)].used = used;
+        for (int k : off(g)) toks_[size_t(k)].used = !used;
     }
     void layout();
     std::string render();
@@ -643,15 +657,15 @@ int Printer::expr(ExprId id) {
             v = -v;
         }
         if (e.aux == 1)
-            tok(std::to_string((long long)v));
+            tok(keep(std::to_string((long long)v)));
         else
-            tok(numberText(v));
+            tok(keep(numberText(v)));
         emit(e.pc);
         break;
     }
     case ExprKind::String:
         emit(e.pc);
-        tok(quoteString(e.text));
+        tok(keep(quoteString(e.text)));
         break;
     case ExprKind::Global: case ExprKind::Local:
         nameTok(e.text);
@@ -1357,8 +1371,8 @@ void Printer::layout() {
             const Mark& m = marks_[i];
             const std::vector<int>& lines = t_.functions[size_t(m.fn)].lines;
             if (lines.empty() || m.token < 0 || m.pc < 0 || size_t(m.pc) >= lines.size()) continue;
-            if (m.group >= 0 && !toks_[size_t(groups_[size_t(m.group)].on[0])].used) continue;
-            if (m.unless >= 0 && toks_[size_t(groups_[size_t(m.unless)].on[0])].used) continue;
+            if (m.group >= 0 && !toks_[size_t(groups_[size_t(m.group)].on)].used) continue;
+            if (m.unless >= 0 && toks_[size_t(groups_[size_t(m.unless)].on)].used) continue;
             int x = lines[size_t(m.pc)];
             bool rises = m.pc == 0 || x > lines[size_t(m.pc) - 1];
             // A phantom stands on the line the chunk records for it, else where it adds
@@ -1409,15 +1423,15 @@ void Printer::layout() {
             use(j, used);
             return;
         }
-        for (int k : groups_[size_t(g)].on) use(k, used);
-        for (int k : groups_[size_t(g)].off) use(k, !used);
+        for (int k : on(g)) use(k, used);
+        for (int k : off(g)) use(k, !used);
     };
     // the first token that a change of token j's use moves
     auto lowest = [&](int j) {
         int g = toks_[size_t(j)].group;
         if (g < 0) return j;
-        for (int k : groups_[size_t(g)].on) j = std::min(j, k);
-        for (int k : groups_[size_t(g)].off) j = std::min(j, k);
+        for (int k : on(g)) j = std::min(j, k);
+        for (int k : off(g)) j = std::min(j, k);
         return j;
     };
     // Placing marks again costs time: in all, a few times the marks and tokens.
@@ -1534,6 +1548,7 @@ void Printer::layout() {
 
 std::string Printer::render() {
     std::string out;
+    out.reserve(2 * toks_.size() + 256);  // about what the tokens written and their spaces take
     int cur = 1;
     const Token* last = nullptr;
     // a chunk may claim lines far beyond what its size could hold: blank lines stay in

@@ -517,6 +517,9 @@ int Builder::assignment(int pc, int end, int mergedPops) {
     int d = D;
     std::vector<Store> stores;
     int q = pc;
+    while (q < end && isStore(op(q))) ++q;
+    stores.reserve(size_t(q - pc));
+    q = pc;
     while (q < end && isStore(op(q))) {
         uint32_t i = at(q);
         Store s{q, d - 1, -1};
@@ -553,6 +556,8 @@ int Builder::assignment(int pc, int end, int mergedPops) {
     if (base > stack_.locals()) declareBelow(base, pc);
     Stat s;
     s.kind = StatKind::Assign;
+    s.targets.reserve(size_t(k));
+    s.stores.reserve(size_t(k));
     int nextTable = base;
     for (int j = 0; j < k; ++j) {
         const Store& st = stores[size_t(k - 1 - j)];
