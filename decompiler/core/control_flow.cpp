@@ -1061,10 +1061,16 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
         // would have taken them along. It is a nil's JMP of an elseif, and j skips to
         // that else part's end.
         if (!c.cond.onFalse.empty() && c.cond.onFalse[0] == c.Fa && isJmp(c.Fa)) afterEnd = true;
-        bool escape = !closesLoop && (!isBreak || afterEnd);
+        // A jump from the then-block to j itself: j as the jump over an else part (or a
+        // break) would have taken it along. It is a nil's JMP that ends the then-block.
+        std::span<const int> to = sources_[size_t(j)];
+        auto from = std::lower_bound(to.begin(), to.end(), c.T);
+        bool aimedAt = from != to.end() && *from < j;
+        bool escape = !aimedAt && !closesLoop && (!isBreak || afterEnd);
         // a JMP to where the loop's breaks go: first read as a break after the if, else as
         // the jump over an else part
-        if (!closesLoop && isBreak && !afterEnd && choose(ChoiceKind::JmpAfterThen, j, 2) == 1) escape = true;
+        if (!aimedAt && !closesLoop && isBreak && !afterEnd && choose(ChoiceKind::JmpAfterThen, j, 2) == 1)
+            escape = true;
         if (escape) c.escape = j;
     }
     if (c.escape < 0) return true;
@@ -1331,14 +1337,15 @@ int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) co
     // a jump from before along (a nil's JMP takes nothing along), the if has no known shape,
     // or it ends before X with the JMP inside, where the JMP can be no jump over an else
     // part; nor can it be one where a jump from the then-block before it goes just past it
-    // (such a jump, waiting at the end of the block, it would take along).
+    // (such a jump, waiting at the end of the block, it would take along; unless it goes
+    // just past itself, where the jump taken along would go there too).
     if (nextControl_[size_t(st)] == b) return sources_[size_t(X)].front() < st ? X : -1;
     Clause c;
     if (!planClause(st, e, ctx, c, depth(st) + nilsBefore)) return X;
     if (b < c.end && c.end < X) return X;
     std::span<const int> from = sources_[size_t(b) + 1];
     auto it = std::lower_bound(from.begin(), from.end(), c.T);
-    return c.escape == b && it != from.end() && *it < b ? X : -1;
+    return c.escape == b && target(b) != b + 1 && it != from.end() && *it < b ? X : -1;
 }
 
 int Structurer::onceLoop(Region& blk, int w, int X, int nesting) {
