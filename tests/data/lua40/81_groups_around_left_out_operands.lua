@@ -44,3 +44,6 @@ if not not Ready or 38 then Find() end
 while not not Ready or 38 do
   if Done then Find() elseif "H" then end
 end
+-- the nil's JMP of an "if nil" that ends an else part: the false jump of the if before
+-- it lands on that JMP, which as the jump over an else part would have taken it along
+if Ready then else if Done then Count = 1 else if nil then end end end
