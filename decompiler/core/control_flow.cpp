@@ -585,12 +585,13 @@ private:
         return cs < X ? cs : -1;
     }
     // Whether the JMP at pc can be the break of a repeat loop that never jumps back: its
-    // target X ends such a loop's condition, or comes right after it ("until 1").
+    // target X ends such a loop's condition, or comes right after it ("until 1"), or right
+    // after a return that ends the loop's body ("return until 1").
     bool onceBreak(int pc) const {
-        // (one that pops locals is left to the statements, which see it as a do-block)
-        if (op(pc) != OP_JMP || cf_.facts.regionAt[size_t(pc)] >= 0 || (pc > 0 && op(pc - 1) == OP_POP)) return false;
+        if (op(pc) != OP_JMP || cf_.facts.regionAt[size_t(pc)] >= 0) return false;
         int X = target(pc);
-        return X == pc + 1 || (X > pc && onceStart_[size_t(X)] > pc);
+        bool afterReturn = X > pc + 1 && (op(X - 1) == OP_RETURN || op(X - 1) == OP_TAILCALL);
+        return X == pc + 1 || afterReturn || (X > pc && onceStart_[size_t(X)] > pc);
     }
 
     // whether a jump from [a, b) goes before lo or after hi
@@ -732,6 +733,44 @@ private:
         }
         return c;
     }
+    // Where a loop from w whose last jump back is at closer ends: right after it, unless
+    // tests after a test there run on to just past the last of them, each jumping forward
+    // no further, and a jump from before the closer goes there too (a break, or a leaf of
+    // the condition): "until a and (b or 16)", whose last number the compiler left out with
+    // its test, the condition holding there as well. (A bounded number of tests.)
+    int loopEnd(int w, int closer) const {
+        int X = closer + 1;
+        int n = int(code_.size());
+        if (isJmp(closer) || X >= n) return X;
+        int level = depthAfter(code_[size_t(closer)], depth(closer));
+        std::vector<int> tests;  // where the tests after the closer jump
+        for (int p = X, steps = 0; p < n && steps < 64; ++steps) {
+            if (!backJumps_[size_t(p)].empty()) break;
+            int j = nextControl_[size_t(p)];
+            if (j >= n || !isTest(op(j)) || depthAfter(code_[size_t(j)], depth(j)) != level) break;
+            for (int q = p + 1; q <= j; ++q) {
+                int r = cf_.facts.regionAt[size_t(q)];
+                if ((r < 0 || cf_.facts.regions[size_t(r)].begin >= q) && depth(q) == level) return X;
+            }
+            int t = target(j);
+            if (t <= j) break;
+            tests.push_back(t);
+            // (or where a JMP right after them goes, which took their jumps along)
+            int E = j + 1;
+            int through = threadDest(E);
+            auto exit = [&](int to) { return to == E || (through >= 0 && to == through); };
+            if (exit(t) && std::all_of(tests.begin(), tests.end(), [&](int to) { return to <= E || exit(to); })) {
+                auto enters = [&](int to) {
+                    std::span<const int> from = sources_[size_t(to)];
+                    auto it = std::lower_bound(from.begin(), from.end(), w);
+                    return it != from.end() && *it < closer;
+                };
+                if (enters(E) || (through >= 0 && enters(through))) return E;
+            }
+            p = j + 1;
+        }
+        return X;
+    }
     int nextLoopStart(int pc, int e, int threadTo) const {
         auto it = std::lower_bound(loopStarts_.begin(), loopStarts_.end(), pc);
         for (; it != loopStarts_.end() && *it < e; ++it)
@@ -740,8 +779,9 @@ private:
     }
     std::vector<int> leaves(int pos, int e, const Context& ctx, bool loopTest = false, int level = -1) const;
     int chooseCondition(const std::vector<int>& leafJumps, const std::vector<int>& onFalse,
-                        int e, const Context& ctx, bool isIf) const;
+                        int e, const Context& ctx, bool isIf, bool numberLast = true) const;
     int threadedTrue(int T, int F, const Context& ctx) const;
+    int falseExit(const std::vector<int>& jumps, int k, const std::vector<int>& onFalse, const Context& ctx) const;
     std::vector<int> trueExits(int T, int F, const Context& ctx) const {
         std::vector<int> v{T};
         int t = threadedTrue(T, F, ctx);
@@ -794,9 +834,11 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             // that jump along; or before a test out of the loop, which no if after a break
             // could make; or after a leaf that jumps past it, where a break first in the body
             // would have taken that jump along)
-            int next = nextControl_[size_t(j) + 1];
-            bool before = next < e && isTest(op(next)) &&
-                          std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(next)) != ctx.breakTo.end();
+            // (that test one of the tests right after it, a bounded number)
+            bool before = false;
+            for (int next = nextControl_[size_t(j) + 1], steps = 0; next < e && isTest(op(next)) && steps < 64 && !before;
+                 next = nextControl_[size_t(next) + 1], ++steps)
+                before = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(next)) != ctx.breakTo.end();
             for (int q : jumps) before = before || target(q) > j || target(q) == ctx.threadTo;
             if (back && loopTest && leavesLoop && (before || skippedTo(j))) back = false;
             // (the same where a leaf before it jumps to the JMP itself: a nil of the condition)
@@ -804,7 +846,18 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             auto first = std::lower_bound(from.begin(), from.end(), pos);
             bool toIt = first != from.end() && *first < j;
             if (toIt && leavesLoop) back = false;
-            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo && !toIt) || takesSkip(j)) break;
+            // (and out of the loop where a leaf before it jumps past it: a break that ends a
+            // then-block is followed by nothing of that block, or by the JMP over an else part
+            // that the false jumps go just past)
+            bool past = false;
+            for (int q : jumps) {
+                int t = target(q);
+                past = past || (t > j + 1 && !(t == j + 2 && isJmp(j + 1)) && t != ctx.threadTo &&
+                                std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) == ctx.breakTo.end());
+            }
+            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo && !toIt && !past) ||
+                takesSkip(j))
+                break;
         } else if (!isTest(o)) {
             break;
         }
@@ -846,17 +899,45 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
     return -1;
 }
 
+// Where the condition of the first k leaves goes when false: where its last jump goes. But
+// a test to the next instruction last is an "or" whose last operand is a number that the
+// compiler left out with its test ("a and (b or 16)"): the condition holds there too, and
+// it is false only where earlier leaves jump past its end. That is one of onFalse where
+// those are known; else the one place past the end (or where the block's pending jumps
+// go) that is not where a break after it takes the true jumps. Where no leaf jumps there,
+// the condition ends in that number ("a or 1"): the last jump's target.
+int Structurer::falseExit(const std::vector<int>& jumps, int k, const std::vector<int>& onFalse,
+                          const Context& ctx) const {
+    int last = jumps[size_t(k) - 1];
+    int T = last + 1;
+    if (target(last) != T || !isTest(op(last)) || (last > 0 && op(last) == OP_JMPT && op(last - 1) == OP_PUSHNIL))
+        return target(last);
+    int Tt = threadedTrue(T, T, ctx);
+    int F = -1;
+    for (int i = 0; i + 1 < k; ++i) {
+        int t = target(jumps[size_t(i)]);
+        if (!onFalse.empty()) {
+            if (std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end()) return t;
+            continue;
+        }
+        if ((t <= T && t != ctx.threadTo) || t == Tt) continue;
+        if (F >= 0 && F != t) return T;
+        F = t;
+    }
+    return F >= 0 ? F : T;
+}
+
 int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector<int>& onFalse,
-                                int e, const Context& ctx, bool isIf) const {
+                                int e, const Context& ctx, bool isIf, bool numberLast) const {
     // the furthest place the leaves before each one jump to
     std::vector<int> reachBefore(jumps.size(), -1);
     for (size_t i = 1; i < jumps.size(); ++i)
         reachBefore[i] = std::max(reachBefore[i - 1], target(jumps[i - 1]));
     // whether the first k leaves can be the condition
-    auto accepts = [&](int k) {
+    auto accepts = [&](int k, bool nilBeforeNil = false) {
         int last = jumps[size_t(k) - 1];
         int T = last + 1;
-        int F = target(last);
+        int F = numberLast ? falseExit(jumps, k, onFalse, ctx) : target(last);
         if (!onFalse.empty() && std::find(onFalse.begin(), onFalse.end(), F) == onFalse.end()) return false;
         if (isIf && thenEnd(T, F, e, ctx) < 0) return false;
         int Tt = threadedTrue(T, F, ctx);
@@ -902,7 +983,8 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
             int t = target(j);
             bool toTrue = t == T || t == Tt;
             bool toFalse = t == F || std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end();
-            if (op(j) == OP_JMP && toTrue && !toFalse && (i + 1 == k || t != T || op(last) == OP_JMP)) ok = false;
+            if (op(j) == OP_JMP && toTrue && !toFalse && (i + 1 == k || t != T || (op(last) == OP_JMP && !nilBeforeNil)))
+                ok = false;
             if (!withNil || j == 0 || (op(j - 1) != OP_NOT && op(j - 1) != OP_PUSHNIL)) continue;
             if ((op(j) == OP_JMPT && toTrue && !toFalse) || (op(j) == OP_JMPF && toFalse && !toTrue)) ok = false;
         }
@@ -953,9 +1035,16 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
     // leaves).
     int guess = preferred(k);  // (at most k)
     int longer = guess != k ? 1 : 0;
-    int reading = choose(ChoiceKind::ConditionLength, jumps.front(), 1 + longer + std::min(guess - 1, 3));
+    // Last, the most leaves that fit where a nil meaning "true" stands before a last leaf
+    // that is a nil too: "not (nil and x) or nil", otherwise never read.
+    int nilOr = 0;
+    for (int m = int(jumps.size()); m > k && nilOr == 0; --m)
+        if (op(jumps[size_t(m) - 1]) == OP_JMP && accepts(m, true)) nilOr = m;
+    int shorter = std::min(guess - 1, 3);
+    int reading = choose(ChoiceKind::ConditionLength, jumps.front(), 1 + longer + shorter + (nilOr > 0 ? 1 : 0));
     if (reading == 0) return guess;
     if (reading == 1 && longer) return k;
+    if (reading == 1 + longer + shorter) return nilOr;
     int skip = reading - longer - 1;  // shorter ones that fit, passed over
     for (int s = guess - 1; s >= 1 && s >= guess - 8; --s)
         if (accepts(s) && skip-- == 0) return s;
@@ -1022,12 +1111,13 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
     if (k == 0) return false;
     int last = jumps[size_t(k) - 1];
     c.T = last + 1;
-    int F = target(last);
+    int F = falseExit(jumps, k, {}, ctx);
     c.Fa = thenEnd(c.T, F, e, ctx);
     c.cond.begin = pos;
     c.cond.end = c.T;
     c.cond.onTrue = trueExits(c.T, F, ctx);
     c.cond.onFalse = {F};
+    c.cond.endsTrue = F != target(last);
     if (F == c.T) {
         // no jump means "false": where an else part begins shows only in the JMP before it
         int j = escapeAfterTrue(c.T, e, ctx);
@@ -1226,10 +1316,10 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
     checkNesting(nesting, w);
     int closer = loopCloser(w, e, threadTo);
     Region r;
+    int X = loopEnd(w, closer);
     r.begin = w;
-    r.end = closer + 1;
+    r.end = X;
     r.closer = closer;
-    int X = closer + 1;
     Context body;
     body.breakTo = exitsAt(X);
     // a jump from the loop to X itself: the JMP there took none of the loop's exits
@@ -1265,6 +1355,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         cond.end = X;
         cond.onTrue = body.breakTo;
         cond.onFalse = {w};
+        cond.endsTrue = X != closer + 1;
         r.conds.push_back(std::move(cond));
         body.threadTo = -1;
         r.blocks.push_back(block(w, cs, body, nesting + 1));
@@ -1272,11 +1363,16 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         r.kind = RegionKind::While;
         body.threadTo = w;  // an empty body: the jump back takes the true jumps along
         std::vector<int> jumps = leaves(w, closer, body, true);
-        int k = chooseCondition(jumps, body.breakTo, closer, body, false);
-        // no jump leaves the loop: a condition ending in a number ("while a or 1")
+        int k = chooseCondition(jumps, body.breakTo, closer, body, false, false);
+        // else a condition ending in a number after leaves that go false ("while a and (b or
+        // 1)"); or one where no jump leaves the loop ("while a or 1")
         bool endsTrue = false;
         if (k == 0 && !jumps.empty()) {
-            k = chooseCondition(jumps, {}, closer, body, false);
+            k = chooseCondition(jumps, body.breakTo, closer, body, false);
+            endsTrue = k > 0;
+        }
+        if (k == 0 && !jumps.empty()) {
+            k = chooseCondition(jumps, {}, closer, body, false, false);
             endsTrue = k > 0 && target(jumps[size_t(k) - 1]) == jumps[size_t(k) - 1] + 1;
             if (!endsTrue) k = 0;
         }
@@ -1326,31 +1422,43 @@ int Structurer::forLoop(Region& blk, int st, int prep, int e, int nesting, int n
 // 1"), within e: its first break is the first JMP from st that can be one, and no jump
 // leaves the loop or enters it. -1 when there is none.
 int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) const {
-    int b = nextOnce_[size_t(st)];
-    if (b >= e || nilsBefore != 0) return -1;
-    int X = target(b);
-    if (X > e || std::find(ctx.breakTo.begin(), ctx.breakTo.end(), X) != ctx.breakTo.end() || X == ctx.threadTo ||
-        depth(st) != depth(X))
-        return -1;
-    if (jumpsOutside(st, X, st, X) || entry_.outside(size_t(st) + 1, size_t(X), st, X - 1)) return -1;
-    // Only where no if from st explains that JMP: it is the first statement itself and took
-    // a jump from before along (a nil's JMP takes nothing along), the if has no known shape,
-    // or it ends before X with the JMP inside, where the JMP can be no jump over an else
-    // part; nor can it be one where a jump from the then-block before it goes just past it
-    // (such a jump, waiting at the end of the block, it would take along; unless it goes
-    // just past itself, where the jump taken along would go there too).
-    if (nextControl_[size_t(st)] == b) return sources_[size_t(X)].front() < st ? X : -1;
+    if (nilsBefore != 0) return -1;
     Clause c;
-    if (!planClause(st, e, ctx, c, depth(st) + nilsBefore)) return X;
-    if (b < c.end && c.end < X) return X;
-    std::span<const int> from = sources_[size_t(b) + 1];
-    auto it = std::lower_bound(from.begin(), from.end(), c.T);
-    return c.escape == b && target(b) != b + 1 && it != from.end() && *it < b ? X : -1;
+    int planned = -1;  // whether an if of known shape starts at st, once asked
+    // (where the first JMP that can be a break is none, the next ones, a bounded number:
+    // the first may be the jump over an else part, or a break of a loop inside)
+    for (int b = st, tries = 0; tries < 8; ++tries, ++b) {
+        b = nextOnce_[size_t(b)];
+        if (b >= e) return -1;
+        int X = target(b);
+        if (X > e || std::find(ctx.breakTo.begin(), ctx.breakTo.end(), X) != ctx.breakTo.end() || X == ctx.threadTo ||
+            depth(st) != depth(X))
+            continue;
+        if (jumpsOutside(st, X, st, X) || entry_.outside(size_t(st) + 1, size_t(X), st, X - 1)) continue;
+        // Only where no if from st explains that JMP: it is the first statement itself and
+        // took a jump from before along (a nil's JMP takes nothing along), the if has no
+        // known shape, or it ends before X with the JMP inside, where the JMP can be no jump
+        // over an else part; nor can it be one where a jump from the then-block before it
+        // goes just past it (such a jump, waiting at the end of the block, it would take
+        // along; unless it goes just past itself, where the jump taken along would go
+        // there too).
+        if (nextControl_[size_t(st)] == b) {
+            if (sources_[size_t(X)].front() < st) return X;
+            continue;
+        }
+        if (planned < 0) planned = planClause(st, e, ctx, c, depth(st)) ? 1 : 0;
+        if (planned == 0) return X;
+        if (b < c.end && c.end < X) return X;
+        std::span<const int> from = sources_[size_t(b) + 1];
+        auto it = std::lower_bound(from.begin(), from.end(), c.T);
+        if (c.escape == b && target(b) != b + 1 && it != from.end() && *it < b) return X;
+    }
+    return -1;
 }
 
 int Structurer::onceLoop(Region& blk, int w, int X, int nesting) {
     checkNesting(nesting, w);
-    int cs = isJmp(X - 1) ? X : onceStart_[size_t(X)];
+    int cs = onceStart_[size_t(X)] >= 0 ? onceStart_[size_t(X)] : X;  // ("until 1": no code)
     Region r;
     r.kind = RegionKind::Repeat;
     r.begin = w;
@@ -1383,7 +1491,7 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         if (w < e && w <= c) {
             straight(blk, run, w);
             Clause always;
-            if (alwaysIf(w, loopCloser(w, e, ctx.threadTo) + 1, e, ctx, always)) {
+            if (alwaysIf(w, loopEnd(w, loopCloser(w, e, ctx.threadTo)), e, ctx, always)) {
                 pc = run = ifStatement(blk, w, e, ctx, nesting + 1, 0, &always);
                 continue;
             }

@@ -132,19 +132,24 @@ std::string decompileChunk(const Chunk& chunk) {
             // a body that fails gives the function no body; what it added to the tree goes,
             // for another reading of the jumps
             FunctionTree& ft = tree.functions[size_t(p.index)];
-            size_t exprs = tree.exprs.size(), stats = tree.stats.size(), blocks = tree.blocks.size(),
-                   tables = tree.tables.size();
-            try {
-                ft.depth = flow.facts.depth;
-                ft.codeStack = stackReached(*p.proto, ft.depth);
-                buildFunction(tree, p, flow, debug);
-            } catch (...) {
-                tree.exprs.resize(exprs);
-                tree.stats.resize(stats);
-                tree.blocks.resize(blocks);
-                tree.tables.resize(tables);
-                throw;
-            }
+            // (cut back as the failure passes, rather than caught and thrown again)
+            struct Rollback {
+                SyntaxTree& tree;
+                size_t exprs = tree.exprs.size(), stats = tree.stats.size(), blocks = tree.blocks.size(),
+                       tables = tree.tables.size();
+                bool kept = false;
+                ~Rollback() {
+                    if (kept) return;
+                    tree.exprs.resize(exprs);
+                    tree.stats.resize(stats);
+                    tree.blocks.resize(blocks);
+                    tree.tables.resize(tables);
+                }
+            } rollback{tree};
+            ft.depth = flow.facts.depth;
+            ft.codeStack = stackReached(*p.proto, ft.depth);
+            buildFunction(tree, p, flow, debug);
+            rollback.kept = true;
         });
     }
     return printTree(tree);

@@ -10,6 +10,7 @@
 #include "expressions.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <exception>
@@ -20,17 +21,25 @@
 namespace corvane {
 
 bool isIdentifier(const std::string& s) {
-    static constexpr std::string_view keywords[] = {"and", "break", "do", "else", "elseif", "end",
-                                                    "for", "function", "if", "local", "nil", "not",
-                                                    "or", "repeat", "return", "then", "until", "while"};
-    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-    if (s.empty() || !letter(s[0])) return false;
+    // 1: a letter or "_", which may start a name; 2: a digit
+    static constexpr std::array<uint8_t, 256> kind = [] {
+        std::array<uint8_t, 256> k{};
+        for (int c = 'a'; c <= 'z'; ++c) k[size_t(c)] = 1;
+        for (int c = 'A'; c <= 'Z'; ++c) k[size_t(c)] = 1;
+        k['_'] = 1;
+        for (int c = '0'; c <= '9'; ++c) k[size_t(c)] = 2;
+        return k;
+    }();
+    if (s.empty() || kind[static_cast<unsigned char>(s[0])] != 1) return false;
     for (char c : s)
-        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
-    // every keyword is in lower case and from 2 to 8 letters long
-    if (s.size() > 8 || s[0] < 'a') return true;
-    for (std::string_view k : keywords)
-        if (s == k) return false;
+        if (!kind[static_cast<unsigned char>(c)]) return false;
+    // the keywords, by length: all in lower case
+    static constexpr std::string_view keywords[][5] = {
+        {}, {}, {"do", "if", "or"}, {"and", "end", "for", "nil", "not"}, {"else", "then"},
+        {"break", "local", "until", "while"}, {"elseif", "repeat", "return"}, {}, {"function"}};
+    if (s.size() >= std::size(keywords) || s[0] < 'a') return true;
+    for (std::string_view k : keywords[s.size()])
+        if (!k.empty() && s == k) return false;
     return true;
 }
 
@@ -48,6 +57,8 @@ SymbolicStack::SymbolicStack(SyntaxTree& tree, const Function& f, const FlowFact
                              const std::vector<int>& childIndex, const std::vector<std::string>& upvalues,
                              LocalDeclarer& declarer)
     : tree_(tree), f_(f), facts_(facts), childIndex_(childIndex), upvalues_(upvalues), declarer_(declarer) {
+    entries_.reserve(size_t(f.maxStackSize) + 1);  // (what the chunk records it reaches)
+    byBegin_.reserve(facts.regions.size());
     for (size_t r = 0; r < facts.regions.size(); ++r) byBegin_.push_back(int(r));
     std::sort(byBegin_.begin(), byBegin_.end(), [&](int x, int y) {
         const ValueRegion& a = facts.regions[size_t(x)];
@@ -641,6 +652,7 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
     // the operators of this level: where no earlier jump goes past, and no earlier jump
     // out of the group goes the way the operator continues
     std::vector<int> at;
+    at.reserve(size_t(hi - lo));
     int furthest = -1;
     bool outTrue = false, outFalse = false;
     for (int r = lo + 1; r <= hi; ++r) {

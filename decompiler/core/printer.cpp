@@ -65,17 +65,17 @@ struct Token {
     std::string_view text;   // into the tree, a literal or the printer's own texts
     int line = 0;
     int indent = 0;
+    int lookaheadUnless = -1;  // ... unless a token from this one on before it is written
+    int group = -1;          // tokens written together in place of others (groups_)
+    int fixed = 0;           // the line it must stand on, 0 for any
+    int nextInGroup = -1;    // the next token of the same list of its group
     uint8_t glue = 0;
     bool optional = false;   // the grammar allows it here; written only when a line needs it
     bool used = true;
     bool opensLine = false;  // a statement, end, else...: best at the start of a line
     bool name = false;       // a name token
-    bool lookahead = false;  // read with the token after it already read
-    int lookaheadUnless = -1;  // ... unless a token from this one on before it is written
-    int group = -1;          // tokens written together in place of others (groups_)
+    bool lookahead = false;  // read with the token after it already read (see lookaheadUnless)
     bool carrier = true;     // may come into use to give an instruction its line
-    int fixed = 0;           // the line it must stand on, 0 for any
-    int nextInGroup = -1;    // the next token of the same list of its group
 };
 
 // Tokens that come into use together, and the ones they take the place of: each list
@@ -1331,8 +1331,10 @@ void Printer::layout() {
     // the tokens in use, in order, for the nearest one to a token in time log n (long
     // runs of unused tokens stand together: the ")" closing a deep chain of operands)
     BitIndex usedSet(n);
-    for (size_t k = 0; k < n; ++k)
+    for (size_t k = 0; k < n; ++k) {
         if (toks_[k].used) usedSet.insert(k);
+        if (toks_[k].fixed > 0) eq[k] = toks_[k].fixed;
+    }
     auto usedAtOrBefore = [&](int k) { return int(usedSet.atOrBefore(k)); };
     // the token whose line an instruction emitted after used token k takes
     auto effective = [&](int k) {
@@ -1345,8 +1347,6 @@ void Printer::layout() {
         }
         return k;
     };
-    for (size_t k = 0; k < n; ++k)
-        if (toks_[k].fixed > 0) eq[k] = toks_[k].fixed;
     int touched = -1;  // the last token an instruction was bound to
     // forgets what the instructions bound to the tokens after `from` asked of them;
     // returns how many tokens that took
@@ -1508,19 +1508,18 @@ void Printer::layout() {
             c = bind(c.mark);
         }
     }
+    // hi: the lowest bound of the used tokens from each one on;
+    // for a token that opens a line, headLine: the line of the first token of its
+    // statement's head (up to the next token opening a line) that has a line of its own
+    // to stand on
     std::vector<int> hi(n + 1, INT_MAX);
+    std::vector<int> headLine(n, 0);
+    size_t nextUsed = n;
     for (size_t k = n; k-- > 0;) {
         hi[k] = hi[k + 1];
         if (!toks_[k].used) continue;
         int bound = eq[k] ? eq[k] : le[k];
         hi[k] = std::min(hi[k], bound);
-    }
-    // for a token that opens a line: the line of the first token of its statement's head
-    // (up to the next token opening a line) that has a line of its own to stand on
-    std::vector<int> headLine(n, 0);
-    size_t nextUsed = n;
-    for (size_t k = n; k-- > 0;) {
-        if (!toks_[k].used) continue;
         if (eq[k])
             headLine[k] = eq[k];
         else if (nextUsed < n && !toks_[nextUsed].opensLine)

@@ -51,8 +51,9 @@ public:
         : tree_(tree), plan_(plan), f_(*plan.proto), flow_(flow), debug_(debug),
           stack_(tree, f_, flow.facts, plan.children, plan.upvalues, *this) {
         locals_ = f_.locals;
-        std::stable_sort(locals_.begin(), locals_.end(),
-                         [](const LocalVar& a, const LocalVar& b) { return a.startPc < b.startPc; });
+        auto byStart = [](const LocalVar& a, const LocalVar& b) { return a.startPc < b.startPc; };
+        if (!std::is_sorted(locals_.begin(), locals_.end(), byStart))  // (as the compiler writes them)
+            std::stable_sort(locals_.begin(), locals_.end(), byStart);
     }
 
     void run();
