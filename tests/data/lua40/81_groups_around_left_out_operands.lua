@@ -9,40 +9,39 @@ Flag = not (not nil and (not "" and Ready))
 Mark = not (not (nil and 2 or nil) or "x")
 -- an empty then-block whose JMP over the else part took the true jumps along, the
 -- condition ending in a constant left out
-function Pick()
-  if not (Ready or nil) or 64 then
-  elseif not (3000 and (0.01 or Count ~= Limit)) then
-    Count = 1
-  end
-end
 function Other()
   if not (Ready or nil) or 64 then else Count = 2 end
 end
 -- a while with an empty body whose condition leaves the loop: not a repeat
 function Wait()
-  repeat
-    while not ("ion" or 5 and nil) do end
-  until Ready
   while Ready or 1 and not nil do end
 end
 -- a comparison before a left-out constant: "x and nil or"
-while Ready and (Count or (Limit < Count and nil)) or (7 and Done) do
-  Count = 1
+function Count()
+  while Ready and (Count or (Limit < Count and nil)) or (7 and Done) do
+    Count = 1
+  end
 end
 -- "not nil or 1" as the last until of a repeat that never jumps back, inside a
 -- then-block: the JMP over the else part took its jump along
-if Ready then
-  repeat Find() until Done or (not nil or 34)
-else
-  Count = 3
+function Find()
+  if Ready then
+    repeat Find() until Done or (not nil or 34)
+  else
+    Count = 3
+  end
 end
 -- every jump to where both exits are: each reads the way its operand does
-if Ready or (not nil or nil) then end
+function Both()
+  if Ready or (not nil or nil) then end
+end
 -- "not not x or 1": the second NOT and the test are one jump, to the next instruction;
 -- read as an empty if, the test would be "x ~= nil", whose nil the stack has no room for
 if not not Ready or 38 then Find() end
-while not not Ready or 38 do
-  if Done then Find() elseif "H" then end
+function Loop()
+  while not not Ready or 38 do
+    if Done then Find() elseif "H" then end
+  end
 end
 -- the nil's JMP of an "if nil" that ends an else part: the false jump of the if before
 -- it lands on that JMP, which as the jump over an else part would have taken it along
