@@ -88,6 +88,17 @@ int lowestRead(uint32_t i, int d) {
     }
 }
 
+// The final of a value whose jump goes to t, the PUSHNILJMP of a comparison's value or the
+// PUSHINT after it; -1 for any other t.
+int schemeFinal(const std::vector<uint32_t>& code, int t) {
+    int n = int(code.size());
+    if (t >= 0 && t < n && opOf(code[size_t(t)]) == OP_PUSHNILJMP) return t + 2;
+    if (t >= 1 && t < n && opOf(code[size_t(t) - 1]) == OP_PUSHNILJMP && opOf(code[size_t(t)]) == OP_PUSHINT &&
+        argS(code[size_t(t)]) == 1)
+        return t + 1;
+    return -1;
+}
+
 // A test (or the JMP of a nil) jumping to the next instruction inside a value: the
 // operand after it was a number constant followed by "and" ("a or 1 and b"), or nil
 // followed by "or" ("a and nil or b"), which the compiler leaves out together with its
@@ -99,7 +110,8 @@ int lowestRead(uint32_t i, int d) {
 // debug information, else an instruction other than POP that reads them): elsewhere the
 // same code is an if with an empty body before a statement, which decompiles as it is.
 struct SkipJump {
-    int final, slot, pc;
+    int final, slot, pc, nilsAfter;
+    bool mergedLast;
 };
 std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>& depth) {
     const std::vector<uint32_t>& code = f.code;
@@ -155,11 +167,50 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         };
         for (int steps = 0; r >= 0 && steps < 64 && inside(r); ++steps)
             r = reads.firstBelow(r + 1, s + 1);
-        if (r < 0 || opOf(code[size_t(r)]) != OP_SETGLOBAL || low[size_t(r)] != s) return false;
-        size_t k = size_t(argU(code[size_t(r)]));
-        if (k >= firstUse.size() || firstUse[k] > r || firstUse[k] < 1) return false;
-        int u = firstUse[k];
-        return newest[size_t(std::min(u - 1, pc))] > int(k) && (u > pc || depths.firstBelow(u + 1, s + 1) > pc);
+        auto store = [&](int q) { return opOf(code[size_t(q)]) == OP_SETGLOBAL || opOf(code[size_t(q)]) == OP_SETLOCAL; };
+        if (r < 0 || !store(r) || low[size_t(r)] != s) return false;
+        // the store of slot s, or one of those right before it that store the values after
+        // it in the same assignment
+        for (int q = r, steps = 0; q > pc && steps < 64 && store(q) && low[size_t(q)] == s + (r - q); --q, ++steps) {
+            if (opOf(code[size_t(q)]) != OP_SETGLOBAL) continue;
+            size_t k = size_t(argU(code[size_t(q)]));
+            if (k >= firstUse.size() || firstUse[k] > q || firstUse[k] < 1) continue;
+            int u = firstUse[k];
+            if (newest[size_t(std::min(u - 1, pc))] > int(k) && (u > pc || depths.firstBelow(u + 1, s + 1) > pc))
+                return true;
+        }
+        return false;
+    };
+    // The value goes on after the operand after the test at pc where a jump from before
+    // that test leads into the middle of a value in slot s that comes after it (the first
+    // one, within a bounded number of steps from q): no jump from outside a value ends
+    // inside it, so the test is inside one too; read as an if before a statement, the
+    // jump would end inside that statement.
+    std::vector<int> firstFrom(static_cast<size_t>(n) + 1, INT_MAX);  // the first jump to each pc
+    for (int pc = 0; pc < n; ++pc)
+        if (isJump(opOf(code[size_t(pc)]))) {
+            int t = jumpTarget(code[size_t(pc)], pc);
+            if (t >= 0 && t <= n) firstFrom[size_t(t)] = std::min(firstFrom[size_t(t)], pc);
+        }
+    MinTree entered(firstFrom);
+    auto enteredFromBefore = [&](int pc, int s, int q) {
+        for (int v = q; v >= 0 && v < n && v < q + 64; ++v) {
+            int o = opOf(code[size_t(v)]);
+            if (!isJump(o)) continue;
+            int t = jumpTarget(code[size_t(v)], v);
+            int fin = -1;
+            if ((o == OP_JMPONT || o == OP_JMPONF) && t <= n && depth[size_t(t)] == s + 1)
+                fin = t;
+            else if (isTest(o) || o == OP_JMP)
+                fin = schemeFinal(code, t);
+            if (fin < 0 || fin > n || (fin != t && depth[size_t(t)] != s)) continue;
+            // (the first operand of that value: the depth of slot s before it, after pc)
+            int begin = v;
+            while (begin > pc + 1 && depth[size_t(begin)] != s) --begin;
+            int e = entered.firstBelow(begin + 1, pc);
+            return e >= 0 && e <= fin;
+        }
+        return false;
     };
     std::vector<int> active;  // locals active at each pc, from the debug information
     if (debug) {
@@ -201,7 +252,15 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         if (!skips(pc)) continue;
         int s = depth[size_t(pc) + 1];
         int last = pc + 1;  // the operand's last instruction
-        bool nilFirst = opOf(code[size_t(pc) + 1]) == OP_JMP;
+        int next = opOf(code[size_t(pc) + 1]);
+        bool nilFirst = next == OP_JMP;
+        if ((next == OP_ADDI || next == OP_GETDOTTED || next == OP_GETINDEXED) && low[size_t(pc) + 1] == s - 1) {
+            // the operand after it is the constant (or local) that the instruction taking
+            // the value merged into itself ("t[a and nil or 'k']", "x + (a and nil or 7)"):
+            // the value below it is no local's, so this is a value
+            out.push_back({pc + 1, s, pc, 0, true});
+            continue;
+        }
         if (nilFirst) {
             // the operand after it starts with a nil ("a or 1 and (nil and b)"): it is the
             // value that nil's jump is part of, complete where its jumps give the value
@@ -221,14 +280,19 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         int fin = last + 1;
         if (depth[size_t(fin)] != s + 1 && q >= 0) {
             // its first value comes with the next in one PUSHNIL ("a or 1 and nil < b"): the
-            // value is the comparison's, complete after its PUSHNILJMP scheme
+            // value is the comparison's, complete after its PUSHNILJMP scheme (or after that
+            // of "not (nil < b) and c", whose comparison jumps to its PUSHNILJMP)
             uint32_t qi = code[size_t(q)];
             int t = jumpTarget(qi, q);
-            if (opOf(qi) >= OP_JMPNE && opOf(qi) <= OP_JMPGE && t >= 1 && t + 1 <= n &&
-                opOf(code[size_t(t) - 1]) == OP_PUSHNILJMP && opOf(code[size_t(t)]) == OP_PUSHINT)
-                fin = t + 1;
+            if (opOf(qi) >= OP_JMPNE && opOf(qi) <= OP_JMPGE && schemeFinal(code, t) >= 0) fin = schemeFinal(code, t);
         }
-        if (depth[size_t(fin)] != s + 1) continue;
+        // a nil whose PUSHNIL pushes the next values too, which no comparison reads ("a, b =
+        // x or 1 and nil, nil"): the value is complete with that first nil
+        int nilsAfter = 0;
+        if (depth[size_t(fin)] > s + 1 && last == pc + 1 && opOf(code[size_t(last)]) == OP_PUSHNIL &&
+            !(q >= 0 && opOf(code[size_t(q)]) >= OP_JMPNE && opOf(code[size_t(q)]) <= OP_JMPGE))
+            nilsAfter = depth[size_t(fin)] - s - 1;
+        if (depth[size_t(fin)] != s + 1 + nilsAfter) continue;
         bool needed;
         if (debug) {
             needed = active[size_t(pc) + 1] < s;
@@ -245,7 +309,7 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             bool beyondNames = opOf(ri) == OP_POP && (after == OP_SETLOCAL || after == OP_SETGLOBAL || after == OP_SETTABLE);
             needed = r >= 0 && low[size_t(r)] != INT_MIN && (!pop || beyondNames);
         }
-        if (needed || namedBefore(pc, s, q)) out.push_back({fin, s, pc});
+        if (needed || namedBefore(pc, s, q) || enteredFromBefore(pc, s, q)) out.push_back({fin, s, pc, nilsAfter, false});
     }
     return out;
 }
@@ -313,16 +377,11 @@ FlowFacts analyseFlow(const Function& f) {
 
     // value regions, innermost first (in the order of their final instruction)
     struct Jump {
-        int final, slot, pc;
+        int final, slot, pc, nilsAfter = 0;
+        bool mergedLast = false;
     };
     std::vector<Jump> valueJumps;
-    auto scheme = [&](int t) -> int {  // the final of a jump to PUSHNILJMP or to the PUSHINT after it
-        if (t < n && opOf(code[t]) == OP_PUSHNILJMP) return t + 2;
-        if (t >= 1 && opOf(code[t - 1]) == OP_PUSHNILJMP && opOf(code[t]) == OP_PUSHINT &&
-            argS(code[t]) == 1)
-            return t + 1;
-        return -1;
-    };
+    auto scheme = [&](int t) { return schemeFinal(code, t); };
     for (int pc = 0; pc < n; ++pc) {
         uint32_t i = code[pc];
         int op = opOf(i);
@@ -340,7 +399,7 @@ FlowFacts analyseFlow(const Function& f) {
             }
         }
     }
-    for (const SkipJump& j : skippedOperands(f, facts.depth)) valueJumps.push_back({j.final, j.slot, j.pc});
+    for (const SkipJump& j : skippedOperands(f, facts.depth)) valueJumps.push_back({j.final, j.slot, j.pc, j.nilsAfter, j.mergedLast});
     std::sort(valueJumps.begin(), valueJumps.end(),
               [](const Jump& a, const Jump& b) { return a.final != b.final ? a.final < b.final : a.pc < b.pc; });
     facts.regionAt.assign(size_t(n), -1);
@@ -381,7 +440,11 @@ FlowFacts analyseFlow(const Function& f) {
         int fin = valueJumps[k].final;
         int slot = valueJumps[k].slot;
         int begin = fin;
+        int nilsAfter = 0;
+        bool mergedLast = false;
         for (; m < valueJumps.size() && valueJumps[m].final == fin; ++m) {
+            nilsAfter = std::max(nilsAfter, valueJumps[m].nilsAfter);
+            mergedLast = mergedLast || valueJumps[m].mergedLast;
             if (valueJumps[m].slot != slot)
                 cannotDecompile(f, valueJumps[m].pc, "value jumps of two stack depths meet");
             int s = leafStart(valueJumps[m].pc, slot);
@@ -400,7 +463,7 @@ FlowFacts analyseFlow(const Function& f) {
             begin = s;
         }
         int index = int(facts.regions.size());
-        facts.regions.push_back({begin, fin, slot, slot - facts.depth[size_t(begin)]});
+        facts.regions.push_back({begin, fin, slot, slot - facts.depth[size_t(begin)], nilsAfter, mergedLast});
         for (int p = unassigned(begin); p < fin; p = unassigned(p + 1)) {
             facts.regionAt[size_t(p)] = index;
             nextFree[size_t(p)] = p + 1;
@@ -532,6 +595,7 @@ public:
             if (isTest(opOf(code_[size_t(j)])) && facts.regionAt[size_t(j)] < 0 && jumpTarget(code_[size_t(j)], j) == X)
                 onceStart_[size_t(X)] = untilEndingTrue(X);
         }
+        breakFirst_.assign(size_t(n) + 1, 0);
         nextOnce_.assign(size_t(n) + 1, n);
         for (int pc = n - 1; pc >= 0; --pc)
             nextOnce_[size_t(pc)] = onceBreak(pc) ? pc : nextOnce_[size_t(pc) + 1];
@@ -560,6 +624,7 @@ private:
     RangeTree reach_;  // the targets of the jumps from each pc
     RangeTree entry_;  // the sources of the jumps to each pc
     std::vector<int> nextOnce_;  // the first onceBreak at or after each pc
+    std::vector<char> breakFirst_;  // by pc: the JMP there took a condition's true jumps along
     std::vector<int> onceStart_;  // untilEndingTrue of each pc, or -1
 
     // The start of the condition of a repeat loop that never jumps back, ending at its exit
@@ -574,10 +639,17 @@ private:
             if (!isTest(op(j)) || cf_.facts.regionAt[size_t(j)] >= 0 || !into ||
                 depthAfter(code_[size_t(j)], depth(j)) != level)
                 break;
+            // (past value regions at once: inside one the depth may be back at the level
+            // before the region's value is pushed)
             int p = j;
-            while (p >= 0 && depth(p) != level) {
+            while (p >= 0) {
                 int r = cf_.facts.regionAt[size_t(p)];
-                p = r >= 0 && cf_.facts.regions[size_t(r)].begin < p ? cf_.facts.regions[size_t(r)].begin : p - 1;
+                if (r >= 0 && cf_.facts.regions[size_t(r)].begin < p)
+                    p = cf_.facts.regions[size_t(r)].begin;
+                else if (depth(p) != level)
+                    --p;
+                else
+                    break;
             }
             if (p < 0) break;
             cs = p;
@@ -586,12 +658,19 @@ private:
     }
     // Whether the JMP at pc can be the break of a repeat loop that never jumps back: its
     // target X ends such a loop's condition, or comes right after it ("until 1"), or right
-    // after a return that ends the loop's body ("return until 1").
+    // after a return that ends the loop's body ("return until 1"), or after the POP of the
+    // body's locals (only in a loop that declares locals before the break's statement:
+    // see afterLocals).
     bool onceBreak(int pc) const {
         if (op(pc) != OP_JMP || cf_.facts.regionAt[size_t(pc)] >= 0) return false;
         int X = target(pc);
-        bool afterReturn = X > pc + 1 && (op(X - 1) == OP_RETURN || op(X - 1) == OP_TAILCALL);
-        return X == pc + 1 || afterReturn || (X > pc && onceStart_[size_t(X)] > pc);
+        int o = X > pc + 1 ? op(X - 1) : -1;
+        bool bodyEnd = o == OP_RETURN || o == OP_TAILCALL || o == OP_POP;
+        return X == pc + 1 || bodyEnd || (X > pc && onceStart_[size_t(X)] > pc);
+    }
+    bool afterLocals(int pc) const {
+        int X = target(pc);
+        return X > pc + 1 && op(X - 1) == OP_POP && onceStart_[size_t(X)] <= pc;
     }
 
     // whether a jump from [a, b) goes before lo or after hi
@@ -788,6 +867,18 @@ private:
         if (t >= 0) v.push_back(t);
         return v;
     }
+    // A condition [begin, T) whose true jumps a JMP at T took along to a loop's exit, where
+    // that loop starts at T: the JMP is a break, first in that loop (whose end is then a
+    // repeat's "until nil", not a while's jump back after a nil)
+    void noteBreakFirst(const CondRange& cond) {
+        int T = cond.end;
+        if (!isJmp(T) || backJumps_[size_t(T)].empty() || target(T) != backJumps_[size_t(T)].back() + 1) return;
+        std::span<const int> from = sources_[size_t(target(T))];
+        auto it = std::lower_bound(from.begin(), from.end(), cond.begin);
+        if (it != from.end() && *it < T &&
+            std::find(cond.onTrue.begin(), cond.onTrue.end(), target(T)) != cond.onTrue.end())
+            breakFirst_[size_t(T)] = 1;
+    }
     int thenEnd(int T, int F, int e, const Context& ctx) const;
     int escapeAfterTrue(int T, int e, const Context& ctx) const;
     struct Clause {
@@ -802,7 +893,7 @@ private:
     int loop(Region& blk, int w, int e, int threadTo, int nesting);
     int conditionStart(int w, int closer, const std::vector<int>& exits) const;
     int forLoop(Region& blk, int st, int prep, int e, int nesting, int nilsBefore = 0);
-    int onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) const;
+    int onceLoopAt(int st, int e, const Context& ctx, int nilsBefore, int w = -1) const;
     int onceLoop(Region& blk, int w, int X, int nesting);
     void checkNesting(int nesting, int pc) const {
         if (nesting > maxNesting) cannotDecompile(f_, pc, "nested too deeply");
@@ -848,14 +939,15 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             if (toIt && leavesLoop) back = false;
             // (and out of the loop where a leaf before it jumps past it: a break that ends a
             // then-block is followed by nothing of that block, or by the JMP over an else part
-            // that the false jumps go just past)
+            // that the false jumps go just past; nor where any jump from before ends at it,
+            // which a break would have taken along)
             bool past = false;
             for (int q : jumps) {
                 int t = target(q);
                 past = past || (t > j + 1 && !(t == j + 2 && isJmp(j + 1)) && t != ctx.threadTo &&
                                 std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) == ctx.breakTo.end());
             }
-            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo && !toIt && !past) ||
+            if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo && !skippedTo(j) && !past) ||
                 takesSkip(j))
                 break;
         } else if (!isTest(o)) {
@@ -888,7 +980,7 @@ int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
     // an empty body that ends right before the JMP its false exit was threaded through
     if (t == ctx.threadTo && t < T && isJmp(T + 1) && target(T + 1) == F) return t;
     // a break first in a repeat loop that never jumps back, to the loop's exit
-    if (t > T && t != F && onceBreak(T)) return t;
+    if (t > T && t != F && onceBreak(T) && !afterLocals(T)) return t;
     // a break first in a loop that starts the body: to the loop's exit, or where a JMP there
     // goes
     std::span<const int> back = backJumps_[size_t(T)];
@@ -995,7 +1087,7 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         // "if a then else b end" rather than "if not a or nil then b end" (the same code,
         // where b ends in no JMP that would make it a then-block before an else part)
         // (and where no test jumps to that JMP: as the JMP after an empty then-block it
-        // would have taken such jumps along)
+        // would have taken such jumps along; nor to the JMP b ends in, which then is a nil's)
         // The same inside the leaves: "if c and nil then else if d ..." and "elseif nil
         // then elseif d", where the JMP after the empty then-block follows a nil's JMP
         // that goes just past it. Read as leaves, the first nil would have to mean "true"
@@ -1022,7 +1114,7 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         bool nilBefore = before >= 1 && op(before) == OP_JMPF && op(before - 1) == OP_PUSHNIL &&
                          argU(code_[size_t(before) - 1]) == 1;
         if (k > 1 && !toNil && !nilBefore && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
-            target(nil) > nil + 1 && target(nil) <= e && !isJmp(target(nil) - 1) &&
+            target(nil) > nil + 1 && target(nil) <= e && (!isJmp(target(nil) - 1) || skippedTo(target(nil) - 1)) &&
             std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(nil)) == ctx.breakTo.end() && accepts(k - 1))
             return k - 1;
         return k;
@@ -1136,10 +1228,12 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
         c.cond.onFalse.clear();
         c.cond.endsTrue = true;
     }
-    // an else part follows when the then-block ends with a JMP that is no break
+    // an else part follows when the then-block ends with a JMP that is no break (nor a
+    // nil's JMP: one that a jump from before ends at, which a JMP after the block would
+    // have taken along)
     c.escape = -1;
     c.end = c.Fa;
-    if (c.Fa - 1 >= c.T && isJmp(c.Fa - 1)) {
+    if (c.Fa - 1 >= c.T && isJmp(c.Fa - 1) && !skippedTo(c.Fa - 1)) {
         int j = c.Fa - 1;
         int t = target(j);
         bool closesLoop = t >= c.T && t <= j;
@@ -1151,16 +1245,10 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
         // would have taken them along. It is a nil's JMP of an elseif, and j skips to
         // that else part's end.
         if (!c.cond.onFalse.empty() && c.cond.onFalse[0] == c.Fa && isJmp(c.Fa)) afterEnd = true;
-        // A jump from the then-block to j itself: j as the jump over an else part (or a
-        // break) would have taken it along. It is a nil's JMP that ends the then-block.
-        std::span<const int> to = sources_[size_t(j)];
-        auto from = std::lower_bound(to.begin(), to.end(), c.T);
-        bool aimedAt = from != to.end() && *from < j;
-        bool escape = !aimedAt && !closesLoop && (!isBreak || afterEnd);
+        bool escape = !closesLoop && (!isBreak || afterEnd);
         // a JMP to where the loop's breaks go: first read as a break after the if, else as
         // the jump over an else part
-        if (!aimedAt && !closesLoop && isBreak && !afterEnd && choose(ChoiceKind::JmpAfterThen, j, 2) == 1)
-            escape = true;
+        if (!closesLoop && isBreak && !afterEnd && choose(ChoiceKind::JmpAfterThen, j, 2) == 1) escape = true;
         if (escape) c.escape = j;
     }
     if (c.escape < 0) return true;
@@ -1213,6 +1301,7 @@ int Structurer::ifStatement(Region& blk, int st, int e, const Context& ctx, int 
     int bound = e;
     Context cctx = ctx;
     for (;;) {
+        noteBreakFirst(c.cond);
         r.conds.push_back(std::move(c.cond));
         if (c.escape < 0) {
             Context inner = cctx;
@@ -1333,7 +1422,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
     // closes a while takes along the jumps waiting for it, so nothing jumps to it; and a
     // JMP after tests of the loop's condition is the "nil" at its end
     int cs = conditionStart(w, closer, body.breakTo);
-    bool repeat = op(closer) != OP_JMP || targeted_[size_t(closer)] > (w == closer ? 1 : 0);
+    bool repeat = op(closer) != OP_JMP || targeted_[size_t(closer)] > (w == closer ? 1 : 0) || breakFirst_[size_t(w)];
     bool emptyWhile = false;
     if (!repeat && cs > w) {
         // tests after the body that leave the loop are the condition of a repeat: those
@@ -1373,9 +1462,28 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         }
         if (k == 0 && !jumps.empty()) {
             k = chooseCondition(jumps, {}, closer, body, false, false);
-            endsTrue = k > 0 && target(jumps[size_t(k) - 1]) == jumps[size_t(k) - 1] + 1;
-            if (!endsTrue) k = 0;
+            auto toNext = [&](int n) { return target(jumps[size_t(n) - 1]) == jumps[size_t(n) - 1] + 1; };
+            if (k > 0 && !toNext(k)) {
+                // (the leaves that fit may go on past the test that ends it, into the body:
+                // the condition ends at the last test to the next among them)
+                int n = k - 1;
+                while (n > 0 && !toNext(n)) --n;
+                std::vector<int> shorter(jumps.begin(), jumps.begin() + n);
+                k = n > 0 && chooseCondition(shorter, {}, closer, body, false, false) == n ? n : 0;
+            }
+            endsTrue = k > 0;
         }
+        // a leaf back to w (no exit of the loop) went to the body's start, taken along by
+        // the jump back, or by a break first in a loop that starts the body. Without such
+        // a loop the body is empty; where it is not, the leaves are those of a loop inside
+        // that starts at w too, and this one's condition has no code ("while 1 do")
+        bool wExits = std::find(body.breakTo.begin(), body.breakTo.end(), w) != body.breakTo.end();
+        int T0 = k == 0 ? w : jumps[size_t(k) - 1] + 1;
+        for (int i = 0; i < k && !wExits && T0 < closer && backJumps_[size_t(T0)].empty(); ++i)
+            if (target(jumps[size_t(i)]) == w) {
+                k = 0;
+                endsTrue = false;
+            }
         int T = k == 0 ? w : jumps[size_t(k) - 1] + 1;
         if (emptyWhile && T != closer) noKnownShape(f_, w, "conditional jump of no known shape");
         CondRange cond;
@@ -1384,6 +1492,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         cond.endsTrue = endsTrue;
         cond.onTrue = trueExits(T, k == 0 ? -1 : target(T - 1), body);
         cond.onFalse = body.breakTo;
+        noteBreakFirst(cond);
         r.conds.push_back(std::move(cond));
         r.blocks.push_back(block(T, closer, body, nesting + 1));
     }
@@ -1421,7 +1530,8 @@ int Structurer::forLoop(Region& blk, int st, int prep, int e, int nesting, int n
 // The exit of a repeat loop from st that never jumps back ("repeat ... break ... until a or
 // 1"), within e: its first break is the first JMP from st that can be one, and no jump
 // leaves the loop or enters it. -1 when there is none.
-int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) const {
+int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore, int w) const {
+    if (w < 0) w = st;
     if (nilsBefore != 0) return -1;
     Clause c;
     int planned = -1;  // whether an if of known shape starts at st, once asked
@@ -1430,18 +1540,18 @@ int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) co
     for (int b = st, tries = 0; tries < 8; ++tries, ++b) {
         b = nextOnce_[size_t(b)];
         if (b >= e) return -1;
+        if (w == st && afterLocals(b)) continue;
         int X = target(b);
         if (X > e || std::find(ctx.breakTo.begin(), ctx.breakTo.end(), X) != ctx.breakTo.end() || X == ctx.threadTo ||
-            depth(st) != depth(X))
+            depth(w) != depth(X))
             continue;
-        if (jumpsOutside(st, X, st, X) || entry_.outside(size_t(st) + 1, size_t(X), st, X - 1)) continue;
+        if (jumpsOutside(w, X, w, X) || entry_.outside(size_t(w) + 1, size_t(X), w, X - 1)) continue;
         // Only where no if from st explains that JMP: it is the first statement itself and
         // took a jump from before along (a nil's JMP takes nothing along), the if has no
         // known shape, or it ends before X with the JMP inside, where the JMP can be no jump
         // over an else part; nor can it be one where a jump from the then-block before it
         // goes just past it (such a jump, waiting at the end of the block, it would take
-        // along; unless it goes just past itself, where the jump taken along would go
-        // there too).
+        // along).
         if (nextControl_[size_t(st)] == b) {
             if (sources_[size_t(X)].front() < st) return X;
             continue;
@@ -1451,7 +1561,7 @@ int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore) co
         if (b < c.end && c.end < X) return X;
         std::span<const int> from = sources_[size_t(b) + 1];
         auto it = std::lower_bound(from.begin(), from.end(), c.T);
-        if (c.escape == b && target(b) != b + 1 && it != from.end() && *it < b) return X;
+        if (c.escape == b && it != from.end() && *it < b) return X;
     }
     return -1;
 }
@@ -1513,7 +1623,10 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
             pc = run = forLoop(blk, st, c, e, nesting + 1, level - depth(st));
             continue;
         }
-        if (o == OP_JMP && std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(c)) != ctx.breakTo.end()) {
+        // (a break takes the jumps waiting for it along: a JMP that a jump from before ends
+        // at is a nil's)
+        if (o == OP_JMP && std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(c)) != ctx.breakTo.end() &&
+            !skippedTo(c)) {
             int k = c + 1 < e && op(c + 1) == OP_PUSHNIL ? argU(code_[size_t(c) + 1]) : 0;
             int u = c - 1 >= run && op(c - 1) == OP_POP ? argU(code_[size_t(c) - 1]) : 0;
             int pop = k > 0 && u > 0 && u <= k ? c - 1 : -1;
@@ -1578,12 +1691,19 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         if (o == OP_JMP || isTest(o)) {
             int level = depthAfter(code_[size_t(c)], depth(c));
             int st = statementStart(c, level, run, true);
-            straight(blk, run, st);
             int X = onceLoopAt(st, e, ctx, level - depth(st));
+            int w = st;
+            if (X < 0 && st > run && depth(st) > depth(run)) {
+                // the loop may start before locals that its body declares
+                w = statementStart(st - 1, depth(run), run);
+                X = onceLoopAt(st, e, ctx, level - depth(st), w);
+            }
             if (X >= 0) {
-                pc = run = onceLoop(blk, st, X, nesting + 1);
+                straight(blk, run, w);
+                pc = run = onceLoop(blk, w, X, nesting + 1);
                 continue;
             }
+            straight(blk, run, st);
             pc = run = ifStatement(blk, st, e, ctx, nesting + 1, level - depth(st));
             continue;
         }

@@ -117,6 +117,17 @@ ExprId SymbolicStack::leftOutOne(int firstPc) {
     return add(std::move(k));
 }
 
+ExprId SymbolicStack::oneAnd(ExprId value, int firstPc) {
+    Expr e;
+    e.kind = ExprKind::Logical;
+    e.op = Operator::And;
+    e.a = leftOutOne(firstPc);
+    e.b = value;
+    e.pc = none;
+    e.firstPc = firstPc;
+    return add(std::move(e));
+}
+
 void SymbolicStack::enter(int pc) {
     if (++nesting_ > maxNesting) {
         nesting_ = 0;
@@ -253,12 +264,7 @@ int SymbolicStack::step(int pc) {
             // The compiler joins a PUSHNIL to the one before it unless a place to jump to
             // lies between them: where no jump comes, a constant tested and left out made
             // it ("1 and nil").
-            e.kind = ExprKind::Logical;
-            e.op = Operator::And;
-            e.a = leftOutOne(pc);
-            e.b = nilAt(pc);
-            e.pc = none;
-            push(add(std::move(e)));
+            push(oneAnd(nilAt(pc), pc));
             pushNils(pc, n - 1, false);
             return pc + 1;
         }
@@ -302,17 +308,9 @@ int SymbolicStack::step(int pc) {
         break;
     }
     case OP_GETDOTTED: case OP_GETINDEXED: {
-        ExprId key;
-        if (o == OP_GETDOTTED) {
-            Expr s;
-            s.kind = ExprKind::String;
-            s.text = f_.strings[size_t(argU(i))];
-            s.pc = pc;
-            s.firstPc = pc;
-            key = add(std::move(s));
-        } else {
-            key = pendingLocal(argU(i), pc);
-        }
+        // (the key on top ends in the merged one, where it is the value region before)
+        ExprId key = mergedInto_ == pc ? pop(pc) : mergedOperand(pc);
+        mergedInto_ = none;
         ExprId t = pop(pc);
         e.kind = ExprKind::Index;
         e.a = t;
@@ -386,18 +384,14 @@ int SymbolicStack::step(int pc) {
         break;
     }
     case OP_ADDI: {
+        // (the value on top ends in the constant, where it is the value region before)
+        ExprId b = mergedInto_ == pc ? pop(pc) : mergedOperand(pc);
+        mergedInto_ = none;
         ExprId a = pop(pc);
-        int s = argS(i);
-        Expr k;
-        k.kind = ExprKind::Number;
-        k.aux = 1;
-        k.number = s < 0 ? -double(s) : double(s);
-        k.pc = pc;
-        k.firstPc = pc;
         e.kind = ExprKind::Binary;
-        e.op = s < 0 ? Operator::Sub : Operator::Add;
+        e.op = argS(i) < 0 ? Operator::Sub : Operator::Add;
         e.a = a;
-        e.b = add(std::move(k));
+        e.b = b;
         e.pc = none;
         e.firstPc = tree_.exprs[size_t(a)].firstPc;
         break;
@@ -540,6 +534,12 @@ int SymbolicStack::runItems(int begin, int end, bool value, std::vector<Item>& i
         } else if (o == OP_JMP) {
             if (it.start != pc) cannotDecompile(f_, pc, "conditional jump of no known shape");
             it.value = nilAt(pc);
+            if (pc >= 1 && op(pc - 1) == OP_PUSHNIL && !targeted_[size_t(pc)]) {
+                // a nil tested false becomes a JMP only where it kept a PUSHNIL of its own:
+                // right after another, where no jump comes, a constant tested and left out
+                // stood between them ("1 and nil")
+                it.value = oneAnd(it.value, pc);
+            }
         } else {
             it.value = pop(pc);
         }
@@ -1111,6 +1111,25 @@ int SymbolicStack::directions(std::vector<Item>& items, bool swapped, bool condi
     return bad;
 }
 
+// The operand that the ADDI, GETDOTTED or GETINDEXED at pc holds: its number (positive: a
+// negative one is subtracted), key or local.
+ExprId SymbolicStack::mergedOperand(int pc) {
+    uint32_t i = f_.code[size_t(pc)];
+    if (op(pc) == OP_GETINDEXED) return pendingLocal(argU(i), pc);
+    Expr k;
+    k.pc = pc;
+    k.firstPc = pc;
+    if (op(pc) == OP_GETDOTTED) {
+        k.kind = ExprKind::String;
+        k.text = f_.strings[size_t(argU(i))];
+    } else {
+        k.kind = ExprKind::Number;
+        k.aux = 1;  // written as an integer
+        k.number = argS(i) < 0 ? -double(argS(i)) : double(argS(i));
+    }
+    return add(std::move(k));
+}
+
 ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
     enter(r.begin);
     int saved = bound_;
@@ -1118,6 +1137,10 @@ ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
     int base = depth();
     std::vector<Item> items;
     int stop = runItems(r.begin, r.final, true, items);
+    // the nils its last PUSHNIL pushes after its own: values after it
+    if (r.nilsAfter > 0 && depth() < base + 1 + r.nilsAfter) cannotDecompile(f_, r.begin, "value of no known shape");
+    std::vector<StackEntry> after(entries_.end() - (r.nilsAfter > 0 ? r.nilsAfter : 0), entries_.end());
+    entries_.resize(entries_.size() - after.size());
     Exits exits;
     exits.value = true;
     exits.final = r.final;
@@ -1130,7 +1153,14 @@ ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
             argS(f_.code[size_t(exits.oneAt)]) != 1 || op(exits.nilAt) != OP_PUSHNILJMP)
             cannotDecompile(f_, stop, "value of no known shape");
     }
-    if (depth() == base + 1) {
+    if (r.mergedLast && depth() == base && schemeBegin == none && !items.empty()) {
+        // its last operand is in the instruction after it, which takes the value
+        Item last;
+        last.start = items.back().jump + 1;
+        last.value = mergedOperand(r.final);
+        items.push_back(last);
+        mergedInto_ = r.final;
+    } else if (depth() == base + 1 && !r.mergedLast) {
         Item last;
         last.start = items.empty() ? r.begin : items.back().jump + 1;
         last.value = pop(stop);
@@ -1151,6 +1181,7 @@ ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
     tree_.exprs[size_t(e)].firstPc = r.begin;
     bound_ = saved;
     push(e);
+    entries_.insert(entries_.end(), after.begin(), after.end());
     leave();
     return e;
 }

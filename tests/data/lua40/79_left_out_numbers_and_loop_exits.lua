@@ -26,6 +26,10 @@ function Step()
     return
   until 1
 end
+repeat
+  local left = Count
+  if left then Step() break end
+until 1
 -- nils whose jumps leave the loop
 while Ready do
   if 7 or (nil and Done) then Count = 2 end
