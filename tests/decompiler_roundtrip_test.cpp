@@ -55,7 +55,7 @@ const char* const corpusEntries[] = {"29_table_layouts", "30_call_layouts",  "31
                                      "74_negated_values_and_breaks", "75_lines_of_tests",
                                      "76_exits_and_breaks", "77_names_and_nils_before_constants",
                                      "78_nils_before_or_in_conditions", "79_left_out_numbers_and_loop_exits",
-                                     "82_nil_jumps_and_shared_loop_starts"};
+                                     "82_nil_jumps_and_shared_loop_starts", "83_values_and_pops_between_statements"};
 
 bool isCorpusEntry(const std::string& name) {
     for (const char* e : corpusEntries)
@@ -153,31 +153,26 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip,
                              return std::string("E") + std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
                          });
 
-// A POP ending a block right after a SETTABLE, with nothing that may jump between them:
-// no text of ours compiles to it (the POP would be folded into the store), so the chunk
-// fails to decompile rather than coming back as other code. Where an if or a loop ends
-// between the two, the same layout comes back.
-TEST(Lua40RoundTrip, PopAfterStoreWithoutAPlaceBetween) {
+// A POP ending a block right after a SETTABLE. The compiler folds such a POP into the store
+// unless a jump may end between them: where the store took the POP of a block it ended
+// too, and the POP after it was kept apart by an if whose end no jump marks ("if f() or 1
+// then ... end"), the text has something with no code stand between them. Where an if or
+// a loop ends between the two, the same layout comes back.
+TEST(Lua40RoundTrip, PopAfterStore) {
     std::string why = lua40test::whyNoLua40Compiler(compiler);
     if (!why.empty()) GTEST_SKIP() << why;
-    const char* const refused[] = {
+    const char* const sources[] = {
         "do local item = 1 while item do end if f() or 8800 then local b; b.p, item = 1, 2 end end\n",
-    };
-    const char* const rebuilt[] = {
+        "do local a = 1 if f() or 1 then do local b b.p = 1 end end end\n",
         "do local a = 1 if f() then local b b.p = 1 end end\n",
         "do local a = 1 while f() do local b b.p = 1 end end\n",
         "do local a = 1 do local b b.p = 1 end end\n",
     };
-    for (const Variant& v : variants) {
-        for (const char* src : refused) {
+    for (const Variant& v : variants)
+        for (const char* src : sources) {
             lua40test::RoundTrip r = lua40test::roundTripLua40(compiler, src, v.stripped);
-            EXPECT_EQ(r.Outcome, lua40test::RoundTripOutcome::NotDecompiled) << v.name << ": " << src << r.Report;
-            EXPECT_NE(r.Reason.find("POP of locals that the store before it would take"), std::string::npos) << r.Reason;
+            EXPECT_EQ(r.Outcome, lua40test::RoundTripOutcome::Same) << v.name << ": " << src << r.Report;
         }
-        for (const char* src : rebuilt)
-            EXPECT_EQ(lua40test::roundTripLua40(compiler, src, v.stripped).Outcome, lua40test::RoundTripOutcome::Same)
-                << v.name << ": " << src;
-    }
 }
 
 // A value read as a local that the debug information does not name: that reading is not

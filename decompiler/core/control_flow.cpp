@@ -88,6 +88,17 @@ int lowestRead(uint32_t i, int d) {
     }
 }
 
+// The final of a value whose jump goes to t, the PUSHNILJMP of a comparison's value or the
+// PUSHINT after it; -1 for any other t.
+int schemeFinal(const std::vector<uint32_t>& code, int t) {
+    int n = int(code.size());
+    if (t >= 0 && t < n && opOf(code[size_t(t)]) == OP_PUSHNILJMP) return t + 2;
+    if (t >= 1 && t < n && opOf(code[size_t(t) - 1]) == OP_PUSHNILJMP && opOf(code[size_t(t)]) == OP_PUSHINT &&
+        argS(code[size_t(t)]) == 1)
+        return t + 1;
+    return -1;
+}
+
 // A test (or the JMP of a nil) jumping to the next instruction inside a value: the
 // operand after it was a number constant followed by "and" ("a or 1 and b"), or nil
 // followed by "or" ("a and nil or b"), which the compiler leaves out together with its
@@ -99,7 +110,8 @@ int lowestRead(uint32_t i, int d) {
 // debug information, else an instruction other than POP that reads them): elsewhere the
 // same code is an if with an empty body before a statement, which decompiles as it is.
 struct SkipJump {
-    int final, slot, pc;
+    int final, slot, pc, nilsAfter;
+    bool mergedLast;
 };
 std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>& depth) {
     const std::vector<uint32_t>& code = f.code;
@@ -169,6 +181,37 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         }
         return false;
     };
+    // The value goes on after the operand after the test at pc where a jump from before
+    // that test leads into the middle of a value in slot s that comes after it (the first
+    // one, within a bounded number of steps from q): no jump from outside a value ends
+    // inside it, so the test is inside one too; read as an if before a statement, the
+    // jump would end inside that statement.
+    std::vector<int> firstFrom(static_cast<size_t>(n) + 1, INT_MAX);  // the first jump to each pc
+    for (int pc = 0; pc < n; ++pc)
+        if (isJump(opOf(code[size_t(pc)]))) {
+            int t = jumpTarget(code[size_t(pc)], pc);
+            if (t >= 0 && t <= n) firstFrom[size_t(t)] = std::min(firstFrom[size_t(t)], pc);
+        }
+    MinTree entered(firstFrom);
+    auto enteredFromBefore = [&](int pc, int s, int q) {
+        for (int v = q; v >= 0 && v < n && v < q + 64; ++v) {
+            int o = opOf(code[size_t(v)]);
+            if (!isJump(o)) continue;
+            int t = jumpTarget(code[size_t(v)], v);
+            int fin = -1;
+            if ((o == OP_JMPONT || o == OP_JMPONF) && t <= n && depth[size_t(t)] == s + 1)
+                fin = t;
+            else if (isTest(o) || o == OP_JMP)
+                fin = schemeFinal(code, t);
+            if (fin < 0 || fin > n || (fin != t && depth[size_t(t)] != s)) continue;
+            // (the first operand of that value: the depth of slot s before it, after pc)
+            int begin = v;
+            while (begin > pc + 1 && depth[size_t(begin)] != s) --begin;
+            int e = entered.firstBelow(begin + 1, pc);
+            return e >= 0 && e <= fin;
+        }
+        return false;
+    };
     std::vector<int> active;  // locals active at each pc, from the debug information
     if (debug) {
         active.assign(size_t(n) + 1, 0);
@@ -209,7 +252,15 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         if (!skips(pc)) continue;
         int s = depth[size_t(pc) + 1];
         int last = pc + 1;  // the operand's last instruction
-        bool nilFirst = opOf(code[size_t(pc) + 1]) == OP_JMP;
+        int next = opOf(code[size_t(pc) + 1]);
+        bool nilFirst = next == OP_JMP;
+        if ((next == OP_ADDI || next == OP_GETDOTTED || next == OP_GETINDEXED) && low[size_t(pc) + 1] == s - 1) {
+            // the operand after it is the constant (or local) that the instruction taking
+            // the value merged into itself ("t[a and nil or 'k']", "x + (a and nil or 7)"):
+            // the value below it is no local's, so this is a value
+            out.push_back({pc + 1, s, pc, 0, true});
+            continue;
+        }
         if (nilFirst) {
             // the operand after it starts with a nil ("a or 1 and (nil and b)"): it is the
             // value that nil's jump is part of, complete where its jumps give the value
@@ -229,14 +280,19 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
         int fin = last + 1;
         if (depth[size_t(fin)] != s + 1 && q >= 0) {
             // its first value comes with the next in one PUSHNIL ("a or 1 and nil < b"): the
-            // value is the comparison's, complete after its PUSHNILJMP scheme
+            // value is the comparison's, complete after its PUSHNILJMP scheme (or after that
+            // of "not (nil < b) and c", whose comparison jumps to its PUSHNILJMP)
             uint32_t qi = code[size_t(q)];
             int t = jumpTarget(qi, q);
-            if (opOf(qi) >= OP_JMPNE && opOf(qi) <= OP_JMPGE && t >= 1 && t + 1 <= n &&
-                opOf(code[size_t(t) - 1]) == OP_PUSHNILJMP && opOf(code[size_t(t)]) == OP_PUSHINT)
-                fin = t + 1;
+            if (opOf(qi) >= OP_JMPNE && opOf(qi) <= OP_JMPGE && schemeFinal(code, t) >= 0) fin = schemeFinal(code, t);
         }
-        if (depth[size_t(fin)] != s + 1) continue;
+        // a nil whose PUSHNIL pushes the next values too, which no comparison reads ("a, b =
+        // x or 1 and nil, nil"): the value is complete with that first nil
+        int nilsAfter = 0;
+        if (depth[size_t(fin)] > s + 1 && last == pc + 1 && opOf(code[size_t(last)]) == OP_PUSHNIL &&
+            !(q >= 0 && opOf(code[size_t(q)]) >= OP_JMPNE && opOf(code[size_t(q)]) <= OP_JMPGE))
+            nilsAfter = depth[size_t(fin)] - s - 1;
+        if (depth[size_t(fin)] != s + 1 + nilsAfter) continue;
         bool needed;
         if (debug) {
             needed = active[size_t(pc) + 1] < s;
@@ -253,7 +309,7 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             bool beyondNames = opOf(ri) == OP_POP && (after == OP_SETLOCAL || after == OP_SETGLOBAL || after == OP_SETTABLE);
             needed = r >= 0 && low[size_t(r)] != INT_MIN && (!pop || beyondNames);
         }
-        if (needed || namedBefore(pc, s, q)) out.push_back({fin, s, pc});
+        if (needed || namedBefore(pc, s, q) || enteredFromBefore(pc, s, q)) out.push_back({fin, s, pc, nilsAfter, false});
     }
     return out;
 }
@@ -321,16 +377,11 @@ FlowFacts analyseFlow(const Function& f) {
 
     // value regions, innermost first (in the order of their final instruction)
     struct Jump {
-        int final, slot, pc;
+        int final, slot, pc, nilsAfter = 0;
+        bool mergedLast = false;
     };
     std::vector<Jump> valueJumps;
-    auto scheme = [&](int t) -> int {  // the final of a jump to PUSHNILJMP or to the PUSHINT after it
-        if (t < n && opOf(code[t]) == OP_PUSHNILJMP) return t + 2;
-        if (t >= 1 && opOf(code[t - 1]) == OP_PUSHNILJMP && opOf(code[t]) == OP_PUSHINT &&
-            argS(code[t]) == 1)
-            return t + 1;
-        return -1;
-    };
+    auto scheme = [&](int t) { return schemeFinal(code, t); };
     for (int pc = 0; pc < n; ++pc) {
         uint32_t i = code[pc];
         int op = opOf(i);
@@ -348,7 +399,7 @@ FlowFacts analyseFlow(const Function& f) {
             }
         }
     }
-    for (const SkipJump& j : skippedOperands(f, facts.depth)) valueJumps.push_back({j.final, j.slot, j.pc});
+    for (const SkipJump& j : skippedOperands(f, facts.depth)) valueJumps.push_back({j.final, j.slot, j.pc, j.nilsAfter, j.mergedLast});
     std::sort(valueJumps.begin(), valueJumps.end(),
               [](const Jump& a, const Jump& b) { return a.final != b.final ? a.final < b.final : a.pc < b.pc; });
     facts.regionAt.assign(size_t(n), -1);
@@ -389,7 +440,11 @@ FlowFacts analyseFlow(const Function& f) {
         int fin = valueJumps[k].final;
         int slot = valueJumps[k].slot;
         int begin = fin;
+        int nilsAfter = 0;
+        bool mergedLast = false;
         for (; m < valueJumps.size() && valueJumps[m].final == fin; ++m) {
+            nilsAfter = std::max(nilsAfter, valueJumps[m].nilsAfter);
+            mergedLast = mergedLast || valueJumps[m].mergedLast;
             if (valueJumps[m].slot != slot)
                 cannotDecompile(f, valueJumps[m].pc, "value jumps of two stack depths meet");
             int s = leafStart(valueJumps[m].pc, slot);
@@ -408,7 +463,7 @@ FlowFacts analyseFlow(const Function& f) {
             begin = s;
         }
         int index = int(facts.regions.size());
-        facts.regions.push_back({begin, fin, slot, slot - facts.depth[size_t(begin)]});
+        facts.regions.push_back({begin, fin, slot, slot - facts.depth[size_t(begin)], nilsAfter, mergedLast});
         for (int p = unassigned(begin); p < fin; p = unassigned(p + 1)) {
             facts.regionAt[size_t(p)] = index;
             nextFree[size_t(p)] = p + 1;
@@ -584,10 +639,17 @@ private:
             if (!isTest(op(j)) || cf_.facts.regionAt[size_t(j)] >= 0 || !into ||
                 depthAfter(code_[size_t(j)], depth(j)) != level)
                 break;
+            // (past value regions at once: inside one the depth may be back at the level
+            // before the region's value is pushed)
             int p = j;
-            while (p >= 0 && depth(p) != level) {
+            while (p >= 0) {
                 int r = cf_.facts.regionAt[size_t(p)];
-                p = r >= 0 && cf_.facts.regions[size_t(r)].begin < p ? cf_.facts.regions[size_t(r)].begin : p - 1;
+                if (r >= 0 && cf_.facts.regions[size_t(r)].begin < p)
+                    p = cf_.facts.regions[size_t(r)].begin;
+                else if (depth(p) != level)
+                    --p;
+                else
+                    break;
             }
             if (p < 0) break;
             cs = p;

@@ -22,6 +22,9 @@ struct ValueRegion {
     int final = 0;
     int slot = 0;
     int nilsBefore = 0;  // of a PUSHNIL at begin, the nils that belong to the code before
+    int nilsAfter = 0;   // of a PUSHNIL at final - 1, the nils after the value's own
+    bool mergedLast = false;  // its last operand is the constant (or local) merged into the
+                              // instruction at final that takes the value
 };
 
 // What the code says before any structure is known.

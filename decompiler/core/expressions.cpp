@@ -307,17 +307,9 @@ int SymbolicStack::step(int pc) {
         break;
     }
     case OP_GETDOTTED: case OP_GETINDEXED: {
-        ExprId key;
-        if (o == OP_GETDOTTED) {
-            Expr s;
-            s.kind = ExprKind::String;
-            s.text = f_.strings[size_t(argU(i))];
-            s.pc = pc;
-            s.firstPc = pc;
-            key = add(std::move(s));
-        } else {
-            key = pendingLocal(argU(i), pc);
-        }
+        // (the key on top ends in the merged one, where it is the value region before)
+        ExprId key = mergedInto_ == pc ? pop(pc) : mergedOperand(pc);
+        mergedInto_ = none;
         ExprId t = pop(pc);
         e.kind = ExprKind::Index;
         e.a = t;
@@ -391,18 +383,14 @@ int SymbolicStack::step(int pc) {
         break;
     }
     case OP_ADDI: {
+        // (the value on top ends in the constant, where it is the value region before)
+        ExprId b = mergedInto_ == pc ? pop(pc) : mergedOperand(pc);
+        mergedInto_ = none;
         ExprId a = pop(pc);
-        int s = argS(i);
-        Expr k;
-        k.kind = ExprKind::Number;
-        k.aux = 1;
-        k.number = s < 0 ? -double(s) : double(s);
-        k.pc = pc;
-        k.firstPc = pc;
         e.kind = ExprKind::Binary;
-        e.op = s < 0 ? Operator::Sub : Operator::Add;
+        e.op = argS(i) < 0 ? Operator::Sub : Operator::Add;
         e.a = a;
-        e.b = add(std::move(k));
+        e.b = b;
         e.pc = none;
         e.firstPc = tree_.exprs[size_t(a)].firstPc;
         break;
@@ -1049,6 +1037,25 @@ int SymbolicStack::directions(std::vector<Item>& items, bool swapped, bool condi
     return bad;
 }
 
+// The operand that the ADDI, GETDOTTED or GETINDEXED at pc holds: its number (positive: a
+// negative one is subtracted), key or local.
+ExprId SymbolicStack::mergedOperand(int pc) {
+    uint32_t i = f_.code[size_t(pc)];
+    if (op(pc) == OP_GETINDEXED) return pendingLocal(argU(i), pc);
+    Expr k;
+    k.pc = pc;
+    k.firstPc = pc;
+    if (op(pc) == OP_GETDOTTED) {
+        k.kind = ExprKind::String;
+        k.text = f_.strings[size_t(argU(i))];
+    } else {
+        k.kind = ExprKind::Number;
+        k.aux = 1;  // written as an integer
+        k.number = argS(i) < 0 ? -double(argS(i)) : double(argS(i));
+    }
+    return add(std::move(k));
+}
+
 ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
     enter(r.begin);
     int saved = bound_;
@@ -1056,6 +1063,10 @@ ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
     int base = depth();
     std::vector<Item> items;
     int stop = runItems(r.begin, r.final, true, items);
+    // the nils its last PUSHNIL pushes after its own: values after it
+    if (r.nilsAfter > 0 && depth() < base + 1 + r.nilsAfter) cannotDecompile(f_, r.begin, "value of no known shape");
+    std::vector<StackEntry> after(entries_.end() - (r.nilsAfter > 0 ? r.nilsAfter : 0), entries_.end());
+    entries_.resize(entries_.size() - after.size());
     Exits exits;
     exits.value = true;
     exits.final = r.final;
@@ -1068,7 +1079,14 @@ ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
             argS(f_.code[size_t(exits.oneAt)]) != 1 || op(exits.nilAt) != OP_PUSHNILJMP)
             cannotDecompile(f_, stop, "value of no known shape");
     }
-    if (depth() == base + 1) {
+    if (r.mergedLast && depth() == base && schemeBegin == none && !items.empty()) {
+        // its last operand is in the instruction after it, which takes the value
+        Item last;
+        last.start = items.back().jump + 1;
+        last.value = mergedOperand(r.final);
+        items.push_back(last);
+        mergedInto_ = r.final;
+    } else if (depth() == base + 1 && !r.mergedLast) {
         Item last;
         last.start = items.empty() ? r.begin : items.back().jump + 1;
         last.value = pop(stop);
@@ -1089,6 +1107,7 @@ ExprId SymbolicStack::valueRegion(const ValueRegion& r) {
     tree_.exprs[size_t(e)].firstPc = r.begin;
     bound_ = saved;
     push(e);
+    entries_.insert(entries_.end(), after.begin(), after.end());
     leave();
     return e;
 }

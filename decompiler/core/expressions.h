@@ -99,11 +99,13 @@ private:
     std::vector<char> closed_;      // by node: a value whose jumps all end inside it
     int nilsBeyond_ = 0;            // "~= nil" read so far whose nil the stack has no room for
     std::vector<char> targeted_;    // by pc: a jump goes there
+    int mergedInto_ = -1;           // the instruction whose merged operand ends the value on top
 
     int op(int pc) const;
     ExprId add(Expr e) { return tree_.add(std::move(e)); }
     ExprId nilAt(int pc);             // a nil that the instruction at pc gives
     ExprId leftOutOne(int firstPc);   // the constant 1 of a test the compiler left out
+    ExprId mergedOperand(int pc);
     ExprId oneAnd(ExprId value, int firstPc);  // "1 and value", the 1 left out
     void push(ExprId e);
     void pushNils(int pc, int count, bool first);

@@ -302,14 +302,24 @@ private:
         useGroup(g, true);
         marks_[phantomMark_].group = -1;
     }
-    // The POP at pc right after statement `before`, a store to an index alone: the
-    // compiler merges such a POP into the store, unless a jump may come to it. Something
-    // with no code that such a jump ends ("if 1 then end") stood between them.
+    // The POP at pc right after statement `before`, a store to an index alone, or a
+    // do-block whose own POP the store to an index that ends it took: the compiler merges
+    // such a POP into the store, unless a jump may come to it. Something with no code that
+    // such a jump ends ("if 1 then end") stood between them.
     bool keptPop(StatId before, int pc) const {
         if (before == none || pc == none) return false;
+        bool folded = false;
+        while (t_.stats[size_t(before)].kind == StatKind::Do) {
+            const Block& body = t_.blocks[size_t(t_.stats[size_t(before)].body)];
+            if (body.endPopPc != none || body.stats.empty()) return false;
+            before = body.stats.back();
+            folded = true;
+        }
         const Stat& s = t_.stats[size_t(before)];
-        return s.kind == StatKind::Assign && s.targets.size() == 1 && s.stores.size() == 1 && s.popPc == none &&
-               s.stores[0] + 1 == pc && ex(s.targets[0]).kind == ExprKind::Index && nilFits(pc);
+        if (s.kind != StatKind::Assign || s.stores.empty() || s.stores.back() + 1 != pc ||
+            ex(s.targets[0]).kind != ExprKind::Index || !nilFits(pc))
+            return false;
+        return folded || (s.targets.size() == 1 && s.popPc == none);
     }
     // "1 and" before an operand of "and": no code either (a constant tested true is
     // taken back), for a line left behind inside an expression, or to have the operand
@@ -909,7 +919,8 @@ void Printer::table(const Expr& e) {
         for (size_t k = 0; k < n; ++k) {
             if (k) tok(",", glueBefore);
             const Expr& key = ex(td.record[k].first);
-            if (key.kind == ExprKind::String && isIdentifier(key.text)) {
+            // (a line left behind at its key: written "[...]", where "1 and" can carry it)
+            if (key.kind == ExprKind::String && isIdentifier(key.text) && !leftBehindAt(key.firstPc)) {
                 nameTok(key.text);
                 if (k == 0) toks_.back().lookahead = true;
                 emit(key.pc);

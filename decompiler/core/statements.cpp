@@ -92,7 +92,6 @@ private:
     std::vector<ExprId> popped_;   // values beyond the names, popped
     ExprId discarded_ = none;      // a last call whose results are dropped
     int adjustPop_ = none;
-    int foldedPop_ = none;  // the last store that also took the POP of locals ending a block
     std::vector<StatId> unnamed_;  // local statements of names the debug information lacks
 
     int op(int pc) const { return opOf(f_.code[size_t(pc)]); }
@@ -115,7 +114,7 @@ private:
     BlockId block(int region, bool functionBody);
     void straight(const Region& r);
     int assignment(int pc, int end, int mergedPops);
-    int pop(int pc, int end, bool afterStore);
+    int pop(int pc, int end);
     int returnStat(int pc);
     void settleBefore(const Region& r);
     void ifStat(const Region& r);
@@ -152,7 +151,9 @@ void Builder::add(Stat s) {
         }
     }
     StatId id = tree_.add(std::move(s));
-    tree_.blocks[size_t(open_.back().block)].stats.push_back(id);
+    std::vector<StatId>& into = tree_.blocks[size_t(open_.back().block)].stats;
+    if (into.capacity() == 0) into.reserve(4);  // room for a few statements at once
+    into.push_back(id);
 }
 
 // A break that takes locals along pushes them back as nils after its jump, and an "if nil"
@@ -242,15 +243,22 @@ bool Builder::breakOfNoLoop(const Stat& s) {
     // never jumps back, every jump of it forward to a later operand or out of the loop
     // ("until a or 1", "until a and b or c or 1")
     int end = jumpTarget(at(jump), jump);
-    if (end < jump + 3 || end > int(f_.code.size())) return false;
-    if (debug_ && end > jump + 3 && open_.size() >= 2 && open_.back().regionEnd == jump + 3) {
+    if (end < 0 || end > int(f_.code.size())) return false;
+    // (the nils after the break push the locals it took back: no local begins with them)
+    auto begins = std::lower_bound(locals_.begin(), locals_.end(), jump + 2,
+                                   [](const LocalVar& v, int pc) { return v.startPc < pc; });
+    bool newLocal = begins != locals_.end() && begins->startPc == jump + 2;
+    if (debug_ && (end > jump + 3 || end <= jump) && !newLocal && open_.size() >= 2 &&
+        open_.back().regionEnd == jump + 3) {
         // the break ends a nested block ("repeat if a then local b break else ... end until
         // 1"): the do-block takes it, and the if around ending where it goes is the loop
-        // (a stripped chunk reads plainly the same)
+        // (a stripped chunk reads plainly the same); where a JMP stands there, such as the
+        // jump back of a loop around, the break goes where that JMP goes
         endWithBreak(d.body, pop, jump);
         onceLoops_.push_back(end);
         return true;
     }
+    if (end < jump + 3) return false;
     for (int pc = jump + 3; pc < end; ++pc) {
         int o = op(pc);
         if (flow_.facts.regionAt[size_t(pc)] >= 0 || !isJump(o)) continue;
@@ -524,7 +532,7 @@ void Builder::straight(const Region& r) {
             break;
         }
         case OP_SETLOCAL: case OP_SETGLOBAL: case OP_SETTABLE: pc = assignment(pc, r.end, r.mergedPops); break;
-        case OP_POP: pc = pop(pc, r.end, pc > r.begin && foldedPop_ == pc - 1); break;
+        case OP_POP: pc = pop(pc, r.end); break;
         case OP_RETURN: case OP_TAILCALL: pc = returnStat(pc); break;
         default:
             cannotDecompile(f_, pc, std::string("unexpected ") + opInfo[op(pc)].name);
@@ -645,7 +653,6 @@ int Builder::assignment(int pc, int end, int mergedPops) {
     stack_.drop(D - base);
     add(std::move(s));
     if (extra > 0) {
-        foldedPop_ = q - 1;
         if (mergedPops > 0 && q == end) {
             // the break's own POP merged into the store, after those of blocks ending here
             if (extra < mergedPops) cannotDecompile(f_, q - 1, "break of no known shape");
@@ -657,7 +664,7 @@ int Builder::assignment(int pc, int end, int mergedPops) {
     return q;
 }
 
-int Builder::pop(int pc, int end, bool afterStore) {
+int Builder::pop(int pc, int end) {
     int u = argU(at(pc));
     int pending = stack_.depth() - stack_.locals();
     bool consumer = pc + 1 < end && isStore(op(pc + 1));
@@ -685,10 +692,6 @@ int Builder::pop(int pc, int end, bool afterStore) {
         if (call != none) callStatement(call);
     }
     if (u > stack_.locals() - open_.back().entryLocals) cannotDecompile(f_, pc, "POP of locals of an enclosing block");
-    // The compiler folds the POP that ends a block into the SETTABLE right before it, as it
-    // did with that of the block the store ended, unless something may jump between them;
-    // straight code after the store gives no such place.
-    if (afterStore) cannotDecompile(f_, pc, "POP of locals that the store before it would take");
     blockEnd(u, pc);
     return pc + 1;
 }
@@ -752,7 +755,9 @@ void Builder::ifStat(const Region& r) {
         s.clauses.insert(s.clauses.end(), inner.clauses.begin(), inner.clauses.end());
         s.elseBlock = inner.elseBlock;
     }
-    if (!onceLoops_.empty() && onceLoops_.back() == r.end) {
+    bool threaded = r.end < int(f_.code.size()) && op(r.end) == OP_JMP && !onceLoops_.empty() &&
+                    jumpTarget(at(r.end), r.end) == onceLoops_.back();
+    if (!onceLoops_.empty() && (onceLoops_.back() == r.end || threaded)) {
         onceLoops_.pop_back();
         Stat loop;
         loop.kind = StatKind::Repeat;
