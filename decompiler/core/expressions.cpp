@@ -600,7 +600,11 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
     bool closed = size_t(it.value) < closed_.size() && closed_[size_t(it.value)];
     bool computed = (v.kind == ExprKind::Logical && !closed) || v.valueBegin != none;
     // "not x" tested as it is: the compiler would turn its NOT and the jump into one jump
-    bool keptNot = this->keptNot(it);
+    // (so is "x == nil" read off a NOT after a value, whose nil is that NOT)
+    bool eqNil = v.kind == ExprKind::Binary && v.op == Operator::Eq && v.pc == none && v.b != none &&
+                 it.jump >= 1 && op(it.jump - 1) == OP_NOT && tree_.exprs[size_t(v.b)].kind == ExprKind::Nil &&
+                 tree_.exprs[size_t(v.b)].pc == it.jump - 1;
+    bool keptNot = this->keptNot(it) || eqNil;
     if (direct && !valueLost && !numberDropped && !computed && !keptNot && !it.nilTested) {
         it.plain = true;
         return it.value;
