@@ -1060,11 +1060,13 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         bool ok = true;
         for (int i = 1; i + 1 < k && ok; ++i) ok = fits(i);
         // A NOT right before a test is never the whole of what the test reads (the
-        // compiler folds such a NOT into the jump), nor is a nil (tested, it is a JMP or
-        // nothing). A test jumping after a NOT or PUSHNIL the way its own value says
-        // (JMPT to "true", JMPF to "false") is then "not nil" or "not not x" under a
-        // "not" around the group; but where the leaves hold a JMP as "nil", the JMP is
-        // more likely the end of a then-block, and the shorter condition is meant.
+        // compiler folds such a NOT into the jump), nor is a nil of a PUSHNIL of its own
+        // (tested, it is a JMP or nothing; one pushed with nils before it keeps its test,
+        // "local a, b = 1 if (nil) or nil"). A test jumping after such a NOT or PUSHNIL the
+        // way its own value says (JMPT to "true", JMPF to "false") is then "not nil" or
+        // "not not x" under a "not" around the group; but where the leaves hold a JMP as
+        // "nil", the JMP is more likely the end of a then-block, and the shorter condition
+        // is meant.
         // A JMP as "nil" means "true" only under such a "not" ("not (nil and x)"): it
         // goes to the then-block itself, never the last leaf, and not before a last
         // leaf that is a JMP too.
@@ -1077,7 +1079,8 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
             bool toFalse = t == F || std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end();
             if (op(j) == OP_JMP && toTrue && !toFalse && (i + 1 == k || t != T || (op(last) == OP_JMP && !nilBeforeNil)))
                 ok = false;
-            if (!withNil || j == 0 || (op(j - 1) != OP_NOT && op(j - 1) != OP_PUSHNIL)) continue;
+            bool folded = j > 0 && (op(j - 1) == OP_NOT || (op(j - 1) == OP_PUSHNIL && argU(code_[size_t(j) - 1]) == 1));
+            if (!withNil || !folded) continue;
             if ((op(j) == OP_JMPT && toTrue && !toFalse) || (op(j) == OP_JMPF && toFalse && !toTrue)) ok = false;
         }
         return ok;
@@ -1219,6 +1222,14 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
             c.cond.onFalse.clear();
             c.cond.endsTrue = true;
         }
+    } else if (c.T < e && isJmp(c.T) && F == target(c.T) && F > c.T + 1 && choose(ChoiceKind::TrueOverElse, c.T, 2) == 1) {
+        // the then-block is empty and the JMP after it, over an else part, took the jumps
+        // meaning "true" along; no jump means "false": the last operand is a constant that
+        // the compiler left out
+        c.Fa = c.T + 1;
+        c.cond.onTrue = {c.T, F};
+        c.cond.onFalse.clear();
+        c.cond.endsTrue = true;
     }
     // an else part follows when the then-block ends with a JMP that is no break (nor a
     // nil's JMP: one that a jump from before ends at, which a JMP after the block would
@@ -1387,6 +1398,9 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
         // j, a test back to w) keeps the test at j out of the condition
         bool entered = false;
         for (int from : sources_[size_t(cs)]) entered = entered || (t == w && from < start && op(from) == OP_JMP);
+        // (unless a jump from before j leaves [w, cs]: only the exits of a loop leave it, so
+        // no loop ends at j, and the JMP is a nil of this condition)
+        if (entered && !isJmp(cs) && jumpsOutside(w, j, w, cs)) entered = false;
         if (entered) break;
         cs = start;
     }
@@ -1415,6 +1429,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
     // JMP after tests of the loop's condition is the "nil" at its end
     int cs = conditionStart(w, closer, body.breakTo);
     bool repeat = op(closer) != OP_JMP || targeted_[size_t(closer)] > (w == closer ? 1 : 0) || breakFirst_[size_t(w)];
+    bool emptyWhile = false;
     if (!repeat && cs > w) {
         // tests after the body that leave the loop are the condition of a repeat: those
         // of a while body could only go back to its start
@@ -1422,6 +1437,11 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
             if (isTest(op(j)) && cf_.facts.regionAt[size_t(j)] < 0 &&
                 std::find(body.breakTo.begin(), body.breakTo.end(), target(j)) != body.breakTo.end())
                 repeat = true;
+        // (or a while whose body is empty: the jump back right after its condition)
+        if (repeat && choose(ChoiceKind::EmptyWhile, closer, 2) == 1) {
+            repeat = false;
+            emptyWhile = true;
+        }
     }
     if (repeat) {
         r.kind = RegionKind::Repeat;
@@ -1471,6 +1491,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
                 endsTrue = false;
             }
         int T = k == 0 ? w : jumps[size_t(k) - 1] + 1;
+        if (emptyWhile && T != closer) noKnownShape(f_, w, "conditional jump of no known shape");
         CondRange cond;
         cond.begin = w;
         cond.end = T;

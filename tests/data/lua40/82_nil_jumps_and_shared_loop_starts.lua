@@ -38,3 +38,5 @@ end
 function Store(y, e)
   y, Done = Ready.n <= y and nil or (Count and "v" and e >= y), 5
 end
+-- the NOT after a value tested as it is: "(x == nil) ~= nil"
+if Done then Count = 7 else if not ((Ready and 0.3 > "x") == nil) then else if Store() or 62 <= Count then end end end
