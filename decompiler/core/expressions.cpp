@@ -965,7 +965,12 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
         if (retry) plain = items;
         int beyond = nilsBeyond_;
         ExprId e = group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
-        if (!retry || nilsBeyond_ == beyond) return e;
+        if (nilsBeyond_ == beyond) return e;
+        // (where that reading is not open to it, no text of ours compiles to this value)
+        if (!retry) {
+            if (exits.value) cannotDecompile(f_, items.front().start, "value whose test of nil goes beyond the stack size");
+            return e;
+        }
         items.swap(plain);
     }
     // read inside "not (...)", the last test of a condition tests its operand as it is: a
