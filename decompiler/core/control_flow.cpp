@@ -1219,6 +1219,14 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
             c.cond.onFalse.clear();
             c.cond.endsTrue = true;
         }
+    } else if (c.T < e && isJmp(c.T) && F == target(c.T) && F > c.T + 1 && choose(ChoiceKind::TrueOverElse, c.T, 2) == 1) {
+        // the then-block is empty and the JMP after it, over an else part, took the jumps
+        // meaning "true" along; no jump means "false": the last operand is a constant that
+        // the compiler left out
+        c.Fa = c.T + 1;
+        c.cond.onTrue = {c.T, F};
+        c.cond.onFalse.clear();
+        c.cond.endsTrue = true;
     }
     // an else part follows when the then-block ends with a JMP that is no break (nor a
     // nil's JMP: one that a jump from before ends at, which a JMP after the block would
@@ -1415,6 +1423,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
     // JMP after tests of the loop's condition is the "nil" at its end
     int cs = conditionStart(w, closer, body.breakTo);
     bool repeat = op(closer) != OP_JMP || targeted_[size_t(closer)] > (w == closer ? 1 : 0) || breakFirst_[size_t(w)];
+    bool emptyWhile = false;
     if (!repeat && cs > w) {
         // tests after the body that leave the loop are the condition of a repeat: those
         // of a while body could only go back to its start
@@ -1422,6 +1431,11 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
             if (isTest(op(j)) && cf_.facts.regionAt[size_t(j)] < 0 &&
                 std::find(body.breakTo.begin(), body.breakTo.end(), target(j)) != body.breakTo.end())
                 repeat = true;
+        // (or a while whose body is empty: the jump back right after its condition)
+        if (repeat && choose(ChoiceKind::EmptyWhile, closer, 2) == 1) {
+            repeat = false;
+            emptyWhile = true;
+        }
     }
     if (repeat) {
         r.kind = RegionKind::Repeat;
@@ -1471,6 +1485,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
                 endsTrue = false;
             }
         int T = k == 0 ? w : jumps[size_t(k) - 1] + 1;
+        if (emptyWhile && T != closer) noKnownShape(f_, w, "conditional jump of no known shape");
         CondRange cond;
         cond.begin = w;
         cond.end = T;

@@ -74,6 +74,10 @@ enum class ChoiceKind : uint8_t {
     JmpAfterThen,     // a JMP after a then-block into a loop's exit: break or the jump over an else part
     ElseAfterTrue,    // a condition whose jumps all go to its end: before an else part, or an empty block
     UntilAtStart,     // a test back to the start of a while body: a repeat there, or an if's false exit
+    EmptyWhile,       // a loop closed by a JMP whose tests after its body leave it: a repeat's until,
+                      // or the condition of a while whose body is empty
+    TrueOverElse,     // a condition whose jumps all go where the JMP after it goes: its then-block,
+                      // or an empty one whose JMP over an else part took them along
 };
 
 struct Choice {

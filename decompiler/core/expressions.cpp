@@ -13,6 +13,7 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <exception>
 #include <string_view>
 
 #include "opcode_table.h"
@@ -603,7 +604,7 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
     bool eqNil = v.kind == ExprKind::Binary && v.op == Operator::Eq && v.pc == none && v.b != none &&
                  it.jump >= 1 && op(it.jump - 1) == OP_NOT && tree_.exprs[size_t(v.b)].kind == ExprKind::Nil &&
                  tree_.exprs[size_t(v.b)].pc == it.jump - 1;
-    bool keptNot = (v.kind == ExprKind::Unary && v.op == Operator::Not && v.pc != none && v.pc + 1 == it.jump) || eqNil;
+    bool keptNot = this->keptNot(it) || eqNil;
     if (direct && !valueLost && !numberDropped && !computed && !keptNot && !it.nilTested) {
         it.plain = true;
         return it.value;
@@ -752,13 +753,14 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
         if (last.op != OP_JMPT && last.op != OP_JMPF) return true;
         return (last.op == OP_JMPT) == (last.dir == flip) && !(exits.value && last.last);
     };
-    // else, in a condition, the last operand is written "x ~= nil" inside, whose nil takes
-    // the place of the NOT where the stack has room for it: the last item, or null
+    // else the last operand is written "x ~= nil" inside, whose nil takes the place of the
+    // NOT where the stack has room for it (the last jump of a value is a comparison's, and
+    // "x ~= nil" is the one compiled to a test): the last item, or null
     auto nilLast = [&](size_t p, size_t end) -> Item* {
         int lastItem = first[end + 1] - 1;
         if (badBefore[size_t(lastItem - lo)] != badBefore[size_t(first[p] - lo)]) return nullptr;
         Item& last = items[size_t(lastItem)];
-        if (exits.value || last.dropped || (last.op != OP_JMPT && last.op != OP_JMPF) || pushedNil(last) ||
+        if (last.dropped || (last.op != OP_JMPT && last.op != OP_JMPF) || pushedNil(last) ||
             facts_.depth[size_t(last.jump)] + 1 > f_.maxStackSize)
             return nullptr;
         return &last;
@@ -828,8 +830,9 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     while (!exits.value && items.size() - prefixes >= 2) {
         const Item& it = items[prefixes];
         const Item& next = items[prefixes + 1];
-        // (not a pushed nil: that is "not nil or 1 and ...")
-        if (it.op != OP_JMPF || next.jump < 0 || it.target != next.start || pushedNil(it)) break;
+        // (not a pushed nil: that is "not nil or 1 and ..."; nor a NOT kept before it: that
+        // is "not not x or 1 and ...", the second NOT and the test one jump)
+        if (it.op != OP_JMPF || next.jump < 0 || it.target != next.start || pushedNil(it) || keptNot(it)) break;
         ++prefixes;
     }
     if (prefixes > 0) {
@@ -897,12 +900,41 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             c.start = it.target;
             c.dropped = true;
             // the operator after it: "or" after a nil, "and" after a 1 (a pushed nil tested
-            // false is "not nil", its NOT and test one jump: "not nil or 1 and ...")
-            c.dir = (it.op == OP_JMPF && !pushedNil(it)) || nilJump;
+            // false is "not nil", its NOT and test one jump: "not nil or 1 and ...", and so
+            // is a NOT kept before the test: "not not x or 1 and ...")
+            c.dir = (it.op == OP_JMPF && !pushedNil(it) && !keptNot(it)) || nilJump;
             all.push_back(c);
         }
         items.swap(all);
     }
+    // A comparison reads either way round: before a left-out constant it is first read as
+    // "x or 1 and ...", and as "x and nil or ..." where that has no shape.
+    std::vector<Item> other;
+    for (size_t k = 1; k < items.size(); ++k)
+        if (items[k].dropped && isComparison(items[k - 1].op)) {
+            if (other.empty()) other = items;
+            other[k].dir = true;
+        }
+    if (other.empty()) return operands(items, exits);
+    int beyond = nilsBeyond_;
+    int nesting = nesting_;
+    try {
+        return operands(items, exits);
+    } catch (const ShapeError&) {
+        std::exception_ptr failure = std::current_exception();
+        nilsBeyond_ = beyond;
+        nesting_ = nesting;
+        items.swap(other);
+        try {
+            return operands(items, exits);
+        } catch (const ShapeError&) {
+            std::rethrow_exception(failure);
+        }
+    }
+}
+
+// The and/or tree of items, each with its jump's target, as a group or inside "not (...)".
+ExprId SymbolicStack::operands(std::vector<Item>& items, const Exits& exits) {
     int n = int(items.size());
     for (int k = 0; k < n; ++k) {
         Item& it = items[size_t(k)];
@@ -943,7 +975,7 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     int bad = directions(items, false, !exits.value);
     // (in a value, the outer "not" is the NOT after the last operand, or it turned the
     // last comparison round)
-    const Item& end = items.back();
+    const Item end = items.back();
     bool canNegate = !exits.value || (end.jump < 0 && isNot(end.value)) || (end.jump >= 0 && isComparison(end.op));
     for (const Item& it : items)
         if (it.op == OP_JMPONT || it.op == OP_JMPONF || it.dropped || (!exits.value && it.jump < 0))
@@ -952,43 +984,75 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
     // is emitted, on one line. A NOT on a later line is that of "not (...)".
     bool lateNot = false;
     if (bad < 0 && canNegate && exits.value && end.jump < 0 && !f_.lines.empty()) {
-        const Expr& v = tree_.exprs[size_t(items.back().value)];
+        const Expr& v = tree_.exprs[size_t(end.value)];
         ExprKind x = tree_.exprs[size_t(v.a)].kind;
         lateNot = (x == ExprKind::Global || x == ExprKind::Local || x == ExprKind::Index) && v.pc >= 1 &&
                   f_.lines[size_t(v.pc)] != f_.lines[size_t(v.pc) - 1];
     }
+    // A reading that has no shape, where another may follow, leaves the items as they were
+    // and keeps its failure.
+    std::vector<Item> before;
+    std::exception_ptr failure;
+    int beyond = nilsBeyond_;
+    int nesting = nesting_;
+    auto undo = [&] {
+        items = before;
+        nilsBeyond_ = beyond;
+        nesting_ = nesting;
+    };
+    auto reads = [&](auto&& read, bool another, ExprId& e) {
+        if (!another) {
+            e = read();
+            return true;
+        }
+        before = items;
+        try {
+            e = read();
+            return true;
+        } catch (const ShapeError&) {
+            failure = std::current_exception();
+            undo();
+            return false;
+        }
+    };
+    ExprId e = none;
     if (bad < 0 && !lateNot) {
         // a value read plainly whose "x ~= nil" pushes a nil beyond the recorded stack
         // size: the compiler read it inside "not (...)", which turns those tests round
         bool retry = canNegate && exits.value;
-        std::vector<Item> plain;
-        if (retry) plain = items;
-        int beyond = nilsBeyond_;
-        ExprId e = group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
-        if (nilsBeyond_ == beyond) return e;
-        // (where that reading is not open to it, no text of ours compiles to this value)
-        if (!retry) {
-            if (exits.value) cannotDecompile(f_, items.front().start, "value whose test of nil goes beyond the stack size");
-            return e;
+        if (reads([&] { return group(items, 0, n - 1, exitTrue, exitFalse, exits, false); }, retry, e)) {
+            if (nilsBeyond_ == beyond) return e;
+            // (where that reading is not open to it, no text of ours compiles to this value)
+            if (!retry) {
+                if (exits.value) cannotDecompile(f_, items.front().start, "value whose test of nil goes beyond the stack size");
+                return e;
+            }
+            undo();
         }
-        items.swap(plain);
     }
     // read inside "not (...)", the last test of a condition tests its operand as it is: a
-    // "not x" there keeps its NOT, which the jump does not take the place of
-    auto negatedShape = [&] {
-        if (directions(items, true, !exits.value) >= 0) return false;
-        return exits.value || (end.op != OP_JMPT && end.op != OP_JMPF) || (end.op == OP_JMPT) == end.dir;
+    // "not x" there keeps its NOT, which the jump does not take the place of (whole: no
+    // nil inside that needs a "not (...)" of its own)
+    auto negatedShape = [&](bool whole) {
+        if (directions(items, true, !exits.value) >= 0 && whole) return false;
+        const Item& last = items.back();
+        return exits.value || (last.op != OP_JMPT && last.op != OP_JMPF) || (last.op == OP_JMPT) == last.dir;
     };
-    if (!canNegate || !negatedShape()) {
-        // else the nils that jump when true stand in "not (nil and ...)" groups inside
+    if (!canNegate || !negatedShape(true)) {
+        // else the nils that jump when true stand in "not (nil and ...)" groups inside, in
+        // the plain reading or, where that has no shape, inside the one "not (...)"
         directions(items, false, !exits.value);
-        if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
-        // (a lone operand has no group to stand in)
-        if (n == 1) cannotDecompile(f_, bad, "conditional jump of no known shape");
-        for (const Item& it : items)
-            if ((it.op == OP_JMPONT || it.op == OP_JMPONF) && it.dir != (it.op == OP_JMPONT))
-                cannotDecompile(f_, bad, "conditional jump of no known shape");
-        return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
+        auto plainly = [&] {
+            if (bad < 0) return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
+            // (a lone operand has no group to stand in)
+            if (n == 1) cannotDecompile(f_, bad, "conditional jump of no known shape");
+            for (const Item& it : items)
+                if ((it.op == OP_JMPONT || it.op == OP_JMPONF) && it.dir != (it.op == OP_JMPONT))
+                    cannotDecompile(f_, bad, "conditional jump of no known shape");
+            return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
+        };
+        if (reads(plainly, canNegate, e)) return e;
+        if (!negatedShape(false)) std::rethrow_exception(failure);
     }
     for (Item& it : items)
         if (it.cls == exitTrue || it.cls == exitFalse) it.cls = it.cls == exitTrue ? exitFalse : exitTrue;
@@ -1014,6 +1078,13 @@ bool SymbolicStack::pushedNil(const Item& it) const {
            argU(f_.code[size_t(it.start)]) == 1;
 }
 
+// A NOT kept before the test: its operand is that NOT's value, tested right after it.
+bool SymbolicStack::keptNot(const Item& it) const {
+    if (it.jump < 0 || it.value == none) return false;
+    const Expr& v = tree_.exprs[size_t(it.value)];
+    return v.kind == ExprKind::Unary && v.op == Operator::Not && v.pc != none && v.pc + 1 == it.jump;
+}
+
 bool SymbolicStack::isNot(ExprId e) const {
     const Expr& x = tree_.exprs[size_t(e)];
     return x.kind == ExprKind::Unary && x.op == Operator::Not && x.pc != none;
@@ -1034,9 +1105,16 @@ int SymbolicStack::directions(std::vector<Item>& items, bool swapped, bool condi
         bool isOn = it.op == OP_JMPONT || it.op == OP_JMPONF;
         // in a condition, a nil of its own tested as it is compiles to a JMP or to
         // nothing: kept, it is "not nil"
-        bool nil = condition && (it.op == OP_JMPT || it.op == OP_JMPF) && it.start + 1 == it.jump &&
-                   op(it.start) == OP_PUSHNIL && argU(f_.code[size_t(it.start)]) == 1 &&
-                   (it.op == OP_JMPT) == it.dir;
+        bool pushed = condition && (it.op == OP_JMPT || it.op == OP_JMPF) && it.start + 1 == it.jump &&
+                      op(it.start) == OP_PUSHNIL && argU(f_.code[size_t(it.start)]) == 1;
+        // (a jump to where both exits are goes either way, before the last operand: the
+        // way its operand reads)
+        if (it.both && k + 1 < int(items.size())) {
+            if (isOn) it.dir = it.op == OP_JMPONT;
+            else if (it.op == OP_JMP) it.dir = false;
+            else if (pushed) it.dir = it.op == OP_JMPF;
+        }
+        bool nil = pushed && (it.op == OP_JMPT) == it.dir;
         if (bad < 0 && ((isOn && it.dir != (it.op == OP_JMPONT)) || (it.op == OP_JMP && it.dir) || nil)) bad = it.jump;
     }
     return bad;
@@ -1132,20 +1210,38 @@ ExprId SymbolicStack::condition(const CondRange& cond, int& testPc) {
     // A nil of its own tested for nil, jumping to the code right after it, which both exits
     // are: that nil tested as it is would be a JMP, so it is "not nil or 1", the constant
     // and its test left out.
+    // (or where a JMP there took that jump along: then the two go where the JMP goes)
     const Item& only = items.front();
+    size_t after = size_t(cond.end);
+    bool taken = after < f_.code.size() && op(cond.end) == OP_JMP && jumpTarget(f_.code[after], cond.end) == only.target;
     bool nilOr = !cond.endsTrue && items.size() == 1 && only.op == OP_JMPF && pushedNil(only) &&
-                 only.target == cond.end && cond.onFalse.size() == 1 && cond.onFalse[0] == cond.end;
+                 (only.target == cond.end || taken) && cond.onFalse.size() == 1 && cond.onFalse[0] == only.target;
     if (nilOr) {
         exits.onFalse.clear();
-        if (!contains(exits.onTrue, cond.end)) exits.onTrue.push_back(cond.end);
+        if (!contains(exits.onTrue, only.target)) exits.onTrue.push_back(only.target);
     }
-    if (cond.endsTrue || nilOr) {
+    auto orOne = [&] {
         Item one;
         one.start = cond.end;
         one.value = leftOutOne(cond.end);
         items.push_back(one);
-    }
+    };
+    if (cond.endsTrue || nilOr) orOne();
+    // An empty then-block, where both exits are: a reading whose "x ~= nil" pushes a nil
+    // beyond the recorded stack size is that of "... or 1", whose jumps all mean true.
+    bool empty = !cond.endsTrue && !nilOr && cond.onFalse.size() == 1 && cond.onFalse[0] == cond.end &&
+                 contains(cond.onTrue, cond.end);
+    std::vector<Item> plain;
+    if (empty) plain = items;
+    int beyond = nilsBeyond_;
     ExprId e = tree(items, exits);
+    if (empty && nilsBeyond_ != beyond) {
+        items.swap(plain);
+        nilsBeyond_ = beyond;
+        exits.onFalse.clear();
+        orOne();
+        e = tree(items, exits);
+    }
     if (items.back().plain) testPc = items.back().jump;
     leave();
     return e;

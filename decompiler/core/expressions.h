@@ -119,6 +119,7 @@ private:
     struct Exits;
     int runItems(int begin, int end, bool value, std::vector<Item>& items);
     ExprId tree(std::vector<Item>& items, const Exits& exits);
+    ExprId operands(std::vector<Item>& items, const Exits& exits);
     ExprId group(std::vector<Item>& items, int lo, int hi, int onTrue, int onFalse, const Exits& exits,
                  bool flip);
     ExprId leaf(Item& item, const Exits& exits, bool flip);
@@ -126,6 +127,7 @@ private:
     int directions(std::vector<Item>& items, bool swapped, bool condition) const;
     bool isNot(ExprId e) const;
     bool pushedNil(const Item& it) const;
+    bool keptNot(const Item& it) const;
 };
 
 // True for a name that Lua 4.0 reads as a name, not a keyword.
