@@ -55,7 +55,8 @@ const char* const corpusEntries[] = {"29_table_layouts", "30_call_layouts",  "31
                                      "74_negated_values_and_breaks", "75_lines_of_tests",
                                      "76_exits_and_breaks", "77_names_and_nils_before_constants",
                                      "78_nils_before_or_in_conditions", "79_left_out_numbers_and_loop_exits",
-                                     "81_groups_around_left_out_operands", "82_nil_jumps_and_shared_loop_starts",
+                                     "80_nested_repeats_and_shared_nils", "81_groups_around_left_out_operands",
+                                     "82_nil_jumps_and_shared_loop_starts",
                                      "83_values_and_pops_between_statements"};
 
 bool isCorpusEntry(const std::string& name) {

@@ -1060,11 +1060,13 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
         bool ok = true;
         for (int i = 1; i + 1 < k && ok; ++i) ok = fits(i);
         // A NOT right before a test is never the whole of what the test reads (the
-        // compiler folds such a NOT into the jump), nor is a nil (tested, it is a JMP or
-        // nothing). A test jumping after a NOT or PUSHNIL the way its own value says
-        // (JMPT to "true", JMPF to "false") is then "not nil" or "not not x" under a
-        // "not" around the group; but where the leaves hold a JMP as "nil", the JMP is
-        // more likely the end of a then-block, and the shorter condition is meant.
+        // compiler folds such a NOT into the jump), nor is a nil of a PUSHNIL of its own
+        // (tested, it is a JMP or nothing; one pushed with nils before it keeps its test,
+        // "local a, b = 1 if (nil) or nil"). A test jumping after such a NOT or PUSHNIL the
+        // way its own value says (JMPT to "true", JMPF to "false") is then "not nil" or
+        // "not not x" under a "not" around the group; but where the leaves hold a JMP as
+        // "nil", the JMP is more likely the end of a then-block, and the shorter condition
+        // is meant.
         // A JMP as "nil" means "true" only under such a "not" ("not (nil and x)"): it
         // goes to the then-block itself, never the last leaf, and not before a last
         // leaf that is a JMP too.
@@ -1077,7 +1079,8 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
             bool toFalse = t == F || std::find(onFalse.begin(), onFalse.end(), t) != onFalse.end();
             if (op(j) == OP_JMP && toTrue && !toFalse && (i + 1 == k || t != T || (op(last) == OP_JMP && !nilBeforeNil)))
                 ok = false;
-            if (!withNil || j == 0 || (op(j - 1) != OP_NOT && op(j - 1) != OP_PUSHNIL)) continue;
+            bool folded = j > 0 && (op(j - 1) == OP_NOT || (op(j - 1) == OP_PUSHNIL && argU(code_[size_t(j) - 1]) == 1));
+            if (!withNil || !folded) continue;
             if ((op(j) == OP_JMPT && toTrue && !toFalse) || (op(j) == OP_JMPF && toFalse && !toTrue)) ok = false;
         }
         return ok;
@@ -1395,6 +1398,9 @@ int Structurer::conditionStart(int w, int closer, const std::vector<int>& exits)
         // j, a test back to w) keeps the test at j out of the condition
         bool entered = false;
         for (int from : sources_[size_t(cs)]) entered = entered || (t == w && from < start && op(from) == OP_JMP);
+        // (unless a jump from before j leaves [w, cs]: only the exits of a loop leave it, so
+        // no loop ends at j, and the JMP is a nil of this condition)
+        if (entered && !isJmp(cs) && jumpsOutside(w, j, w, cs)) entered = false;
         if (entered) break;
         cs = start;
     }
