@@ -1044,8 +1044,10 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
             // where no leaf before it jumps further; that reading keeps the nested if's
             // else part.
             int j = jumps[size_t(i)];
+            // (In a loop's condition, which no statement can stand before, a PUSHNIL before
+            // JMPT is "not nil": "while not nil and nil or b".)
             bool leftOut = j > 0 && ((op(j) == OP_JMPF && op(j - 1) == OP_PUSHINT) ||
-                                     (op(j) == OP_JMPT && op(j - 1) == OP_PUSHNIL));
+                                     (op(j) == OP_JMPT && op(j - 1) == OP_PUSHNIL && isIf));
             bool endsIf = isIf && op(j) != OP_JMPF && reachBefore[size_t(i)] <= j + 1;
             if (t == j + 1 && isTest(op(j)) && !endsIf && !leftOut) return true;
             // a nil jumping to the next leaf: "nil and nil or b", whose second nil the

@@ -38,3 +38,7 @@ end
 while Ready do
   while nil and (2 or Done) do Count = 3 end
 end
+-- "not nil" first in a loop's condition, before a nil left out
+while not nil and nil or Ready do
+  Count = 4
+end
