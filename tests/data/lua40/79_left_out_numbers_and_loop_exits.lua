@@ -38,3 +38,10 @@ end
 while Ready do
   while nil and (2 or Done) do Count = 3 end
 end
+-- an if whose condition has no code, ending where the if around it ends
+if Ready then
+  if 1 then Step()
+  elseif Done then while Count do end
+  elseif Count then Step()
+  elseif Ready then end
+end
