@@ -1559,9 +1559,10 @@ int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore, in
         // known shape, or it ends before X with the JMP inside, where the JMP can be no jump
         // over an else part; nor can it be one where a jump from the then-block before it
         // goes just past it (such a jump, waiting at the end of the block, it would take
-        // along).
+        // along). (Where X ends the block, the jumps from before to X are those of the
+        // construct around it.)
         if (nextControl_[size_t(st)] == b) {
-            if (sources_[size_t(X)].front() < st) return X;
+            if (sources_[size_t(X)].front() < st && X < e) return X;
             continue;
         }
         if (planned < 0) planned = planClause(st, e, ctx, c, depth(st)) ? 1 : 0;

@@ -42,3 +42,10 @@ end
 while not nil and nil or Ready do
   Count = 4
 end
+-- an if whose condition has no code, ending where the if around it ends
+if Ready then
+  if 1 then Step()
+  elseif Done then while Count do end
+  elseif Count then Step()
+  elseif Ready then end
+end
