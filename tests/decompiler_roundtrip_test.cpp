@@ -196,6 +196,33 @@ TEST(Lua40RoundTrip, LocalsTheDebugInformationDoesNotName) {
             << v.name;
 }
 
+// A value whose only reading we have tests a number with "~= nil" where the recorded stack
+// size leaves no room for that nil: the text would compile with a bigger stack, so the
+// chunk fails to decompile. Where the stack has room, the same value comes back.
+TEST(Lua40RoundTrip, NilTestsBeyondTheStackSize) {
+    std::string why = lua40test::whyNoLua40Compiler(compiler);
+    if (!why.empty()) GTEST_SKIP() << why;
+    const char* const refused[] = {
+        "x = not (not .5 and not (3 or N))\n",
+        "f(not (not .5 and not (3 or N)))\n",
+    };
+    const char* const rebuilt[] = {
+        "x = not (not .5 and not (3 or N)) g(1, 2, 3)\n",
+        "x, y = not (not .5 and not (3 or N)), g(1, 2, 3)\n",
+        "x = .5 ~= nil or N\n",
+    };
+    for (const Variant& v : variants) {
+        for (const char* src : refused) {
+            lua40test::RoundTrip r = lua40test::roundTripLua40(compiler, src, v.stripped);
+            EXPECT_EQ(r.Outcome, lua40test::RoundTripOutcome::NotDecompiled) << v.name << ": " << src << r.Report;
+            EXPECT_NE(r.Reason.find("value whose test of nil goes beyond the stack size"), std::string::npos) << r.Reason;
+        }
+        for (const char* src : rebuilt)
+            EXPECT_EQ(lua40test::roundTripLua40(compiler, src, v.stripped).Outcome, lua40test::RoundTripOutcome::Same)
+                << v.name << ": " << src;
+    }
+}
+
 // The generator itself: the known failures name seeds, so one seed must give one text.
 TEST(Lua40Generator, SameSeedSameText) {
     for (uint64_t seed = 0; seed < 16; ++seed)

@@ -1021,7 +1021,12 @@ ExprId SymbolicStack::operands(std::vector<Item>& items, const Exits& exits) {
         // size: the compiler read it inside "not (...)", which turns those tests round
         bool retry = canNegate && exits.value;
         if (reads([&] { return group(items, 0, n - 1, exitTrue, exitFalse, exits, false); }, retry, e)) {
-            if (!retry || nilsBeyond_ == beyond) return e;
+            if (nilsBeyond_ == beyond) return e;
+            // (where that reading is not open to it, no text of ours compiles to this value)
+            if (!retry) {
+                if (exits.value) cannotDecompile(f_, items.front().start, "value whose test of nil goes beyond the stack size");
+                return e;
+            }
             undo();
         }
     }

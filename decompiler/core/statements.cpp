@@ -259,29 +259,64 @@ bool Builder::breakOfNoLoop(const Stat& s) {
         return true;
     }
     if (end < jump + 3) return false;
-    for (int pc = jump + 3; pc < end; ++pc) {
+    // The body may go on after the do-block ("repeat do local a break end x = 1 until b or
+    // 1"): the if's statements after the nils the break pushed back, but for a last if
+    // with nothing in it, which is the loop's condition.
+    std::vector<StatId> rest;
+    int condBegin = jump + 3;
+    const Block& inner = tree_.blocks[size_t(c.block)];
+    for (StatId id : inner.stats)
+        if (tree_.stats[size_t(id)].firstPc >= jump + 3) rest.push_back(id);
+    if (!rest.empty()) {
+        if (inner.endPopPc != none && inner.endPopPc != jump + 2) return false;
+        const Stat& last = tree_.stats[size_t(rest.back())];
+        bool empty = last.kind == StatKind::If && last.clauses.size() == 1 && last.elseBlock == none &&
+                     last.clauses[0].escapePc == none && tree_.blocks[size_t(last.clauses[0].block)].stats.empty();
+        condBegin = end;
+        if (empty) {
+            condBegin = last.firstPc;
+            rest.pop_back();
+        }
+    }
+    for (int pc = condBegin; pc < end; ++pc) {
         int o = op(pc);
         if (flow_.facts.regionAt[size_t(pc)] >= 0 || !isJump(o)) continue;
         int t = jumpTarget(at(pc), pc);
         if (opInfo[o].jump != JumpKind::Test || t <= pc || t > end) return false;
     }
-    if (end > jump + 3 && (flow_.facts.regionAt[size_t(end) - 1] >= 0 || opInfo[op(end - 1)].jump != JumpKind::Test))
+    if (end > condBegin && (flow_.facts.regionAt[size_t(end) - 1] >= 0 || opInfo[op(end - 1)].jump != JumpKind::Test))
         return false;
     ExprId until = none;
     int untilTest = none;
-    if (end > jump + 3) {
+    if (end > condBegin) {
         CondRange c;
-        c.begin = jump + 3;
+        c.begin = condBegin;
         c.end = end;
         c.onTrue = {end};
         c.endsTrue = true;
         until = condition(c, untilTest);
     }
+    int firstPc = d.firstPc;
     endWithBreak(d.body, pop, jump);  // (moves the statements: `d` is gone)
-    Stat& loop = tree_.stats[size_t(tree_.blocks[size_t(open_.back().block)].stats.back())];
+    StatId& at = tree_.blocks[size_t(open_.back().block)].stats.back();
+    if (rest.empty()) {
+        Stat& loop = tree_.stats[size_t(at)];
+        loop.kind = StatKind::Repeat;
+        loop.cond = until;
+        loop.testPc = untilTest;
+        return true;
+    }
+    // the do-block stays one, first in the loop's body
+    rest.insert(rest.begin(), at);
+    Stat loop;
     loop.kind = StatKind::Repeat;
+    loop.firstPc = firstPc;
     loop.cond = until;
     loop.testPc = untilTest;
+    loop.body = tree_.addBlock();  // (moves the blocks: `at` is gone)
+    tree_.blocks[size_t(loop.body)].stats = std::move(rest);
+    StatId id = tree_.add(std::move(loop));
+    tree_.blocks[size_t(open_.back().block)].stats.back() = id;
     return true;
 }
 

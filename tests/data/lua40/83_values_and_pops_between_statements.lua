@@ -30,3 +30,8 @@ if Done then do local r = 1 end if nil then local q end else Check() end
 Count = {
   [nil
   or "ion"] = Ready }
+-- a break ending a do-block in a loop with no jump back whose body goes on after it
+repeat
+  do local r = 1 break end
+  Count = Limit
+until Check() or 4
