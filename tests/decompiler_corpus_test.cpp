@@ -44,7 +44,8 @@ const char* const chunkNames[] = {
     "74_negated_values_and_breaks", "75_lines_of_tests", "76_exits_and_breaks",
     "77_names_and_nils_before_constants", "78_nils_before_or_in_conditions",
     "79_left_out_numbers_and_loop_exits", "80_nested_repeats_and_shared_nils", "81_groups_around_left_out_operands",
-    "82_nil_jumps_and_shared_loop_starts", "83_values_and_pops_between_statements"};
+    "82_nil_jumps_and_shared_loop_starts", "83_values_and_pops_between_statements",
+    "84_values_kept_inside_two_nots"};
 
 std::string readFile(const std::string& name) { return readFileBytes(corpusDir + "/" + name); }
 
