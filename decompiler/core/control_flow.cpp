@@ -592,13 +592,20 @@ public:
         onceStart_.assign(size_t(n) + 1, -1);
         for (int X = 1; X <= n; ++X) {
             int j = X - 1;
-            if (isTest(opOf(code_[size_t(j)])) && facts.regionAt[size_t(j)] < 0 && jumpTarget(code_[size_t(j)], j) == X)
+            if (isTest(opOf(code_[size_t(j)])) && facts.regionAt[size_t(j)] < 0 && exitOf(target(j), X))
                 onceStart_[size_t(X)] = untilEndingTrue(X);
         }
         breakFirst_.assign(size_t(n) + 1, 0);
         nextOnce_.assign(size_t(n) + 1, n);
-        for (int pc = n - 1; pc >= 0; --pc)
+        onceVia_.assign(size_t(n) + 1, -1);
+        nextVia_.assign(size_t(n) + 1, n);
+        std::vector<int> exitTo(size_t(n) + 1, -1);
+        for (int pc = n - 1; pc >= 0; --pc) {
             nextOnce_[size_t(pc)] = onceBreak(pc) ? pc : nextOnce_[size_t(pc) + 1];
+            onceVia_[size_t(pc)] = onceBreakVia(pc, exitTo);
+            nextVia_[size_t(pc)] = onceVia_[size_t(pc)] >= 0 ? pc : nextVia_[size_t(pc) + 1];
+            if (takesExits(pc) && (onceStart_[size_t(pc)] >= 0 || bodyEnd(pc))) exitTo[size_t(target(pc))] = pc;
+        }
         for (int pc = n - 1; pc >= 0; --pc) {
             int op = opOf(code_[pc]);
             bool control = facts.regionAt[size_t(pc)] < 0 &&
@@ -624,8 +631,14 @@ private:
     RangeTree reach_;  // the targets of the jumps from each pc
     RangeTree entry_;  // the sources of the jumps to each pc
     std::vector<int> nextOnce_;  // the first onceBreak at or after each pc
+    std::vector<int> onceVia_;   // onceBreakVia of each pc
+    std::vector<int> nextVia_;   // the first pc at or after each pc with an onceBreakVia
     std::vector<char> breakFirst_;  // by pc: the JMP there took a condition's true jumps along
     std::vector<int> onceStart_;  // untilEndingTrue of each pc, or -1
+
+    // Whether a jump to t goes to X: to X itself, or where a JMP at X that took it along
+    // goes (one that leaves the code around, back before it or past it).
+    bool exitOf(int t, int X) const { return t == X || (isJmp(X) && target(X) == t && (t < X - 1 || t > X)); }
 
     // The start of the condition of a repeat loop that never jumps back, ending at its exit
     // X: the tests right before X, each jumping to X or into the condition ("until a and b or
@@ -635,7 +648,7 @@ private:
         int cs = X;
         while (cs >= 1) {
             int j = cs - 1;
-            bool into = cs == X ? target(j) == X : target(j) > cs && target(j) <= X;
+            bool into = exitOf(target(j), X) || (cs < X && target(j) > cs && target(j) <= X);
             if (!isTest(op(j)) || cf_.facts.regionAt[size_t(j)] >= 0 || !into ||
                 depthAfter(code_[size_t(j)], depth(j)) != level)
                 break;
@@ -664,13 +677,37 @@ private:
     bool onceBreak(int pc) const {
         if (op(pc) != OP_JMP || cf_.facts.regionAt[size_t(pc)] >= 0) return false;
         int X = target(pc);
-        int o = X > pc + 1 ? op(X - 1) : -1;
-        bool bodyEnd = o == OP_RETURN || o == OP_TAILCALL || o == OP_POP;
-        return X == pc + 1 || bodyEnd || (X > pc && onceStart_[size_t(X)] > pc);
+        return X == pc + 1 || (X > pc + 1 && bodyEnd(X)) || (X > pc && onceStart_[size_t(X)] > pc);
     }
-    bool afterLocals(int pc) const {
-        int X = target(pc);
+    bool afterLocals(int pc, int X) const {
         return X > pc + 1 && op(X - 1) == OP_POP && onceStart_[size_t(X)] <= pc;
+    }
+    bool afterLocals(int pc) const { return afterLocals(pc, target(pc)); }
+    // whether the code before X ends a loop's body: a return, or the POP of its locals
+    bool bodyEnd(int X) const {
+        int o = X >= 1 ? op(X - 1) : -1;
+        return o == OP_RETURN || o == OP_TAILCALL || o == OP_POP;
+    }
+    // The same for a JMP at pc that a JMP X took along, going where it goes: the exit X
+    // of the loop that the JMP at pc can be a break of, or -1. X ends such a loop's
+    // condition, follows the POP of its locals or a return, or comes right after pc (exitTo:
+    // of each place, the nearest JMP after pc going there that can be such an exit).
+    int onceBreakVia(int pc, const std::vector<int>& exitTo) const {
+        if (op(pc) != OP_JMP || cf_.facts.regionAt[size_t(pc)] >= 0) return -1;
+        int t = target(pc);
+        int X = takesExits(pc + 1) && exitOf(t, pc + 1) ? pc + 1 : exitTo[size_t(t)];
+        return X > pc && X != t && (X == pc + 1 || bodyEnd(X) || onceStart_[size_t(X)] > pc) ? X : -1;
+    }
+    // Whether the JMP at X can take along the exits of a loop that ends right before it: it
+    // is the last jump back to where it goes (the end of a loop around), or a jump forward
+    // (over an else part), and no break that pops locals (pushing them back after it).
+    bool takesExits(int X) const {
+        if (X < 1 || !isJmp(X) || cf_.facts.regionAt[size_t(X)] >= 0) return false;
+        int t = target(X);
+        std::span<const int> back = backJumps_[size_t(t)];
+        if (t <= X && (back.empty() || back.back() != X)) return false;
+        return !(op(X - 1) == OP_POP && X + 1 < int(code_.size()) && op(X + 1) == OP_PUSHNIL &&
+                 argU(code_[size_t(X) - 1]) == argU(code_[size_t(X) + 1]));
     }
 
     // whether a jump from [a, b) goes before lo or after hi
@@ -1044,8 +1081,10 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
             // where no leaf before it jumps further; that reading keeps the nested if's
             // else part.
             int j = jumps[size_t(i)];
+            // (In a loop's condition, which no statement can stand before, a PUSHNIL before
+            // JMPT is "not nil": "while not nil and nil or b".)
             bool leftOut = j > 0 && ((op(j) == OP_JMPF && op(j - 1) == OP_PUSHINT) ||
-                                     (op(j) == OP_JMPT && op(j - 1) == OP_PUSHNIL));
+                                     (op(j) == OP_JMPT && op(j - 1) == OP_PUSHNIL && isIf));
             bool endsIf = isIf && op(j) != OP_JMPF && reachBefore[size_t(i)] <= j + 1;
             if (t == j + 1 && isTest(op(j)) && !endsIf && !leftOut) return true;
             // a nil jumping to the next leaf: "nil and nil or b", whose second nil the
@@ -1543,31 +1582,41 @@ int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore, in
     int planned = -1;  // whether an if of known shape starts at st, once asked
     // (where the first JMP that can be a break is none, the next ones, a bounded number:
     // the first may be the jump over an else part, or a break of a loop inside)
-    for (int b = st, tries = 0; tries < 8; ++tries, ++b) {
-        b = nextOnce_[size_t(b)];
-        if (b >= e) return -1;
-        if (w == st && afterLocals(b)) continue;
-        int X = target(b);
-        if (X > e || std::find(ctx.breakTo.begin(), ctx.breakTo.end(), X) != ctx.breakTo.end() || X == ctx.threadTo ||
-            depth(w) != depth(X))
-            continue;
-        if (jumpsOutside(w, X, w, X) || entry_.outside(size_t(w) + 1, size_t(X), w, X - 1)) continue;
-        // Only where no if from st explains that JMP: it is the first statement itself and
-        // took a jump from before along (a nil's JMP takes nothing along), the if has no
-        // known shape, or it ends before X with the JMP inside, where the JMP can be no jump
-        // over an else part; nor can it be one where a jump from the then-block before it
-        // goes just past it (such a jump, waiting at the end of the block, it would take
-        // along).
-        if (nextControl_[size_t(st)] == b) {
-            if (sources_[size_t(X)].front() < st) return X;
-            continue;
+    // (then the same for breaks that a JMP at the loop's exit took along: they go where it
+    // goes, out of the code around the loop)
+    auto leaves = [&](int t) { return std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) != ctx.breakTo.end(); };
+    for (int via = 0; via < 2; ++via) {
+        for (int b = st, tries = 0; tries < 8; ++tries, ++b) {
+            b = via ? nextVia_[size_t(b)] : nextOnce_[size_t(b)];
+            if (b >= e) break;
+            int X = via ? onceVia_[size_t(b)] : target(b);
+            int to = target(b);
+            if (w == st && afterLocals(b, X)) continue;
+            // (a JMP at X that is a break of the loop around is no loop's end)
+            if (X > e || leaves(X) || X == ctx.threadTo || depth(w) != depth(X) ||
+                (via && ((to >= w && to <= X) || leaves(to))))
+                continue;
+            if (jumpsOutside(w, X, std::min(w, to), std::max(X, to)) ||
+                entry_.outside(size_t(w) + 1, size_t(X), w, X - 1))
+                continue;
+            // Only where no if from st explains that JMP: it is the first statement itself and
+            // took a jump from before along (a nil's JMP takes nothing along), the if has no
+            // known shape, or it ends before X with the JMP inside, where the JMP can be no jump
+            // over an else part; nor can it be one where a jump from the then-block before it
+            // goes just past it (such a jump, waiting at the end of the block, it would take
+            // along). (Where X ends the block, the jumps from before to X are those of the
+            // construct around it.)
+            if (nextControl_[size_t(st)] == b) {
+                if (!via && sources_[size_t(X)].front() < st && X < e) return X;
+                continue;
+            }
+            if (planned < 0) planned = planClause(st, e, ctx, c, depth(st)) ? 1 : 0;
+            if (planned == 0) return X;
+            if (b < c.end && c.end < X) return X;
+            std::span<const int> from = sources_[size_t(b) + 1];
+            auto it = std::lower_bound(from.begin(), from.end(), c.T);
+            if (c.escape == b && it != from.end() && *it < b) return X;
         }
-        if (planned < 0) planned = planClause(st, e, ctx, c, depth(st)) ? 1 : 0;
-        if (planned == 0) return X;
-        if (b < c.end && c.end < X) return X;
-        std::span<const int> from = sources_[size_t(b) + 1];
-        auto it = std::lower_bound(from.begin(), from.end(), c.T);
-        if (c.escape == b && it != from.end() && *it < b) return X;
     }
     return -1;
 }

@@ -923,8 +923,10 @@ ExprId SymbolicStack::tree(std::vector<Item>& items, const Exits& exits) {
             c.dropped = true;
             // the operator after it: "or" after a nil, "and" after a 1 (a pushed nil tested
             // false is "not nil", its NOT and test one jump: "not nil or 1 and ...", and so
-            // is a NOT kept before the test: "not not x or 1 and ...")
-            c.dir = (it.op == OP_JMPF && !pushedNil(it) && !keptNot(it)) || nilJump;
+            // is a NOT kept before the test: "not not x or 1 and ..."; tested true, it is
+            // "not nil and nil or ...")
+            c.dir = (it.op == OP_JMPF && !pushedNil(it) && !keptNot(it)) || nilJump ||
+                    (it.op == OP_JMPT && pushedNil(it));
             all.push_back(c);
         }
         items.swap(all);

@@ -38,3 +38,14 @@ end
 while Ready do
   while nil and (2 or Done) do Count = 3 end
 end
+-- "not nil" first in a loop's condition, before a nil left out
+while not nil and nil or Ready do
+  Count = 4
+end
+-- an if whose condition has no code, ending where the if around it ends
+if Ready then
+  if 1 then Step()
+  elseif Done then while Count do end
+  elseif Count then Step()
+  elseif Ready then end
+end

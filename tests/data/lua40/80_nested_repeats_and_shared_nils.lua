@@ -22,3 +22,31 @@ function Pick(q)
   local c, d = 2
   if (nil) or nil or nil then q.f() else q.g() end
 end
+-- repeat loops that never jump back, right before a JMP that takes their exits along: the
+-- jump back of a while around them, or the jump over an else part after them; the bodies
+-- declare locals first, which a break pops
+function Scan(q)
+  while q.c do
+    repeat
+      local t = q.t
+      if t then q.x = t break end
+    until 1
+  end
+  while q.d do
+    repeat
+      local t, u = q.f()
+      if t then q.x = t break elseif u then q.g() end
+    until 9900
+  end
+  while q.e do
+    repeat
+      local t
+      if q.t then Last = t break end
+    until q.u or 7
+  end
+  if q.c then
+    repeat
+      if q.a then q.x() break else q.y() end
+    until q.z or 445
+  elseif q.d then q.g() end
+end
