@@ -197,20 +197,24 @@ TEST(Lua40RoundTrip, LocalsTheDebugInformationDoesNotName) {
             << v.name;
 }
 
-// A value whose only reading we have tests a number with "~= nil" where the recorded stack
-// size leaves no room for that nil: the text would compile with a bigger stack, so the
-// chunk fails to decompile. Where the stack has room, the same value comes back.
+// A value whose only reading we have tests with "~= nil" where the recorded stack size
+// leaves no room for that nil: the text would compile with a bigger stack, so the chunk
+// fails to decompile. Where the stack has room, or a reading inside "not (...)" needs no
+// such nil, the same value comes back.
 TEST(Lua40RoundTrip, NilTestsBeyondTheStackSize) {
     std::string why = lua40test::whyNoLua40Compiler(compiler);
     if (!why.empty()) GTEST_SKIP() << why;
     const char* const refused[] = {
-        "x = not (not .5 and not (3 or N))\n",
-        "f(not (not .5 and not (3 or N)))\n",
+        "x = not (not (a and not b) or c)\n",
+        "f(not (not (a and b) or c) and e)\n",
     };
     const char* const rebuilt[] = {
+        "x = not (not .5 and not (3 or N))\n",
+        "f(not (not .5 and not (3 or N)))\n",
         "x = not (not .5 and not (3 or N)) g(1, 2, 3)\n",
         "x, y = not (not .5 and not (3 or N)), g(1, 2, 3)\n",
         "x = .5 ~= nil or N\n",
+        "x = not (not (nil and 2 or 3) or \"s\")\n",
     };
     for (const Variant& v : variants) {
         for (const char* src : refused) {
