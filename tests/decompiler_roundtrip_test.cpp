@@ -58,7 +58,7 @@ const char* const corpusEntries[] = {"29_table_layouts", "30_call_layouts",  "31
                                      "80_nested_repeats_and_shared_nils", "81_groups_around_left_out_operands",
                                      "82_nil_jumps_and_shared_loop_starts",
                                      "83_values_and_pops_between_statements",
-                                     "84_values_kept_inside_two_nots"};
+                                     "84_values_kept_inside_two_nots", "85_until_exits_through_the_jump_back"};
 
 bool isCorpusEntry(const std::string& name) {
     for (const char* e : corpusEntries)

@@ -853,7 +853,9 @@ private:
     // tests after a test there run on to just past the last of them, each jumping forward
     // no further, and a jump from before the closer goes there too (a break, or a leaf of
     // the condition): "until a and (b or 16)", whose last number the compiler left out with
-    // its test, the condition holding there as well. (A bounded number of tests.)
+    // its test, the condition holding there as well. Where a JMP follows the last test
+    // (the jump back of a while around the repeat), the tests that leave go where that JMP
+    // goes, before the loop: it took them along. (A bounded number of tests.)
     int loopEnd(int w, int closer) const {
         int X = closer + 1;
         int n = int(code_.size());
@@ -869,13 +871,14 @@ private:
                 if ((r < 0 || cf_.facts.regions[size_t(r)].begin >= q) && depth(q) == level) return X;
             }
             int t = target(j);
-            if (t <= j) break;
-            tests.push_back(t);
             // (or where a JMP right after them goes, which took their jumps along)
             int E = j + 1;
             int through = threadDest(E);
+            if (t <= j && t >= w) break;
+            tests.push_back(t);
             auto exit = [&](int to) { return to == E || (through >= 0 && to == through); };
-            if (exit(t) && std::all_of(tests.begin(), tests.end(), [&](int to) { return to <= E || exit(to); })) {
+            auto fits = [&](int to) { return (to > closer && to <= E) || exit(to); };
+            if (exit(t) && std::all_of(tests.begin(), tests.end(), fits)) {
                 auto enters = [&](int to) {
                     std::span<const int> from = sources_[size_t(to)];
                     auto it = std::lower_bound(from.begin(), from.end(), w);
