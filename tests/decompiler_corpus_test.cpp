@@ -45,7 +45,8 @@ const char* const chunkNames[] = {
     "77_names_and_nils_before_constants", "78_nils_before_or_in_conditions",
     "79_left_out_numbers_and_loop_exits", "80_nested_repeats_and_shared_nils", "81_groups_around_left_out_operands",
     "82_nil_jumps_and_shared_loop_starts", "83_values_and_pops_between_statements",
-    "85_until_exits_through_the_jump_back"};
+    "84_values_kept_inside_two_nots", "85_until_exits_through_the_jump_back",
+    "86_once_loops_around_loops_and_else_jumps"};
 
 std::string readFile(const std::string& name) { return readFileBytes(corpusDir + "/" + name); }
 

@@ -58,7 +58,8 @@ const char* const corpusEntries[] = {"29_table_layouts", "30_call_layouts",  "31
                                      "80_nested_repeats_and_shared_nils", "81_groups_around_left_out_operands",
                                      "82_nil_jumps_and_shared_loop_starts",
                                      "83_values_and_pops_between_statements",
-                                     "85_until_exits_through_the_jump_back"};
+                                     "84_values_kept_inside_two_nots", "85_until_exits_through_the_jump_back",
+                                     "86_once_loops_around_loops_and_else_jumps"};
 
 bool isCorpusEntry(const std::string& name) {
     for (const char* e : corpusEntries)
@@ -197,20 +198,24 @@ TEST(Lua40RoundTrip, LocalsTheDebugInformationDoesNotName) {
             << v.name;
 }
 
-// A value whose only reading we have tests a number with "~= nil" where the recorded stack
-// size leaves no room for that nil: the text would compile with a bigger stack, so the
-// chunk fails to decompile. Where the stack has room, the same value comes back.
+// A value whose only reading we have tests with "~= nil" where the recorded stack size
+// leaves no room for that nil: the text would compile with a bigger stack, so the chunk
+// fails to decompile. Where the stack has room, or a reading inside "not (...)" needs no
+// such nil, the same value comes back.
 TEST(Lua40RoundTrip, NilTestsBeyondTheStackSize) {
     std::string why = lua40test::whyNoLua40Compiler(compiler);
     if (!why.empty()) GTEST_SKIP() << why;
     const char* const refused[] = {
-        "x = not (not .5 and not (3 or N))\n",
-        "f(not (not .5 and not (3 or N)))\n",
+        "x = not (not (a and not b) or c)\n",
+        "f(not (not (a and b) or c) and e)\n",
     };
     const char* const rebuilt[] = {
+        "x = not (not .5 and not (3 or N))\n",
+        "f(not (not .5 and not (3 or N)))\n",
         "x = not (not .5 and not (3 or N)) g(1, 2, 3)\n",
         "x, y = not (not .5 and not (3 or N)), g(1, 2, 3)\n",
         "x = .5 ~= nil or N\n",
+        "x = not (not (nil and 2 or 3) or \"s\")\n",
     };
     for (const Variant& v : variants) {
         for (const char* src : refused) {

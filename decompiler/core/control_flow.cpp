@@ -698,14 +698,20 @@ private:
         int X = takesExits(pc + 1) && exitOf(t, pc + 1) ? pc + 1 : exitTo[size_t(t)];
         return X > pc && X != t && (X == pc + 1 || bodyEnd(X) || onceStart_[size_t(X)] > pc) ? X : -1;
     }
+    // whether the JMP at X ends a then-block: a test before it jumps right past it
+    bool skipsElse(int X) const {
+        std::span<const int> from = sources_[size_t(X) + 1];
+        return !from.empty() && from.front() < X && isTest(op(from.front()));
+    }
     // Whether the JMP at X can take along the exits of a loop that ends right before it: it
-    // is the last jump back to where it goes (the end of a loop around), or a jump forward
-    // (over an else part), and no break that pops locals (pushing them back after it).
+    // is the last jump back to where it goes (the end of a loop around), a jump over an else
+    // part (forward, or back to the start of a loop around), and no break that pops locals
+    // (pushing them back after it).
     bool takesExits(int X) const {
         if (X < 1 || !isJmp(X) || cf_.facts.regionAt[size_t(X)] >= 0) return false;
         int t = target(X);
         std::span<const int> back = backJumps_[size_t(t)];
-        if (t <= X && (back.empty() || back.back() != X)) return false;
+        if (t <= X && (back.empty() || (back.back() != X && !skipsElse(X)))) return false;
         return !(op(X - 1) == OP_POP && X + 1 < int(code_.size()) && op(X + 1) == OP_PUSHNIL &&
                  argU(code_[size_t(X) - 1]) == argU(code_[size_t(X) + 1]));
     }
@@ -1755,6 +1761,14 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
                 // the loop may start before locals that its body declares
                 w = statementStart(st - 1, depth(run), run);
                 X = onceLoopAt(st, e, ctx, level - depth(st), w);
+            }
+            // (or before statements already read after such locals, nearest first, a bounded
+            // number of them: those are read again as part of its body)
+            for (size_t k = blk.items.size(), tries = 0; X < 0 && k > 0 && tries < 8; --k, ++tries) {
+                w = cf_.regions[size_t(blk.items[k - 1])].begin;
+                if (depth(w) >= depth(st)) continue;
+                X = onceLoopAt(st, e, ctx, level - depth(st), w);
+                if (X >= 0) blk.items.resize(k - 1);
             }
             if (X >= 0) {
                 straight(blk, run, w);

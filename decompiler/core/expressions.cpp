@@ -477,6 +477,8 @@ struct SymbolicStack::Item {
     bool last = false;     // no operator follows it
     bool dropped = false;  // a constant tested into the next operand, which compiles to nothing
     bool nilTested = false;  // written "x ~= nil" (the last test inside "not (...)")
+    bool notEnd = false;   // the last test inside a "not (...)" around kept values: its NOT
+                           // and test are one jump, which keeps no value
 };
 
 // Where an expression's jumps end: for a value, where the value is complete (final) and
@@ -501,6 +503,7 @@ constexpr int exitTrue = -2;
 constexpr int exitFalse = -3;
 
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+bool isOnJump(int op) { return op == OP_JMPONT || op == OP_JMPONF; }
 
 }  // namespace
 
@@ -575,6 +578,9 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
         return add(std::move(e));
     }
     if (o == OP_JMPONT || o == OP_JMPONF) {
+        // a kept value stands inside an even number of "not (...)", which the direction
+        // as written tells
+        if (dir != (o == OP_JMPONT)) noKnownShape(f_, it.jump, "conditional jump of no known shape");
         it.plain = true;
         return it.value;
     }
@@ -585,13 +591,14 @@ ExprId SymbolicStack::leaf(Item& it, const Exits& exits, bool flip) {
     bool direct = (o == OP_JMPT) == dir;  // the jump tests the value itself
     // a jump that gives no value of its own (to PUSHNILJMP or the PUSHINT after it); under
     // an odd number of "not (...)" the jump was a JMPONT / JMPONF on the other exit's list
-    bool valueLost = exits.value && it.cls < 0 && exits.outerNot == flip;
+    bool valueLost = exits.value && it.cls < 0 && exits.outerNot == flip && !it.notEnd;
     // the last operand of a value: its own code must end in the jump
     bool last = exits.value && it.last;
     // a PUSHINT tested for "false" is a test the compiler leaves out: it is written x ~= nil
+    // (but for the last test inside "not (...)" around kept values: its NOT and test)
     const Expr& tested = tree_.exprs[size_t(it.value)];
     bool numberDropped = o == OP_JMPF && tested.kind == ExprKind::Number && tested.pc != none &&
-                         op(tested.pc) == OP_PUSHINT;
+                         op(tested.pc) == OP_PUSHINT && !it.notEnd;
     // and/or or a comparison computed as a value and then tested: written plainly (or
     // negated) it would be tested jump by jump, so it is compared with nil
     const Expr& v = tree_.exprs[size_t(it.value)];
@@ -696,7 +703,8 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
     auto trueNil = [&](size_t p, bool negated) {
         const Item& it = items[size_t(first[p + 1]) - 1];
         if (it.op == OP_JMP) return it.dir != negated;
-        return pushedNil(it) && (it.op == OP_JMPT) == (it.dir != negated);
+        // (the last test inside "not (...)" around kept values is its NOT and test)
+        return pushedNil(it) && !it.notEnd && (it.op == OP_JMPT) == (it.dir != negated);
     };
     // joins the elements [p, end] read with the given flip
     auto chain = [&](size_t p, size_t end, bool negated) {
@@ -730,7 +738,8 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
     std::vector<int> badBefore(size_t(hi - lo) + 2, 0);
     for (int r = lo; r <= hi; ++r) {
         const Item& it = items[size_t(r)];
-        bool bad = it.op == OP_JMPONT || it.op == OP_JMPONF || (it.op == OP_JMP && it.dir == flip);
+        // (a kept value: where the "not" leaves the direction it keeps its value in)
+        bool bad = (isOnJump(it.op) && (it.dir == flip) != (it.op == OP_JMPONT)) || (it.op == OP_JMP && it.dir == flip);
         // a nil or a number tested right after it is pushed is a jump or nothing (a nil
         // kept is "not nil")
         ExprKind kind = it.value == none ? ExprKind::Nil : tree_.exprs[size_t(it.value)].kind;
@@ -765,11 +774,24 @@ ExprId SymbolicStack::group(std::vector<Item>& items, int lo, int hi, int onTrue
             return nullptr;
         return &last;
     };
+    // an element that ends in a kept value that jumps the way opposite to the one it keeps
+    // its value in: it stands inside one more "not (...)", up to the first element that
+    // ends otherwise
+    auto keptTurned = [&](size_t p) {
+        const Item& it = items[size_t(first[p + 1]) - 1];
+        return isOnJump(it.op) && (it.dir != flip) != (it.op == OP_JMPONT);
+    };
     ExprId tree = none;
     for (size_t p = 0; p <= k;) {
         size_t end = p;
         bool negate = false;
-        if (trueNil(p, flip)) {
+        if (exits.value && keptTurned(p)) {
+            while (end < k && keptTurned(end)) ++end;
+            if (keptTurned(end) || !negatable(p, end))
+                noKnownShape(f_, items[size_t(first[p])].jump, "conditional jump of no known shape");
+            items[size_t(first[end + 1]) - 1].notEnd = true;
+            negate = true;
+        } else if (trueNil(p, flip)) {
             // the run reaches the first element that is no such nil: the "not" turned its
             // last jump round
             while (end < k && trueNil(end, flip)) ++end;
@@ -979,9 +1001,15 @@ ExprId SymbolicStack::operands(std::vector<Item>& items, const Exits& exits) {
     // last comparison round)
     const Item end = items.back();
     bool canNegate = !exits.value || (end.jump < 0 && isNot(end.value)) || (end.jump >= 0 && isComparison(end.op));
-    for (const Item& it : items)
-        if (it.op == OP_JMPONT || it.op == OP_JMPONF || it.dropped || (!exits.value && it.jump < 0))
-            canNegate = false;
+    bool kept = false;
+    for (const Item& it : items) {
+        if (it.dropped || (!exits.value && it.jump < 0)) canNegate = false;
+        kept = kept || isOnJump(it.op);
+    }
+    // (a value with kept values is read inside it only where its plain reading needs more
+    // stack than the function has: those stand inside a second "not (...)" there)
+    bool keptInside = kept && canNegate && exits.value;
+    if (kept) canNegate = false;
     // A value's last operand "not x" with x a name or an index: x is loaded where the NOT
     // is emitted, on one line. A NOT on a later line is that of "not (...)".
     bool lateNot = false;
@@ -1017,19 +1045,52 @@ ExprId SymbolicStack::operands(std::vector<Item>& items, const Exits& exits) {
             return false;
         }
     };
+    // the reading inside "not (...)", with the directions of the items set for it
+    auto negated = [&] {
+        for (Item& it : items)
+            if (it.cls == exitTrue || it.cls == exitFalse) it.cls = it.cls == exitTrue ? exitFalse : exitTrue;
+        Exits inner = exits;
+        inner.outerNot = true;
+        Expr outer;
+        outer.kind = ExprKind::Unary;
+        outer.op = Operator::Not;
+        outer.pc = none;
+        if (exits.value && items.back().jump < 0) {
+            const Expr& last = tree_.exprs[size_t(items.back().value)];
+            outer.pc = last.pc;
+            items.back().value = last.a;
+        }
+        outer.a = group(items, 0, n - 1, exitTrue, exitFalse, inner, false);
+        outer.firstPc = items.front().start;
+        return add(std::move(outer));
+    };
     ExprId e = none;
     if (bad < 0 && !lateNot) {
         // a value read plainly whose "x ~= nil" pushes a nil beyond the recorded stack
         // size: the compiler read it inside "not (...)", which turns those tests round
         bool retry = canNegate && exits.value;
-        if (reads([&] { return group(items, 0, n - 1, exitTrue, exitFalse, exits, false); }, retry, e)) {
+        // (where no reading is open to it, no text of ours compiles to this value)
+        auto keptNegated = [&] {
+            directions(items, true, false);
+            try {
+                e = negated();
+                if (nilsBeyond_ == beyond) return e;
+            } catch (const ShapeError&) {
+            }
+            if (failure) std::rethrow_exception(failure);
+            cannotDecompile(f_, items.front().start, "value whose test of nil goes beyond the stack size");
+        };
+        if (reads([&] { return group(items, 0, n - 1, exitTrue, exitFalse, exits, false); }, retry || keptInside, e)) {
             if (nilsBeyond_ == beyond) return e;
-            // (where that reading is not open to it, no text of ours compiles to this value)
             if (!retry) {
-                if (exits.value) cannotDecompile(f_, items.front().start, "value whose test of nil goes beyond the stack size");
-                return e;
+                if (!exits.value) return e;
+                if (!keptInside) cannotDecompile(f_, items.front().start, "value whose test of nil goes beyond the stack size");
+                undo();
+                return keptNegated();
             }
             undo();
+        } else if (keptInside) {
+            return keptNegated();
         }
     }
     // read inside "not (...)", the last test of a condition tests its operand as it is: a
@@ -1053,25 +1114,22 @@ ExprId SymbolicStack::operands(std::vector<Item>& items, const Exits& exits) {
                     cannotDecompile(f_, bad, "conditional jump of no known shape");
             return group(items, 0, n - 1, exitTrue, exitFalse, exits, false);
         };
-        if (reads(plainly, canNegate, e)) return e;
+        if (reads(plainly, canNegate, e)) {
+            // (a value's test of nil beyond the stack size: the reading inside "not (...)"
+            // or none)
+            if (!exits.value || nilsBeyond_ == beyond) return e;
+            if (!canNegate || !negatedShape(false))
+                cannotDecompile(f_, items.front().start, "value whose test of nil goes beyond the stack size");
+            undo();
+            negatedShape(false);
+            e = negated();
+            if (nilsBeyond_ != beyond)
+                cannotDecompile(f_, items.front().start, "value whose test of nil goes beyond the stack size");
+            return e;
+        }
         if (!negatedShape(false)) std::rethrow_exception(failure);
     }
-    for (Item& it : items)
-        if (it.cls == exitTrue || it.cls == exitFalse) it.cls = it.cls == exitTrue ? exitFalse : exitTrue;
-    Exits inner = exits;
-    inner.outerNot = true;
-    Expr outer;
-    outer.kind = ExprKind::Unary;
-    outer.op = Operator::Not;
-    outer.pc = none;
-    if (exits.value && items.back().jump < 0) {
-        const Expr& last = tree_.exprs[size_t(items.back().value)];
-        outer.pc = last.pc;
-        items.back().value = last.a;
-    }
-    outer.a = group(items, 0, n - 1, exitTrue, exitFalse, inner, false);
-    outer.firstPc = items.front().start;
-    return add(std::move(outer));
+    return negated();
 }
 
 // A PUSHNIL of one nil and its test right after it.
