@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -157,6 +158,15 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip,
                              return std::string("E") + std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
                          });
 
+// Each source, compiled with and without debug information, comes back byte for byte.
+void expectSameBytes(std::initializer_list<const char*> sources) {
+    for (const Variant& v : variants)
+        for (const char* src : sources) {
+            lua40test::RoundTrip r = lua40test::roundTripLua40(compiler, src, v.stripped);
+            EXPECT_EQ(r.Outcome, lua40test::RoundTripOutcome::Same) << v.name << ": " << src << r.Report;
+        }
+}
+
 // A POP ending a block right after a SETTABLE. The compiler folds such a POP into the store
 // unless a jump may end between them: where the store took the POP of a block it ended
 // too, and the POP after it was kept apart by an if whose end no jump marks ("if f() or 1
@@ -165,18 +175,13 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip,
 TEST(Lua40RoundTrip, PopAfterStore) {
     std::string why = lua40test::whyNoLua40Compiler(compiler);
     if (!why.empty()) GTEST_SKIP() << why;
-    const char* const sources[] = {
+    expectSameBytes({
         "do local item = 1 while item do end if f() or 8800 then local b; b.p, item = 1, 2 end end\n",
         "do local a = 1 if f() or 1 then do local b b.p = 1 end end end\n",
         "do local a = 1 if f() then local b b.p = 1 end end\n",
         "do local a = 1 while f() do local b b.p = 1 end end\n",
         "do local a = 1 do local b b.p = 1 end end\n",
-    };
-    for (const Variant& v : variants)
-        for (const char* src : sources) {
-            lua40test::RoundTrip r = lua40test::roundTripLua40(compiler, src, v.stripped);
-            EXPECT_EQ(r.Outcome, lua40test::RoundTripOutcome::Same) << v.name << ": " << src << r.Report;
-        }
+    });
 }
 
 // A value read as a local that the debug information does not name: that reading is not
@@ -192,10 +197,7 @@ TEST(Lua40RoundTrip, LocalsTheDebugInformationDoesNotName) {
     EXPECT_EQ(debug.Outcome, lua40test::RoundTripOutcome::NotDecompiled) << debug.Report;
     EXPECT_NE(debug.Reason.find("local that the debug information does not name"), std::string::npos) << debug.Reason;
     EXPECT_EQ(lua40test::roundTripLua40(compiler, unnamed, true).Outcome, lua40test::RoundTripOutcome::Same);
-    const char* const named = "while c do local r = f() g(r) if h() then k() end end\n";
-    for (const Variant& v : variants)
-        EXPECT_EQ(lua40test::roundTripLua40(compiler, named, v.stripped).Outcome, lua40test::RoundTripOutcome::Same)
-            << v.name;
+    expectSameBytes({"while c do local r = f() g(r) if h() then k() end end\n"});
 }
 
 // A value whose only reading we have tests with "~= nil" where the recorded stack size
@@ -209,24 +211,20 @@ TEST(Lua40RoundTrip, NilTestsBeyondTheStackSize) {
         "x = not (not (a and not b) or c)\n",
         "f(not (not (a and b) or c) and e)\n",
     };
-    const char* const rebuilt[] = {
+    for (const Variant& v : variants)
+        for (const char* src : refused) {
+            lua40test::RoundTrip r = lua40test::roundTripLua40(compiler, src, v.stripped);
+            EXPECT_EQ(r.Outcome, lua40test::RoundTripOutcome::NotDecompiled) << v.name << ": " << src << r.Report;
+            EXPECT_NE(r.Reason.find("value whose test of nil goes beyond the stack size"), std::string::npos) << r.Reason;
+        }
+    expectSameBytes({
         "x = not (not .5 and not (3 or N))\n",
         "f(not (not .5 and not (3 or N)))\n",
         "x = not (not .5 and not (3 or N)) g(1, 2, 3)\n",
         "x, y = not (not .5 and not (3 or N)), g(1, 2, 3)\n",
         "x = .5 ~= nil or N\n",
         "x = not (not (nil and 2 or 3) or \"s\")\n",
-    };
-    for (const Variant& v : variants) {
-        for (const char* src : refused) {
-            lua40test::RoundTrip r = lua40test::roundTripLua40(compiler, src, v.stripped);
-            EXPECT_EQ(r.Outcome, lua40test::RoundTripOutcome::NotDecompiled) << v.name << ": " << src << r.Report;
-            EXPECT_NE(r.Reason.find("value whose test of nil goes beyond the stack size"), std::string::npos) << r.Reason;
-        }
-        for (const char* src : rebuilt)
-            EXPECT_EQ(lua40test::roundTripLua40(compiler, src, v.stripped).Outcome, lua40test::RoundTripOutcome::Same)
-                << v.name << ": " << src;
-    }
+    });
 }
 
 // The generator itself: the known failures name seeds, so one seed must give one text.
