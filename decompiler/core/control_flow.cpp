@@ -531,6 +531,7 @@ private:
 struct Context {
     std::vector<int> breakTo;  // where a break of the innermost loop jumps
     int threadTo = -1;         // where jumps pending at the block's end are sent
+    bool breaksTo(int t) const { return std::find(breakTo.begin(), breakTo.end(), t) != breakTo.end(); }
 };
 
 class Structurer {
@@ -962,7 +963,7 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
         int o = op(j);
         if (o == OP_JMP) {
             // a JMP is a leaf only as "nil" (no code of its own), never a break
-            bool leavesLoop = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(j)) != ctx.breakTo.end();
+            bool leavesLoop = ctx.breaksTo(target(j));
             // (back only as far as a loop's start that the end of this block leads to; out of
             // the loop only where this block's pending jumps go too, as an elseif's nil)
             bool back = target(j) <= j && target(j) != ctx.threadTo;
@@ -975,7 +976,7 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             bool before = false;
             for (int next = nextControl_[size_t(j) + 1], steps = 0; next < e && isTest(op(next)) && steps < 64 && !before;
                  next = nextControl_[size_t(next) + 1], ++steps)
-                before = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(next)) != ctx.breakTo.end();
+                before = ctx.breaksTo(target(next));
             for (int q : jumps) before = before || target(q) > j || target(q) == ctx.threadTo;
             if (back && loopTest && leavesLoop && (before || skippedTo(j))) back = false;
             // (the same where a leaf before it jumps to the JMP itself: a nil of the condition)
@@ -991,7 +992,7 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
             for (int q : jumps) {
                 int t = target(q);
                 past = past || (t > j + 1 && !(t == j + 2 && isJmp(j + 1)) && t != ctx.threadTo &&
-                                std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) == ctx.breakTo.end());
+                                !ctx.breaksTo(t));
             }
             if (j != p || back || (leavesLoop && !loopTest && target(j) != ctx.threadTo && !skippedTo(j) && !past) ||
                 takesSkip(j))
@@ -1021,7 +1022,7 @@ std::vector<int> Structurer::leaves(int pos, int e, const Context& ctx, bool loo
 int Structurer::threadedTrue(int T, int F, const Context& ctx) const {
     if (!isJmp(T)) return -1;
     int t = target(T);
-    bool isBreak = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) != ctx.breakTo.end();
+    bool isBreak = ctx.breaksTo(t);
     if (isBreak || (F == T + 1 && (t >= F || t == ctx.threadTo))) return t;
     // an empty body that ends right before the JMP its false exit was threaded through
     if (t == ctx.threadTo && t < T && isJmp(T + 1) && target(T + 1) == F) return t;
@@ -1152,7 +1153,7 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
             bool toJ = false;
             for (int q = 0; q < i; ++q) toJ = toJ || target(jumps[size_t(q)]) == j;
             if (!toJ && t > j + 1 && (t <= e || t == ctx.threadTo) &&
-                std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) == ctx.breakTo.end() && accepts(i))
+                !ctx.breaksTo(t) && accepts(i))
                 return i;
             break;
         }
@@ -1166,7 +1167,7 @@ int Structurer::chooseCondition(const std::vector<int>& jumps, const std::vector
                          argU(code_[size_t(before) - 1]) == 1;
         if (k > 1 && !toNil && !nilBefore && op(nil) == OP_JMP && target(jumps[size_t(k) - 2]) == nil + 1 &&
             target(nil) > nil + 1 && target(nil) <= e && (!isJmp(target(nil) - 1) || skippedTo(target(nil) - 1)) &&
-            std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(nil)) == ctx.breakTo.end() && accepts(k - 1))
+            !ctx.breaksTo(target(nil)) && accepts(k - 1))
             return k - 1;
         return k;
     };
@@ -1205,7 +1206,7 @@ int Structurer::thenEnd(int T, int F, int e, const Context& ctx) const {
     // A break right after the then-block took its false jumps along: the last break to F
     // at the if's level that no jump from the block before it goes past (a nested if's
     // nil may jump to F too, from inside the block).
-    if (std::find(ctx.breakTo.begin(), ctx.breakTo.end(), F) == ctx.breakTo.end()) return -1;
+    if (!ctx.breaksTo(F)) return -1;
     int level = depth(T);
     int found = -1;
     int far = -1;
@@ -1225,7 +1226,6 @@ int Structurer::thenEnd(int T, int F, int e, const Context& ctx) const {
 int Structurer::escapeAfterTrue(int T, int e, const Context& ctx) const {
     int level = depth(T);
     int far = -1;
-    auto leavesLoop = [&](int t) { return std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) != ctx.breakTo.end(); };
     for (int j = T; j < e; ++j) {
         // a loop starting at j holds the JMPs up to its closer
         if (!backJumps_[size_t(j)].empty()) far = std::max(far, lastBackJump(j, e) + 1);
@@ -1235,12 +1235,12 @@ int Structurer::escapeAfterTrue(int T, int e, const Context& ctx) const {
         // (not a nil's JMP right after a for loop: a JMP over an else part would have
         // taken the loop's skip along)
         if (o == OP_JMP && j > T && depth(j) == level && cf_.facts.regionAt[size_t(j)] < 0 &&
-            ((t > j && t <= e) || t == ctx.threadTo) && !leavesLoop(t) && far <= j && forSkip(j) != j)
+            ((t > j && t <= e) || t == ctx.threadTo) && !ctx.breaksTo(t) && far <= j && forSkip(j) != j)
             return j;
         // a for loop's skip goes past the JMP right after the loop, taken along by it
         if ((o == OP_FORPREP || o == OP_LFORPREP) && j + 1 < e && forLoopTo_[size_t(j) + 1] > j)
             t = forLoopTo_[size_t(j) + 1] + 1;
-        if (t > j && !leavesLoop(t)) far = std::max(far, t);
+        if (t > j && !ctx.breaksTo(t)) far = std::max(far, t);
     }
     return -1;
 }
@@ -1288,7 +1288,7 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
         int j = c.Fa - 1;
         int t = target(j);
         bool closesLoop = t >= c.T && t <= j;
-        bool isBreak = std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) != ctx.breakTo.end();
+        bool isBreak = ctx.breaksTo(t);
         int before = j - 1 >= c.T ? op(j - 1) : -1;
         bool afterEnd = before == OP_RETURN || before == OP_TAILCALL || (before == OP_JMP && j - 1 >= c.T);
         if (j - 1 >= c.T && op(j - 1) == OP_PUSHNIL && j - 2 >= c.T && isJmp(j - 2)) afterEnd = true;
@@ -1307,7 +1307,7 @@ bool Structurer::planClause(int pos, int e, const Context& ctx, Clause& c, int l
     if (!(E >= c.Fa && E <= e)) {
         if (ctx.threadTo == E) E = e;
         else if (e - 1 >= c.Fa && isJmp(e - 1) && target(e - 1) == E) E = e - 1;
-        else if (std::find(ctx.breakTo.begin(), ctx.breakTo.end(), E) != ctx.breakTo.end()) {
+        else if (ctx.breaksTo(E)) {
             // no else part ends there: a break after a JMP that ends a block inside
             c.escape = -1;
             c.end = c.Fa;
@@ -1400,7 +1400,7 @@ bool Structurer::alwaysIf(int st, int X, int e, const Context& ctx, Clause& c) c
     int E = target(X);
     if (ctx.threadTo == E) E = e;
     else if (E <= X || E > e) return false;
-    if (std::find(ctx.breakTo.begin(), ctx.breakTo.end(), E) != ctx.breakTo.end()) return false;
+    if (ctx.breaksTo(E)) return false;
     c.cond.begin = c.cond.end = st;
     c.T = st;
     c.escape = X;
@@ -1483,7 +1483,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         // of a while body could only go back to its start
         for (int j = cs; j < closer && !repeat; ++j)
             if (isTest(op(j)) && cf_.facts.regionAt[size_t(j)] < 0 &&
-                std::find(body.breakTo.begin(), body.breakTo.end(), target(j)) != body.breakTo.end())
+                body.breaksTo(target(j)))
                 repeat = true;
         // (or a while whose body is empty: the jump back right after its condition)
         if (repeat && choose(ChoiceKind::EmptyWhile, closer, 2) == 1) {
@@ -1531,7 +1531,7 @@ int Structurer::loop(Region& blk, int w, int e, int threadTo, int nesting) {
         // the jump back, or by a break first in a loop that starts the body. Without such
         // a loop the body is empty; where it is not, the leaves are those of a loop inside
         // that starts at w too, and this one's condition has no code ("while 1 do")
-        bool wExits = std::find(body.breakTo.begin(), body.breakTo.end(), w) != body.breakTo.end();
+        bool wExits = body.breaksTo(w);
         int T0 = k == 0 ? w : jumps[size_t(k) - 1] + 1;
         for (int i = 0; i < k && !wExits && T0 < closer && backJumps_[size_t(T0)].empty(); ++i)
             if (target(jumps[size_t(i)]) == w) {
@@ -1566,7 +1566,7 @@ int Structurer::forLoop(Region& blk, int st, int prep, int e, int nesting, int n
     Context body;
     body.breakTo = exitsAt(X);
     int t = target(prep);
-    if (std::find(body.breakTo.begin(), body.breakTo.end(), t) == body.breakTo.end())
+    if (!body.breaksTo(t))
         noKnownShape(f_, prep, "loop that does not skip to its end");
     Region r;
     r.kind = op(prep) == OP_FORPREP ? RegionKind::NumericFor : RegionKind::TableFor;
@@ -1593,7 +1593,6 @@ int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore, in
     // the first may be the jump over an else part, or a break of a loop inside)
     // (then the same for breaks that a JMP at the loop's exit took along: they go where it
     // goes, out of the code around the loop)
-    auto leaves = [&](int t) { return std::find(ctx.breakTo.begin(), ctx.breakTo.end(), t) != ctx.breakTo.end(); };
     for (int via = 0; via < 2; ++via) {
         for (int b = st, tries = 0; tries < 8; ++tries, ++b) {
             b = via ? nextVia_[size_t(b)] : nextOnce_[size_t(b)];
@@ -1602,8 +1601,8 @@ int Structurer::onceLoopAt(int st, int e, const Context& ctx, int nilsBefore, in
             int to = target(b);
             if (w == st && afterLocals(b, X)) continue;
             // (a JMP at X that is a break of the loop around is no loop's end)
-            if (X > e || leaves(X) || X == ctx.threadTo || depth(w) != depth(X) ||
-                (via && ((to >= w && to <= X) || leaves(to))))
+            if (X > e || ctx.breaksTo(X) || X == ctx.threadTo || depth(w) != depth(X) ||
+                (via && ((to >= w && to <= X) || ctx.breaksTo(to))))
                 continue;
             if (jumpsOutside(w, X, std::min(w, to), std::max(X, to)) ||
                 entry_.outside(size_t(w) + 1, size_t(X), w, X - 1))
@@ -1689,7 +1688,7 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
         }
         // (a break takes the jumps waiting for it along: a JMP that a jump from before ends
         // at is a nil's)
-        if (o == OP_JMP && std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(c)) != ctx.breakTo.end() &&
+        if (o == OP_JMP && ctx.breaksTo(target(c)) &&
             !skippedTo(c)) {
             int k = c + 1 < e && op(c + 1) == OP_PUSHNIL ? argU(code_[size_t(c) + 1]) : 0;
             int u = c - 1 >= run && op(c - 1) == OP_POP ? argU(code_[size_t(c) - 1]) : 0;
@@ -1710,7 +1709,7 @@ int Structurer::block(int s, int e, const Context& ctx, int nesting) {
             int after = c + 2;
             if (k > 0 && !shared && after < e && isJmp(after) && cf_.facts.regionAt[size_t(after)] < 0 &&
                 backJumps_[size_t(after)].empty() && target(after) > after && depth(after) == depth(run) &&
-                std::find(ctx.breakTo.begin(), ctx.breakTo.end(), target(after)) == ctx.breakTo.end()) {
+                !ctx.breaksTo(target(after))) {
                 int E = target(after);
                 if (ctx.threadTo == E) E = e;
                 if (E <= e) {

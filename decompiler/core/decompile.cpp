@@ -132,7 +132,7 @@ std::string decompileChunk(const Chunk& chunk) {
             // a body that fails gives the function no body; what it added to the tree goes,
             // for another reading of the jumps
             FunctionTree& ft = tree.functions[size_t(p.index)];
-            // (cut back as the failure passes, rather than caught and thrown again)
+            // (cut back as the failure passes through)
             struct Rollback {
                 SyntaxTree& tree;
                 size_t exprs = tree.exprs.size(), stats = tree.stats.size(), blocks = tree.blocks.size(),

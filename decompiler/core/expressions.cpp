@@ -260,7 +260,7 @@ int SymbolicStack::step(int pc) {
         int n = argU(i);
         if (n > f_.maxStackSize) cannotDecompile(f_, pc, "PUSHNIL beyond the stack size");
         if (nilsOutside_ > n) cannotDecompile(f_, pc, "value of no known shape");
-        if (nilsOutside_ == 0 && pc >= 1 && op(pc - 1) == OP_PUSHNIL && !targeted_[size_t(pc)]) {
+        if (nilsOutside_ == 0 && joinedNil(pc)) {
             // The compiler joins a PUSHNIL to the one before it unless a place to jump to
             // lies between them: where no jump comes, a constant tested and left out made
             // it ("1 and nil").
@@ -309,8 +309,7 @@ int SymbolicStack::step(int pc) {
     }
     case OP_GETDOTTED: case OP_GETINDEXED: {
         // (the key on top ends in the merged one, where it is the value region before)
-        ExprId key = mergedInto_ == pc ? pop(pc) : mergedOperand(pc);
-        mergedInto_ = none;
+        ExprId key = takeMergedOperand(pc);
         ExprId t = pop(pc);
         e.kind = ExprKind::Index;
         e.a = t;
@@ -385,8 +384,7 @@ int SymbolicStack::step(int pc) {
     }
     case OP_ADDI: {
         // (the value on top ends in the constant, where it is the value region before)
-        ExprId b = mergedInto_ == pc ? pop(pc) : mergedOperand(pc);
-        mergedInto_ = none;
+        ExprId b = takeMergedOperand(pc);
         ExprId a = pop(pc);
         e.kind = ExprKind::Binary;
         e.op = argS(i) < 0 ? Operator::Sub : Operator::Add;
@@ -537,7 +535,7 @@ int SymbolicStack::runItems(int begin, int end, bool value, std::vector<Item>& i
         } else if (o == OP_JMP) {
             if (it.start != pc) cannotDecompile(f_, pc, "conditional jump of no known shape");
             it.value = nilAt(pc);
-            if (pc >= 1 && op(pc - 1) == OP_PUSHNIL && !targeted_[size_t(pc)]) {
+            if (joinedNil(pc)) {
                 // a nil tested false becomes a JMP only where it kept a PUSHNIL of its own:
                 // right after another, where no jump comes, a constant tested and left out
                 // stood between them ("1 and nil")
@@ -1132,6 +1130,12 @@ ExprId SymbolicStack::operands(std::vector<Item>& items, const Exits& exits) {
     return negated();
 }
 
+// A PUSHNIL right before pc with no place to jump to between them: the compiler would have
+// joined a nil at pc to it.
+bool SymbolicStack::joinedNil(int pc) const {
+    return pc >= 1 && op(pc - 1) == OP_PUSHNIL && !targeted_[size_t(pc)];
+}
+
 // A PUSHNIL of one nil and its test right after it.
 bool SymbolicStack::pushedNil(const Item& it) const {
     return (it.op == OP_JMPT || it.op == OP_JMPF) && it.start + 1 == it.jump && op(it.start) == OP_PUSHNIL &&
@@ -1165,8 +1169,7 @@ int SymbolicStack::directions(std::vector<Item>& items, bool swapped, bool condi
         bool isOn = it.op == OP_JMPONT || it.op == OP_JMPONF;
         // in a condition, a nil of its own tested as it is compiles to a JMP or to
         // nothing: kept, it is "not nil"
-        bool pushed = condition && (it.op == OP_JMPT || it.op == OP_JMPF) && it.start + 1 == it.jump &&
-                      op(it.start) == OP_PUSHNIL && argU(f_.code[size_t(it.start)]) == 1;
+        bool pushed = condition && pushedNil(it);
         // (a jump to where both exits are goes either way, before the last operand: the
         // way its operand reads)
         if (it.both && k + 1 < int(items.size())) {
@@ -1197,6 +1200,14 @@ ExprId SymbolicStack::mergedOperand(int pc) {
         k.number = argS(i) < 0 ? -double(argS(i)) : double(argS(i));
     }
     return add(std::move(k));
+}
+
+// The operand the instruction at pc merged into itself: the value on top where a value
+// region ends in it, else the constant or local the instruction holds.
+ExprId SymbolicStack::takeMergedOperand(int pc) {
+    ExprId x = mergedInto_ == pc ? pop(pc) : mergedOperand(pc);
+    mergedInto_ = none;
+    return x;
 }
 
 ExprId SymbolicStack::valueRegion(const ValueRegion& r) {

@@ -106,6 +106,7 @@ private:
     ExprId nilAt(int pc);             // a nil that the instruction at pc gives
     ExprId leftOutOne(int firstPc);   // the constant 1 of a test the compiler left out
     ExprId mergedOperand(int pc);
+    ExprId takeMergedOperand(int pc);
     ExprId oneAnd(ExprId value, int firstPc);  // "1 and value", the 1 left out
     void push(ExprId e);
     void pushNils(int pc, int count, bool first);
@@ -127,6 +128,7 @@ private:
     int directions(std::vector<Item>& items, bool swapped, bool condition) const;
     bool isNot(ExprId e) const;
     bool pushedNil(const Item& it) const;
+    bool joinedNil(int pc) const;
     bool keptNot(const Item& it) const;
 };
 

@@ -1043,10 +1043,11 @@ void Printer::block(BlockId b) {
     // one more after the last statement, for a line left behind at what follows the
     // block (a return or break ends its block)
     StatKind last = blk.stats.empty() ? StatKind::Do : t_.stats[size_t(blk.stats.back())].kind;
+    bool kept = keptPop(before, blk.endPopPc);
     if (last != StatKind::Return && last != StatKind::Break &&
-        (leftBehindAt(lastPc_[size_t(fn_)] + 1) || shortAtEnd(b) || keptPop(before, blk.endPopPc))) {
+        (leftBehindAt(lastPc_[size_t(fn_)] + 1) || shortAtEnd(b) || kept)) {
         int g = phantomStatement(true);
-        if (keptPop(before, blk.endPopPc))
+        if (kept)
             writePhantom(g);
         else
             fillStack(g, b);

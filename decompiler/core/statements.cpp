@@ -790,9 +790,10 @@ void Builder::ifStat(const Region& r) {
         s.clauses.insert(s.clauses.end(), inner.clauses.begin(), inner.clauses.end());
         s.elseBlock = inner.elseBlock;
     }
-    bool threaded = r.end < int(f_.code.size()) && op(r.end) == OP_JMP && !onceLoops_.empty() &&
-                    jumpTarget(at(r.end), r.end) == onceLoops_.back();
-    if (!onceLoops_.empty() && (onceLoops_.back() == r.end || threaded)) {
+    int loopEnd = onceLoops_.empty() ? none : onceLoops_.back();
+    bool threaded = loopEnd != none && r.end < int(f_.code.size()) && op(r.end) == OP_JMP &&
+                    jumpTarget(at(r.end), r.end) == loopEnd;
+    if (loopEnd != none && (loopEnd == r.end || threaded)) {
         onceLoops_.pop_back();
         Stat loop;
         loop.kind = StatKind::Repeat;
