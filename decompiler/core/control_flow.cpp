@@ -110,8 +110,8 @@ int schemeFinal(const std::vector<uint32_t>& code, int t) {
 // debug information, else an instruction other than POP that reads them): elsewhere the
 // same code is an if with an empty body before a statement, which decompiles as it is.
 struct SkipJump {
-    int final, slot, pc, nilsAfter;
-    bool mergedLast;
+    int final, slot, pc, nilsAfter = 0;
+    bool mergedLast = false;
 };
 std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>& depth) {
     const std::vector<uint32_t>& code = f.code;
@@ -284,7 +284,10 @@ std::vector<SkipJump> skippedOperands(const Function& f, const std::vector<int>&
             // of "not (nil < b) and c", whose comparison jumps to its PUSHNILJMP)
             uint32_t qi = code[size_t(q)];
             int t = jumpTarget(qi, q);
-            if (opOf(qi) >= OP_JMPNE && opOf(qi) <= OP_JMPGE && schemeFinal(code, t) >= 0) fin = schemeFinal(code, t);
+            if (opOf(qi) >= OP_JMPNE && opOf(qi) <= OP_JMPGE) {
+                int sf = schemeFinal(code, t);
+                if (sf >= 0) fin = sf;
+            }
         }
         // a nil whose PUSHNIL pushes the next values too, which no comparison reads ("a, b =
         // x or 1 and nil, nil"): the value is complete with that first nil
@@ -376,12 +379,7 @@ FlowFacts analyseFlow(const Function& f) {
     }
 
     // value regions, innermost first (in the order of their final instruction)
-    struct Jump {
-        int final, slot, pc, nilsAfter = 0;
-        bool mergedLast = false;
-    };
-    std::vector<Jump> valueJumps;
-    auto scheme = [&](int t) { return schemeFinal(code, t); };
+    std::vector<SkipJump> valueJumps;
     for (int pc = 0; pc < n; ++pc) {
         uint32_t i = code[pc];
         int op = opOf(i);
@@ -390,7 +388,7 @@ FlowFacts analyseFlow(const Function& f) {
         if (op == OP_JMPONT || op == OP_JMPONF) {
             valueJumps.push_back({t, facts.depth[size_t(t)] - 1, pc});
         } else if (isTest(op) || op == OP_JMP) {
-            int fin = scheme(t);
+            int fin = schemeFinal(code, t);
             if (fin >= 0 && fin <= n) {
                 valueJumps.push_back({fin, facts.depth[size_t(t)], pc});
             } else if (op == OP_JMP && pc + 4 <= n && t == pc + 4 && opOf(code[pc + 1]) == OP_POP &&
@@ -399,9 +397,10 @@ FlowFacts analyseFlow(const Function& f) {
             }
         }
     }
-    for (const SkipJump& j : skippedOperands(f, facts.depth)) valueJumps.push_back({j.final, j.slot, j.pc, j.nilsAfter, j.mergedLast});
+    std::vector<SkipJump> skipped = skippedOperands(f, facts.depth);
+    valueJumps.insert(valueJumps.end(), skipped.begin(), skipped.end());
     std::sort(valueJumps.begin(), valueJumps.end(),
-              [](const Jump& a, const Jump& b) { return a.final != b.final ? a.final < b.final : a.pc < b.pc; });
+              [](const SkipJump& a, const SkipJump& b) { return a.final != b.final ? a.final < b.final : a.pc < b.pc; });
     facts.regionAt.assign(size_t(n), -1);
     // the latest pc <= from with the given depth, outside the regions found so far
     auto leafStart = [&](int from, int slot) {
